@@ -1,0 +1,29 @@
+// Digests and ciphers over OpenSSL: MD5, AES-128-ECB and single DES-ECB with
+// PKCS#7 padding, Base64. Failures are empty results, never exceptions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/value.h"
+
+namespace platform::crypto {
+
+enum class Op { Encrypt, Decrypt };
+
+// Lower-case hexadecimal MD5 of the bytes.
+std::string md5Hex(std::string_view data);
+std::string md5Hex(const Bytes& data);
+
+// key: exactly 16 bytes. PKCS#7 padding, no IV.
+std::optional<Bytes> aes128Ecb(Op op, const Bytes& key, const Bytes& data);
+// key: exactly 8 bytes. PKCS#7 padding, no IV.
+std::optional<Bytes> desEcb(Op op, const Bytes& key, const Bytes& data);
+
+// Standard alphabet, "=" padding, no line breaks.
+std::string base64Encode(const Bytes& data);
+// Empty on any character outside the alphabet or a bad length/padding.
+std::optional<Bytes> base64Decode(std::string_view text);
+
+}  // namespace platform::crypto

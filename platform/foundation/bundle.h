@@ -1,0 +1,59 @@
+// Bundles: directories that hold an Info.plist, resources and nested bundles
+// (such as "KQBundle.bundle").
+//
+// The main bundle is the host app's bundle directory. Its path is, in order:
+// the path given to Bundle::setMainBundlePath(), the environment variable
+// SDK_MAIN_BUNDLE, "$SDK_SOURCE_DIR/resources", and
+// "<directory of the executable>/resources". A main bundle whose
+// directory does not exist still answers (no resources, empty Info.plist).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/value.h"
+
+namespace platform {
+
+class Bundle {
+ public:
+  // The main bundle. The reference stays valid for the whole process;
+  // setMainBundlePath() changes what it answers.
+  static Bundle& main();
+  // Sets the main bundle's directory (tests: a temporary directory). Drops
+  // the cached Info.plist. Call it before other threads use the main bundle.
+  static void setMainBundlePath(const std::filesystem::path& path);
+
+  // A bundle for an existing directory; empty when it is not a directory.
+  static std::optional<Bundle> withPath(const std::filesystem::path& path);
+
+  explicit Bundle(std::filesystem::path path);
+
+  const std::filesystem::path& bundlePath() const { return path_; }
+  // Resources sit directly in the bundle directory (as on the phone).
+  std::filesystem::path resourcePath() const { return path_; }
+
+  // The path of an existing file or directory "<subdir>/<name>.<type>" in
+  // the bundle (a nested bundle is found with type "bundle"). `type` may be empty, and may be given
+  // with or without its dot; `name` may already carry the extension (then `type` is empty or equal
+  // to it). Empty when there is no such file.
+  std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type,
+                                                       std::string_view subdir = {}) const;
+
+  // Info.plist as a dictionary, read once on first use (thread-safe); empty
+  // when the file is missing, damaged or not a dictionary.
+  const Dictionary& infoDictionary() const;
+  std::optional<Value> objectForInfoDictionaryKey(std::string_view key) const;
+  // "CFBundleIdentifier" when it is a non-empty string.
+  std::optional<std::string> bundleIdentifier() const;
+
+ private:
+  struct Info;
+  std::filesystem::path path_;
+  std::shared_ptr<Info> info_;  // shared by copies; loaded once
+};
+
+}  // namespace platform

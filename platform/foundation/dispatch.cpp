@@ -1,0 +1,723 @@
+#include "platform/foundation/dispatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/foundation/thread_pool.h"
+
+// The scheduler and its queues are created once and never destroyed: worker
+// threads, timers and late log lines may still reach them while the process
+// exits, so they must outlive every static destructor. Worker threads are
+// detached; idle ones wait on a condition variable until the process ends.
+
+namespace platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using DeadlineKey = std::pair<Seconds, std::uint64_t>;  // (deadline, scheduling order)
+
+constexpr auto kAdvanceSettleLimit = std::chrono::seconds(5);
+constexpr auto kPollPeriod = std::chrono::milliseconds(5);
+constexpr Seconds kMinRepeatInterval = 0.0001;
+// Deadlines this close to "now" count as due, so that steps such as ten
+// advance(0.1) reach a deadline at 1.0 despite rounding.
+constexpr Seconds kDueTolerance = 1e-9;
+
+// The first instant of `scheduled + k * interval` (k >= 1) after `now`:
+// missed periods are skipped, not caught up.
+Seconds nextOnGrid(Seconds scheduled, Seconds interval, Seconds now) {
+  Seconds next = scheduled + interval;
+  if (next > now) return next;
+  next = scheduled + (std::floor((now - scheduled) / interval) + 1) * interval;
+  while (next <= now) next += interval;
+  return next;
+}
+
+}  // namespace
+
+struct Scheduler::Impl {
+  Impl() : mainThread(std::this_thread::get_id()) {}
+
+  // clock
+  std::atomic<bool> manual{false};
+  std::atomic<double> manualUptime{0};
+  std::atomic<double> manualWall{0};
+  std::atomic<double> wallOffset{0};  // real clock: jumpWall()
+  const SteadyClock::time_point start = SteadyClock::now();
+  std::atomic<std::thread::id> mainThread;
+
+  mutable std::mutex mutex;
+  std::condition_variable mainCv;   // main-thread waits: main work, idle, stop
+  std::condition_variable timerCv;  // the real-clock timer thread
+  std::deque<Task> mainQueue;
+  std::map<DeadlineKey, Task> deadlines;
+  std::uint64_t nextSequence = 0;
+  std::size_t activities = 0;
+  bool stopRequested = false;
+  bool timerThreadStarted = false;
+  detail::ThreadPool pool{[this] { notifyMain(); }};
+
+  Seconds uptime() const {
+    if (manual.load()) return manualUptime.load();
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+  }
+
+  Seconds since1970() const {
+    if (manual.load()) return manualWall.load();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(now).count() + wallOffset.load();
+  }
+
+  // Manual clock: uptime and wall time move together.
+  void setClock(Seconds at) {
+    const Seconds delta = at - manualUptime.load();
+    manualUptime.store(at);
+    manualWall.store(manualWall.load() + delta);
+  }
+
+  void notifyMain() {
+    std::lock_guard lock(mutex);
+    mainCv.notify_all();
+  }
+
+  void enqueueMain(Task task) {
+    std::lock_guard lock(mutex);
+    mainQueue.push_back(std::move(task));
+    mainCv.notify_all();
+  }
+
+  DeadlineKey addDeadline(Seconds at, Task action) {
+    std::lock_guard lock(mutex);
+    const DeadlineKey key{at, nextSequence++};
+    deadlines.emplace(key, std::move(action));
+    if (!manual.load()) {
+      startTimerThreadLocked();
+      timerCv.notify_one();
+    }
+    return key;
+  }
+
+  void removeDeadline(const DeadlineKey& key) {
+    Task dropped;  // destroyed after the lock is released
+    std::lock_guard lock(mutex);
+    auto it = deadlines.find(key);
+    if (it == deadlines.end()) return;
+    dropped = std::move(it->second);
+    deadlines.erase(it);
+  }
+
+  // Fires the earliest deadline if it is due at `now`. Firing only queues
+  // work, so due deadlines come out in (deadline, scheduling) order.
+  bool fireOneDue(Seconds now) {
+    Task action;
+    {
+      std::lock_guard lock(mutex);
+      if (deadlines.empty() || deadlines.begin()->first.first > now + kDueTolerance) return false;
+      action = std::move(deadlines.begin()->second);
+      deadlines.erase(deadlines.begin());
+    }
+    action();
+    return true;
+  }
+
+  void fireDue() {
+    while (fireOneDue(uptime())) {
+    }
+  }
+
+  std::size_t drainMain() {
+    fireDue();
+    std::size_t count = 0;
+    for (;;) {
+      Task task;
+      {
+        std::lock_guard lock(mutex);
+        if (mainQueue.empty()) break;
+        task = std::move(mainQueue.front());
+        mainQueue.pop_front();
+      }
+      task();
+      ++count;
+    }
+    return count;
+  }
+
+  bool quietLocked() const {
+    if (!mainQueue.empty() || activities != 0) return false;
+    if (!deadlines.empty() && deadlines.begin()->first.first <= uptime() + kDueTolerance) {
+      return false;
+    }
+    return pool.isIdle();
+  }
+
+  bool settle(std::chrono::milliseconds realLimit) {
+    const auto until = SteadyClock::now() + realLimit;
+    for (;;) {
+      drainMain();
+      std::unique_lock lock(mutex);
+      if (quietLocked()) return true;
+      const auto now = SteadyClock::now();
+      if (now >= until) return false;
+      mainCv.wait_until(lock, std::min(until, now + kPollPeriod));
+    }
+  }
+
+  bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds realLimit) {
+    const auto until = SteadyClock::now() + realLimit;
+    for (;;) {
+      drainMain();
+      if (condition()) return true;
+      std::unique_lock lock(mutex);
+      const auto now = SteadyClock::now();
+      if (now >= until) break;
+      mainCv.wait_until(lock, std::min(until, now + kPollPeriod),
+                        [this] { return !mainQueue.empty(); });
+    }
+    drainMain();
+    return condition();
+  }
+
+  void advance(Seconds dt) {
+    if (!(dt > 0)) dt = 0;
+    if (!manual.load()) {  // the real clock cannot be moved: let dt pass
+      const auto realLimit =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(dt));
+      pumpUntil([] { return false; }, realLimit);
+      return;
+    }
+    const Seconds target = uptime() + dt;
+    settle(kAdvanceSettleLimit);
+    for (;;) {
+      Seconds at;
+      {
+        std::lock_guard lock(mutex);
+        if (deadlines.empty() || deadlines.begin()->first.first > target + kDueTolerance) break;
+        at = deadlines.begin()->first.first;
+      }
+      if (at > uptime()) setClock(at);
+      fireDue();
+      settle(kAdvanceSettleLimit);
+    }
+    if (target > uptime()) setClock(target);
+  }
+
+  void runMainLoop() {
+    std::unique_lock lock(mutex);
+    while (!stopRequested) {
+      if (mainQueue.empty()) {
+        mainCv.wait(lock);
+        continue;
+      }
+      Task task = std::move(mainQueue.front());
+      mainQueue.pop_front();
+      lock.unlock();
+      task();
+      task = nullptr;
+      lock.lock();
+    }
+    stopRequested = false;
+  }
+
+  // Real clock: one thread fires deadlines as they fall due.
+  void startTimerThreadLocked() {
+    if (timerThreadStarted) return;
+    try {
+      std::thread([this] { timerLoop(); }).detach();
+      timerThreadStarted = true;
+    } catch (const std::system_error&) {
+      // Retried at the next deadline.
+    }
+  }
+
+  void timerLoop() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (manual.load() || deadlines.empty()) {
+        timerCv.wait(lock);
+        continue;
+      }
+      const Seconds at = deadlines.begin()->first.first;
+      const Seconds now = uptime();
+      if (at > now) {
+        timerCv.wait_for(lock, std::chrono::duration<double>(at - now));
+        continue;
+      }
+      Task action = std::move(deadlines.begin()->second);
+      deadlines.erase(deadlines.begin());
+      lock.unlock();
+      action();
+      action = nullptr;
+      lock.lock();
+    }
+  }
+};
+
+// Internal access to the scheduler for the queues and timers below.
+struct SchedulerAccess {
+  using Impl = Scheduler::Impl;
+  static Impl& impl() { return *Scheduler::shared().impl_; }
+};
+
+namespace {
+
+SchedulerAccess::Impl& sched() {
+  return SchedulerAccess::impl();
+}
+
+class MainQueue final : public DispatchQueue {
+ public:
+  void async(Task task) override { sched().enqueueMain(std::move(task)); }
+  const std::string& label() const override { return label_; }
+
+ private:
+  std::string label_ = "main";
+};
+
+class GlobalQueue final : public DispatchQueue {
+ public:
+  void async(Task task) override { sched().pool.submit(std::move(task)); }
+  const std::string& label() const override { return label_; }
+
+ private:
+  std::string label_ = "global";
+};
+
+// FIFO, one task at a time, run on the global pool.
+class SerialQueue final : public DispatchQueue, public std::enable_shared_from_this<SerialQueue> {
+ public:
+  explicit SerialQueue(std::string label) : label_(std::move(label)) {}
+
+  void async(Task task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    if (draining_) return;
+    draining_ = true;
+    sched().pool.submit([self = shared_from_this()] { self->drain(); });
+  }
+
+  const std::string& label() const override { return label_; }
+
+ private:
+  void drain() {
+    for (;;) {
+      Task task;
+      {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty()) {
+          draining_ = false;
+          return;
+        }
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::string label_;
+  std::mutex mutex_;
+  std::deque<Task> tasks_;
+  bool draining_ = false;
+};
+
+// Keeps a serial queue alive while something scheduled for it is pending.
+std::shared_ptr<DispatchQueue> retainQueue(DispatchQueue& queue) {
+  if (auto* serial = dynamic_cast<SerialQueue*>(&queue)) return serial->shared_from_this();
+  return nullptr;  // main and global live for the whole process
+}
+
+class RunLoopTimerImpl final : public RunLoopTimer {
+ public:
+  RunLoopTimerImpl(Seconds interval, bool repeats, Value userInfo, Fire fire)
+      : interval_(repeats ? std::max(interval, kMinRepeatInterval) : std::max(interval, 0.0)),
+        repeats_(repeats),
+        userInfo_(std::move(userInfo)),
+        fire_(std::move(fire)) {}
+
+  void start() {
+    std::lock_guard lock(mutex_);
+    armLocked(sched().uptime() + interval_);
+  }
+
+  void invalidate() override {
+    const auto keep = self();  // the deadline dropped below may hold the last reference
+    Fire dropped;              // the callback (and what it holds) dies outside the lock
+    std::lock_guard lock(mutex_);
+    if (!valid_.exchange(false)) return;
+    if (key_) sched().removeDeadline(*key_);
+    key_.reset();
+    dropped = std::move(fire_);
+  }
+
+  bool isValid() const override { return valid_.load(); }
+  const Value& userInfo() const override { return userInfo_; }
+
+  Seconds fireDate() const override {
+    std::lock_guard lock(mutex_);
+    return fireDate_;
+  }
+
+ private:
+  std::shared_ptr<RunLoopTimerImpl> self() {
+    return std::static_pointer_cast<RunLoopTimerImpl>(shared_from_this());
+  }
+
+  void armLocked(Seconds at) {
+    fireDate_ = at;
+    key_ = sched().addDeadline(
+        at, [self = self(), at] { sched().enqueueMain([self, at] { self->runOnMain(at); }); });
+  }
+
+  void runOnMain(Seconds scheduledAt) {
+    Fire fire;  // a copy: the callback may invalidate (and so drop fire_)
+    {
+      std::lock_guard lock(mutex_);
+      key_.reset();
+      if (!valid_.load()) return;
+      fire = fire_;
+    }
+    fire(*this);
+    Fire dropped;
+    std::lock_guard lock(mutex_);
+    if (!valid_.load() || key_) return;  // invalidated, or re-armed meanwhile
+    if (!repeats_) {
+      valid_.store(false);
+      dropped = std::move(fire_);
+      return;
+    }
+    armLocked(nextOnGrid(scheduledAt, interval_, sched().uptime()));
+  }
+
+  const Seconds interval_;
+  const bool repeats_;
+  const Value userInfo_;
+  mutable std::mutex mutex_;
+  Fire fire_;
+  std::atomic<bool> valid_{true};
+  Seconds fireDate_ = 0;
+  std::optional<DeadlineKey> key_;
+};
+
+class TimerSourceImpl final : public DispatchTimerSource {
+ public:
+  explicit TimerSourceImpl(DispatchQueue& target) : target_(target), keep_(retainQueue(target)) {}
+
+  void setTimer(Seconds startDelay, Seconds interval) override {
+    const auto keep = self();  // the deadline dropped below may hold the last reference
+    std::lock_guard lock(mutex_);
+    startDelay_ = std::max(startDelay, 0.0);
+    interval_ = interval > 0 ? std::max(interval, kMinRepeatInterval) : 0;
+    if (resumed_ && !cancelled_.load()) {
+      disarmLocked();
+      startLocked();
+    }
+  }
+
+  void setHandler(Task handler) override {
+    Task dropped;
+    std::lock_guard lock(mutex_);
+    if (cancelled_.load()) return;
+    dropped = std::exchange(handler_, std::move(handler));
+  }
+
+  void resume() override {
+    std::lock_guard lock(mutex_);
+    if (resumed_ || cancelled_.load()) return;
+    resumed_ = true;
+    startLocked();
+  }
+
+  void cancel() override {
+    const auto keep = self();  // the deadline dropped below may hold the last reference
+    Task dropped;
+    std::lock_guard lock(mutex_);
+    if (cancelled_.exchange(true)) return;
+    disarmLocked();
+    dropped = std::move(handler_);
+  }
+
+  bool isCancelled() const override { return cancelled_.load(); }
+
+ private:
+  std::shared_ptr<TimerSourceImpl> self() {
+    return std::static_pointer_cast<TimerSourceImpl>(shared_from_this());
+  }
+
+  void startLocked() {
+    const Seconds at = sched().uptime() + startDelay_;
+    if (startDelay_ <= 0) {
+      tickLocked(at);  // the first tick comes at once
+    } else {
+      armLocked(at);
+    }
+  }
+
+  void armLocked(Seconds at) {
+    key_ = sched().addDeadline(at, [self = self(), at] { self->tick(at); });
+  }
+
+  void disarmLocked() {
+    if (key_) sched().removeDeadline(*key_);
+    key_.reset();
+  }
+
+  void tick(Seconds at) {
+    std::lock_guard lock(mutex_);
+    key_.reset();
+    if (cancelled_.load()) return;
+    tickLocked(at);
+  }
+
+  // Queues the handler unless one is still queued or running (ticks
+  // coalesce), then arms the next tick on the interval grid.
+  void tickLocked(Seconds at) {
+    if (!inFlight_ && handler_) {
+      inFlight_ = true;
+      target_.async([self = self()] { self->runHandler(); });
+    }
+    if (interval_ > 0) armLocked(nextOnGrid(at, interval_, sched().uptime()));
+  }
+
+  void runHandler() {
+    Task handler;  // a copy: the handler may cancel (and so drop handler_)
+    {
+      std::lock_guard lock(mutex_);
+      if (cancelled_.load()) {
+        inFlight_ = false;
+        return;
+      }
+      handler = handler_;
+    }
+    if (handler) handler();
+    std::lock_guard lock(mutex_);
+    inFlight_ = false;
+  }
+
+  DispatchQueue& target_;
+  const std::shared_ptr<DispatchQueue> keep_;
+  mutable std::mutex mutex_;
+  Seconds startDelay_ = 0;
+  Seconds interval_ = 0;
+  Task handler_;
+  bool resumed_ = false;
+  bool inFlight_ = false;
+  std::atomic<bool> cancelled_{false};
+  std::optional<DeadlineKey> key_;
+};
+
+}  // namespace
+
+// --- Scheduler ---------------------------------------------------------------
+
+Scheduler& Scheduler::shared() {
+  static Scheduler* const instance = new Scheduler();  // never destroyed, see above
+  return *instance;
+}
+
+Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
+Scheduler::~Scheduler() = default;
+
+void Scheduler::useManualClock(Seconds since1970) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->manualUptime.store(0);
+  impl_->manualWall.store(since1970);
+  impl_->manual.store(true);
+  impl_->timerCv.notify_all();
+}
+
+bool Scheduler::isManual() const {
+  return impl_->manual.load();
+}
+Seconds Scheduler::uptime() const {
+  return impl_->uptime();
+}
+Seconds Scheduler::since1970() const {
+  return impl_->since1970();
+}
+
+void Scheduler::advance(Seconds dt) {
+  impl_->advance(dt);
+}
+
+void Scheduler::jumpWall(Seconds dt) {
+  if (impl_->manual.load()) {
+    impl_->manualWall.store(impl_->manualWall.load() + dt);
+  } else {
+    impl_->wallOffset.store(impl_->wallOffset.load() + dt);
+  }
+}
+
+void Scheduler::skip(Seconds dt) {
+  if (!impl_->manual.load() || !(dt > 0)) return;
+  impl_->setClock(impl_->uptime() + dt);
+}
+
+std::size_t Scheduler::drainMain() {
+  return impl_->drainMain();
+}
+
+bool Scheduler::pumpUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds realLimit) {
+  return impl_->pumpUntil(condition, realLimit);
+}
+
+bool Scheduler::settle(std::chrono::milliseconds realLimit) {
+  return impl_->settle(realLimit);
+}
+
+std::vector<Seconds> Scheduler::pendingDeadlines() const {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<Seconds> result;
+  result.reserve(impl_->deadlines.size());
+  for (const auto& entry : impl_->deadlines) result.push_back(entry.first.first);
+  return result;
+}
+
+void Scheduler::beginActivity() {
+  std::lock_guard lock(impl_->mutex);
+  ++impl_->activities;
+}
+
+void Scheduler::endActivity() {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->activities > 0) --impl_->activities;
+  impl_->mainCv.notify_all();
+}
+
+void Scheduler::adoptCurrentThreadAsMain() {
+  impl_->mainThread.store(std::this_thread::get_id());
+}
+
+bool Scheduler::isMainThread() const {
+  return impl_->mainThread.load() == std::this_thread::get_id();
+}
+
+void Scheduler::runMainLoop() {
+  impl_->runMainLoop();
+}
+
+void Scheduler::stopMainLoop() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->stopRequested = true;
+  impl_->mainCv.notify_all();
+}
+
+bool isMainThread() {
+  return Scheduler::shared().isMainThread();
+}
+
+// --- queues ------------------------------------------------------------------
+
+DispatchQueue& DispatchQueue::main() {
+  static DispatchQueue* const queue = new MainQueue();
+  return *queue;
+}
+
+DispatchQueue& DispatchQueue::global() {
+  static DispatchQueue* const queue = new GlobalQueue();
+  return *queue;
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::makeSerial(std::string label) {
+  return std::make_shared<SerialQueue>(std::move(label));
+}
+
+void DispatchQueue::after(Seconds delay, Task task) {
+  if (!(delay > 0)) {
+    async(std::move(task));
+    return;
+  }
+  auto& s = sched();
+  s.addDeadline(s.uptime() + delay,
+                [queue = this, keep = retainQueue(*this), task = std::move(task)]() mutable {
+                  queue->async(std::move(task));
+                });
+}
+
+// --- semaphore ---------------------------------------------------------------
+
+namespace {
+
+// While a pool worker waits, it does not count as running: the pool grows.
+class BlockedScope {
+ public:
+  BlockedScope() : pool_(detail::ThreadPool::current()) {
+    if (pool_) pool_->blockBegin();
+  }
+  ~BlockedScope() {
+    if (pool_) pool_->blockEnd();
+  }
+  BlockedScope(const BlockedScope&) = delete;
+  BlockedScope& operator=(const BlockedScope&) = delete;
+
+ private:
+  detail::ThreadPool* pool_;
+};
+
+}  // namespace
+
+DispatchSemaphore::DispatchSemaphore(long value) : value_(value) {}
+
+void DispatchSemaphore::signal() {
+  std::lock_guard lock(mutex_);
+  ++value_;
+  cv_.notify_one();  // under the lock: the waiter may destroy the semaphore next
+}
+
+void DispatchSemaphore::wait() {
+  {
+    std::lock_guard lock(mutex_);
+    if (value_ > 0) {
+      --value_;
+      return;
+    }
+  }
+  BlockedScope blocked;
+  std::unique_lock lock(mutex_);
+  cv_.wait(lock, [this] { return value_ > 0; });
+  --value_;
+}
+
+bool DispatchSemaphore::waitFor(std::chrono::milliseconds realLimit) {
+  {
+    std::lock_guard lock(mutex_);
+    if (value_ > 0) {
+      --value_;
+      return true;
+    }
+  }
+  BlockedScope blocked;
+  std::unique_lock lock(mutex_);
+  if (!cv_.wait_for(lock, realLimit, [this] { return value_ > 0; })) return false;
+  --value_;
+  return true;
+}
+
+// --- timers ------------------------------------------------------------------
+
+std::shared_ptr<DispatchTimerSource> DispatchTimerSource::make(DispatchQueue& target) {
+  return std::make_shared<TimerSourceImpl>(target);
+}
+
+std::shared_ptr<RunLoopTimer> RunLoopTimer::scheduled(Seconds interval, bool repeats,
+                                                      Value userInfo, Fire fire) {
+  auto timer =
+      std::make_shared<RunLoopTimerImpl>(interval, repeats, std::move(userInfo), std::move(fire));
+  timer->start();
+  return timer;
+}
+
+std::shared_ptr<RunLoopTimer> performAfterDelay(Seconds delay, Task task) {
+  return RunLoopTimer::scheduled(delay, false, Value(),
+                                 [task = std::move(task)](RunLoopTimer&) { task(); });
+}
+
+}  // namespace platform

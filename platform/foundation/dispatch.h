@@ -1,0 +1,165 @@
+// Time, the main run loop and queues.
+//
+// One scheduler drives everything timed: the main queue, delayed blocks,
+// run-loop timers, dispatch timer sources and "now". Programs run it on the
+// real clock; tests switch it to a manual clock and move time with advance().
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/value.h"
+
+namespace platform {
+
+using Seconds = double;
+using Task = std::function<void()>;
+
+class Scheduler {
+ public:
+  static Scheduler& shared();
+
+  // --- clock -------------------------------------------------------------
+  // Switches to the manual clock; wall time starts at `since1970`.
+  // Must be called before anything is scheduled (tests do it in SetUp).
+  void useManualClock(Seconds since1970 = 1767225600.0 /* 2026-01-01 UTC */);
+  bool isManual() const;
+  Seconds uptime() const;     // monotonic seconds since the scheduler started
+  Seconds since1970() const;  // wall time
+  Date now() const { return Date{since1970()}; }
+
+  // --- manual clock (tests) ----------------------------------------------
+  // Runs what falls due up to now + dt, in time order (ties in scheduling
+  // order); between instants it drains the main queue and waits (in real
+  // time, bounded) for background queues to go idle. Ends with the clock at
+  // now + dt. Call on the main thread.
+  void advance(Seconds dt);
+  // Moves wall time only (day change, clock set back).
+  void jumpWall(Seconds dt);
+  // Runs the main queue until it is empty, without moving time (first
+  // firing whatever is already due). Returns the number of main tasks run.
+  std::size_t drainMain();
+  // Drains the main queue repeatedly until `condition` holds or the real-time
+  // bound passes; for work that crosses threads (loopback HTTP).
+  bool pumpUntil(const std::function<bool()>& condition,
+                 std::chrono::milliseconds realLimit = std::chrono::seconds(10));
+  // Drains main and waits until the main queue, the global queue, serial
+  // queues and activities are all idle at once. False when `realLimit` passes
+  // first. Call on the main thread.
+  bool settle(std::chrono::milliseconds realLimit = std::chrono::seconds(10));
+  // Deadlines (uptime) of everything scheduled and not yet run, sorted.
+  std::vector<Seconds> pendingDeadlines() const;
+  // Moves the clock (uptime and wall) by dt without running anything, as if
+  // the process had been stalled that long: what fell due meanwhile runs
+  // late, at the next drainMain(), pumpUntil(), settle() or advance(). A
+  // repeating timer that missed periods then fires once.
+  void skip(Seconds dt);
+
+  // --- work outside the queues ---------------------------------------------
+  // Work in flight that no queue can see (a URL transfer, a simulated store
+  // request) holds an activity, so that settle() and advance() wait for it.
+  // Any thread. Every begin needs one end.
+  void beginActivity();
+  void endActivity();
+
+  // --- main thread -------------------------------------------------------
+  // The thread that calls this becomes the main thread (the first thread to
+  // touch the scheduler is main by default).
+  void adoptCurrentThreadAsMain();
+  bool isMainThread() const;
+  // Real-clock programs: runs the main loop until stopMainLoop().
+  void runMainLoop();
+  void stopMainLoop();
+
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+ private:
+  Scheduler();
+  ~Scheduler();
+  friend struct SchedulerAccess;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// dispatch_queue_t: main (serial, main thread), global (concurrent pool
+// that grows while its workers block) and serial queues.
+class DispatchQueue {
+ public:
+  static DispatchQueue& main();
+  static DispatchQueue& global();
+  static std::shared_ptr<DispatchQueue> makeSerial(std::string label);
+
+  virtual ~DispatchQueue() = default;
+  virtual void async(Task task) = 0;
+  // Runs `task` on this queue `delay` seconds from now (scheduler clock).
+  void after(Seconds delay, Task task);
+  virtual const std::string& label() const = 0;
+};
+
+bool isMainThread();
+
+// dispatch_semaphore_t.
+class DispatchSemaphore {
+ public:
+  explicit DispatchSemaphore(long value = 0);
+  void signal();
+  void wait();
+  // Waits at most `realLimit` of real time; false on time-out.
+  bool waitFor(std::chrono::milliseconds realLimit);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  long value_;
+};
+
+// dispatch_source_t of the timer kind: first tick at resume (plus
+// `startDelay`), then every `interval`. No handler starts after cancel().
+// A tick that comes while the previous handler is still queued or running
+// is coalesced. The handler runs on the target queue. A resumed source lives
+// until cancel(), even without outside references (as in the phone platform).
+class DispatchTimerSource : public std::enable_shared_from_this<DispatchTimerSource> {
+ public:
+  static std::shared_ptr<DispatchTimerSource> make(DispatchQueue& target);
+  virtual ~DispatchTimerSource() = default;
+  virtual void setTimer(Seconds startDelay, Seconds interval) = 0;
+  virtual void setHandler(Task handler) = 0;
+  virtual void resume() = 0;
+  virtual void cancel() = 0;
+  virtual bool isCancelled() const = 0;
+};
+
+// NSTimer on the main run loop. A repeating timer is rescheduled from its
+// scheduled fire date; missed periods fire once (no catching up).
+// invalidate() works from inside the timer's own callback. The callback runs
+// on the main thread; a scheduled timer lives until it is invalidated (a
+// one-shot timer: until it has fired).
+class RunLoopTimer : public std::enable_shared_from_this<RunLoopTimer> {
+ public:
+  using Fire = std::function<void(RunLoopTimer&)>;
+  static std::shared_ptr<RunLoopTimer> scheduled(Seconds interval, bool repeats, Value userInfo,
+                                                 Fire fire);
+  virtual ~RunLoopTimer() = default;
+  virtual void invalidate() = 0;
+  virtual bool isValid() const = 0;
+  virtual const Value& userInfo() const = 0;
+  virtual Seconds fireDate() const = 0;  // uptime of the next fire
+};
+
+// performSelector:afterDelay: - a one-shot run-loop timer.
+std::shared_ptr<RunLoopTimer> performAfterDelay(Seconds delay, Task task);
+
+// dispatch_once / thread-safe one-time creation.
+using OnceFlag = std::once_flag;
+template <typename F>
+void once(OnceFlag& flag, F&& f) {
+  std::call_once(flag, std::forward<F>(f));
+}
+
+}  // namespace platform

@@ -1,0 +1,169 @@
+#include "platform/foundation/json.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace platform::json {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Deeper documents are refused: values are freed and printed recursively.
+constexpr std::size_t kMaxDepth = 512;
+
+// Builds a Value straight from the parser's events. Returning false from an
+// event stops the parser; nothing here throws.
+class ValueBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return add(Value()); }
+  bool boolean(bool val) override { return add(Value(val)); }
+  bool number_integer(number_integer_t val) override {
+    return add(Value(static_cast<long long>(val)));
+  }
+  bool number_unsigned(number_unsigned_t val) override {
+    return add(Value(static_cast<unsigned long long>(val)));  // beyond int64: a real
+  }
+  bool number_float(number_float_t val, const string_t&) override { return add(Value(val)); }
+  bool string(string_t& val) override { return add(Value(std::move(val))); }
+  bool binary(binary_t& val) override { return add(Value(Bytes(val.begin(), val.end()))); }
+
+  bool start_object(std::size_t) override { return open(Value(Dictionary())); }
+  bool key(string_t& val) override {
+    keys_.back() = std::move(val);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Value(Array())); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
+    if (error_.empty()) error_ = ex.what();
+    return false;
+  }
+
+  std::optional<Value> take() { return std::move(root_); }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool add(Value value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    Value& parent = stack_.back();
+    if (Array* array = parent.asArray()) {
+      array->push_back(std::move(value));
+    } else {
+      parent.asDictionary()->set(keys_.back(), std::move(value));  // a repeated key: last wins
+    }
+    return true;
+  }
+
+  bool open(Value container) {
+    if (stack_.size() >= kMaxDepth) {
+      error_ = "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels";
+      return false;
+    }
+    stack_.push_back(std::move(container));
+    keys_.emplace_back();
+    return true;
+  }
+
+  bool close() {
+    Value done = std::move(stack_.back());
+    stack_.pop_back();
+    keys_.pop_back();
+    return add(std::move(done));
+  }
+
+  std::vector<Value> stack_;
+  std::vector<std::string> keys_;
+  std::optional<Value> root_;
+  std::string error_;
+};
+
+// Converts to nlohmann's tree; false for values JSON cannot hold.
+bool toJson(const Value& value, Json& out, std::size_t depth) {
+  if (depth > kMaxDepth) return false;
+  switch (value.type()) {
+    case Value::Type::Null:
+      out = nullptr;
+      return true;
+    case Value::Type::Bool:
+      out = *value.asBool();
+      return true;
+    case Value::Type::Integer:
+      out = *value.asInteger();
+      return true;
+    case Value::Type::Real:
+      if (!std::isfinite(*value.asReal())) return false;
+      out = *value.asReal();
+      return true;
+    case Value::Type::String:
+      out = *value.asString();
+      return true;
+    case Value::Type::Bytes:
+    case Value::Type::Date:
+      return false;
+    case Value::Type::Array: {
+      out = Json::array();
+      for (const Value& element : *value.asArray()) {
+        Json item;
+        if (!toJson(element, item, depth + 1)) return false;
+        out.push_back(std::move(item));
+      }
+      return true;
+    }
+    case Value::Type::Dictionary: {
+      out = Json::object();
+      for (const auto& [key, element] : *value.asDictionary()) {
+        Json item;
+        if (!toJson(element, item, depth + 1)) return false;
+        out[key] = std::move(item);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ParseResult parse(std::string_view text) {
+  ParseResult result;
+  ValueBuilder builder;
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception& e) {  // the parser reports through the builder; this is a fence
+    ok = false;
+    result.error = e.what();
+  }
+  if (ok) {
+    result.value = builder.take();
+    if (result.value) return result;
+  }
+  result.value.reset();
+  if (result.error.empty())
+    result.error = builder.error().empty() ? "malformed JSON" : builder.error();
+  return result;
+}
+
+ParseResult parse(const Bytes& bytes) {
+  return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<std::string> write(const Value& value, bool pretty) {
+  try {
+    Json tree;
+    if (!toJson(value, tree, 0)) return std::nullopt;
+    return tree.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+  } catch (const std::exception&) {  // allocation failure; the replace handler never throws
+    return std::nullopt;
+  }
+}
+
+}  // namespace platform::json

@@ -1,0 +1,252 @@
+#include "platform/foundation/property_list.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "platform/foundation/file_manager.h"
+
+namespace platform::plist {
+
+namespace {
+
+// Deeper trees are refused (values are freed and printed recursively).
+constexpr std::size_t kMaxDepth = 512;
+
+struct NodeDeleter {
+  void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+// libplist converts strings to UTF-16 for the binary form and copies them as
+// they are into XML, so invalid UTF-8 is replaced with U+FFFD first.
+std::string validUtf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  while (i < s.size()) {
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2;
+      min = 0x80;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3;
+      min = 0x800;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4;
+      min = 0x10000;
+    }
+    bool ok = length > 0 && i + length <= s.size();
+    char32_t cp = length == 1 ? lead : (lead & (0x7f >> length));
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      ok = (byte(i + k) & 0xc0) == 0x80;
+      cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    if (ok && length > 1) ok = cp >= min && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
+    if (ok) {
+      out.append(s, i, length);
+      i += length;
+    } else {
+      out += "\xef\xbf\xbd";
+      ++i;
+    }
+  }
+  return out;
+}
+
+plist_t toNode(const Value& value, std::size_t depth) {
+  if (depth > kMaxDepth) return nullptr;
+  switch (value.type()) {
+    case Value::Type::Null:
+      return plist_new_uid(0);
+    case Value::Type::Bool:
+      return plist_new_bool(*value.asBool() ? 1 : 0);
+    case Value::Type::Integer:
+      return plist_new_uint(static_cast<std::uint64_t>(*value.asInteger()));
+    case Value::Type::Real:
+      return plist_new_real(*value.asReal());
+    case Value::Type::String:
+      return plist_new_string(validUtf8(*value.asString()).c_str());
+    case Value::Type::Bytes: {
+      const Bytes& bytes = *value.asBytes();
+      return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    case Value::Type::Date: {
+      // The library keeps dates as 32-bit seconds since 2001: clamp to its range.
+      double since2001 = value.asDate()->sinceReferenceDate();
+      if (std::isnan(since2001)) since2001 = 0;
+      double whole = std::floor(since2001);
+      whole = std::clamp(whole, double(std::numeric_limits<std::int32_t>::min()),
+                         double(std::numeric_limits<std::int32_t>::max()));
+      const double micros = std::clamp(std::round((since2001 - whole) * 1e6), 0.0, 999999.0);
+      return plist_new_date(static_cast<std::int32_t>(whole), static_cast<std::int32_t>(micros));
+    }
+    case Value::Type::Array: {
+      Node array(plist_new_array());
+      for (const Value& element : *value.asArray()) {
+        plist_t item = toNode(element, depth + 1);
+        if (!item) return nullptr;
+        plist_array_append_item(array.get(), item);
+      }
+      return array.release();
+    }
+    case Value::Type::Dictionary: {
+      Node dict(plist_new_dict());
+      for (const auto& [key, element] : *value.asDictionary()) {
+        plist_t item = toNode(element, depth + 1);
+        if (!item) return nullptr;
+        plist_dict_set_item(dict.get(), validUtf8(key).c_str(), item);
+      }
+      return dict.release();
+    }
+  }
+  return nullptr;
+}
+
+std::optional<Value> fromNode(plist_t node, std::size_t depth) {
+  if (!node || depth > kMaxDepth) return std::nullopt;
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      std::uint8_t b = 0;
+      plist_get_bool_val(node, &b);
+      return Value(b != 0);
+    }
+    case PLIST_UINT: {
+      std::uint64_t u = 0;
+      plist_get_uint_val(node, &u);
+      return Value(static_cast<long long>(u));  // negative numbers are stored two's complement
+    }
+    case PLIST_REAL: {
+      double d = 0;
+      plist_get_real_val(node, &d);
+      return Value(d);
+    }
+    case PLIST_STRING: {
+      std::uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      return Value(std::string(text ? text : "", text ? length : 0));
+    }
+    case PLIST_DATA: {
+      std::uint64_t length = 0;
+      const char* data = plist_get_data_ptr(node, &length);
+      const auto* begin = reinterpret_cast<const std::uint8_t*>(data);
+      return Value(data ? Bytes(begin, begin + length) : Bytes());
+    }
+    case PLIST_DATE: {
+      std::int32_t sec = 0, usec = 0;
+      plist_get_date_val(node, &sec, &usec);
+      return Value(Date{Date::kReferenceDate1970 + sec + usec / 1e6});
+    }
+    case PLIST_UID: {
+      std::uint64_t uid = 0;
+      plist_get_uid_val(node, &uid);
+      if (uid == 0) return Value();
+      return Value(static_cast<unsigned long long>(uid));
+    }
+    case PLIST_ARRAY: {
+      Array array;
+      const std::uint32_t count = plist_array_get_size(node);
+      array.reserve(count);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        auto element = fromNode(plist_array_get_item(node, i), depth + 1);
+        if (!element) return std::nullopt;
+        array.push_back(std::move(*element));
+      }
+      return Value(std::move(array));
+    }
+    case PLIST_DICT: {
+      Dictionary dict;
+      plist_dict_iter iter = nullptr;
+      plist_dict_new_iter(node, &iter);
+      if (!iter) return std::nullopt;
+      std::optional<Value> result;
+      bool ok = true;
+      for (;;) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, iter, &key, &item);
+        if (!item) {
+          std::free(key);
+          break;
+        }
+        auto element = fromNode(item, depth + 1);
+        if (!element || !key) ok = false;
+        if (ok) dict.set(key, std::move(*element));
+        std::free(key);
+        if (!ok) break;
+      }
+      std::free(iter);
+      if (!ok) return std::nullopt;
+      // A lone {"CF$UID": n} is how XML spells a UID (our null when 0).
+      if (dict.size() == 1) {
+        if (const Value* uid = dict.get("CF$UID"); uid && uid->isInteger()) {
+          if (*uid->asInteger() == 0) return Value();
+        }
+      }
+      return Value(std::move(dict));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<Value> read(const Bytes& data) {
+  if (data.empty() || data.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  // A terminating zero beyond the given length, for the text parser.
+  std::string buffer(reinterpret_cast<const char*>(data.data()), data.size());
+  plist_t root = nullptr;
+  plist_from_memory(buffer.data(), static_cast<std::uint32_t>(data.size()), &root);
+  if (!root) return std::nullopt;
+  Node owner(root);
+  return fromNode(root, 0);
+}
+
+std::optional<Value> readFile(const std::filesystem::path& path) {
+  const auto data = FileManager::contentsAtPath(path);
+  if (!data) return std::nullopt;
+  return read(*data);
+}
+
+Bytes writeBinary(const Value& value) {
+  Node root(toNode(value, 0));
+  if (!root) return {};
+  char* data = nullptr;
+  std::uint32_t length = 0;
+  plist_to_bin(root.get(), &data, &length);
+  if (!data) return {};
+  Bytes bytes(reinterpret_cast<std::uint8_t*>(data),
+              reinterpret_cast<std::uint8_t*>(data) + length);
+  plist_to_bin_free(data);
+  return bytes;
+}
+
+std::string writeXml(const Value& value) {
+  Node root(toNode(value, 0));
+  if (!root) return {};
+  char* text = nullptr;
+  std::uint32_t length = 0;
+  plist_to_xml(root.get(), &text, &length);
+  if (!text) return {};
+  std::string xml(text, length);
+  plist_to_xml_free(text);
+  return xml;
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, const Value& value, bool binary) {
+  Bytes bytes = binary ? writeBinary(value) : toBytes(writeXml(value));
+  if (bytes.empty()) return false;
+  return FileManager::writeAtomically(path, bytes);
+}
+
+}  // namespace platform::plist

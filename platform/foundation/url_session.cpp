@@ -1,0 +1,709 @@
+#include "platform/foundation/url_session.h"
+
+#include <curl/curl.h>
+#include <pthread.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/url.h"
+
+namespace platform {
+
+namespace {
+
+constexpr long kMaxRedirects = 16;
+constexpr Seconds kDefaultTimeout = 60;
+constexpr Seconds kLongestTimeout = 7 * 24 * 3600.0;  // keeps the arithmetic in range
+constexpr int kPollMilliseconds = 1000;
+constexpr int kMinimumPollMilliseconds = 10;
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* kUserAgent = "URLSession/1.0 (Linux)";
+
+void initialiseCurlOnce() {
+  static std::once_flag flag;
+  std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool hasLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+long errorCodeForCurl(CURLcode result, long osErrno) {
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return kURLErrorTimedOut;
+    case CURLE_URL_MALFORMAT:
+      return kURLErrorBadURL;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return kURLErrorUnsupportedURL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return kURLErrorCannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+      if (osErrno == ENETUNREACH || osErrno == ENETDOWN) return kURLErrorNotConnectedToInternet;
+      return kURLErrorCannotConnectToHost;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return kURLErrorNetworkConnectionLost;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return kURLErrorHTTPTooManyRedirects;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return kURLErrorBadServerResponse;
+    case CURLE_BAD_CONTENT_ENCODING:
+      return kURLErrorCannotDecodeRawData;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+      return kURLErrorSecureConnectionFailed;
+    default:
+      return kURLErrorUnknown;
+  }
+}
+
+}  // namespace
+
+const std::string* headerValue(const HTTPHeaders& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (equalsIgnoringCase(key, name)) return &value;
+  }
+  return nullptr;
+}
+
+URLError URLError::withCode(long code) {
+  switch (code) {
+    case kURLErrorCancelled:
+      return {code, "cancelled"};
+    case kURLErrorBadURL:
+      return {code, "bad URL"};
+    case kURLErrorTimedOut:
+      return {code, "The request timed out."};
+    case kURLErrorUnsupportedURL:
+      return {code, "unsupported URL"};
+    case kURLErrorCannotFindHost:
+      return {code, "A server with the specified hostname could not be found."};
+    case kURLErrorCannotConnectToHost:
+      return {code, "Could not connect to the server."};
+    case kURLErrorNetworkConnectionLost:
+      return {code, "The network connection was lost."};
+    case kURLErrorHTTPTooManyRedirects:
+      return {code, "too many HTTP redirects"};
+    case kURLErrorNotConnectedToInternet:
+      return {code, "The Internet connection appears to be offline."};
+    case kURLErrorBadServerResponse:
+      return {code, "bad server response"};
+    case kURLErrorCannotDecodeRawData:
+      return {code, "cannot decode raw data"};
+    case kURLErrorAppTransportSecurityRequiresSecureConnection:
+      return {code,
+              "The resource could not be loaded because the App Transport Security policy "
+              "requires the use of a secure connection."};
+    case kURLErrorSecureConnectionFailed:
+      return {code,
+              "An SSL error has occurred and a secure connection to the server cannot be made."};
+    default:
+      return {code, "unknown error"};
+  }
+}
+
+// --- task state ------------------------------------------------------------
+
+struct URLSessionTaskState {
+  enum : int { kSuspended, kRunning, kCompleted };
+
+  std::uint64_t identifier = 0;
+  URLRequest request;
+  URLSession::Completion completion;
+  std::weak_ptr<URLSession::Impl> session;
+
+  std::atomic<int> state{kSuspended};
+  std::atomic<bool> completed{false};        // the completion has been claimed
+  std::atomic<bool> counted{false};          // included in tasksInFlight
+  std::atomic<bool> cancelRequested{false};  // cancel() was called
+  std::atomic<bool> holdsActivity{false};    // the scheduler waits for this task
+
+  // Lets Scheduler::settle() and advance() wait for the transfer.
+  void beginActivity() {
+    if (!holdsActivity.exchange(true)) Scheduler::shared().beginActivity();
+  }
+  void endActivity() {
+    if (holdsActivity.exchange(false)) Scheduler::shared().endActivity();
+  }
+};
+
+// --- session ---------------------------------------------------------------
+
+struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
+  using StatePtr = std::shared_ptr<URLSessionTaskState>;
+
+  // One transfer on the session thread.
+  struct Transfer {
+    StatePtr task;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    Bytes body;
+    HTTPHeaders responseHeaders;
+    bool refusedByTransportSecurity = false;
+    // Idle time-out bookkeeping: any byte moved counts as activity.
+    Clock::duration idleLimit{};
+    Clock::time_point lastActivity;
+    curl_off_t downloaded = 0;
+    curl_off_t uploaded = 0;
+  };
+
+  Impl();
+  ~Impl();
+
+  void start();
+  void enqueueStart(const StatePtr& task);
+  void enqueueCancel(const StatePtr& task);
+  void shutdown();
+  void finish(const StatePtr& task, std::optional<Bytes> data,
+              std::optional<HTTPURLResponse> response, std::optional<URLError> error);
+  void finishWithError(const StatePtr& task, long code) {
+    finish(task, std::nullopt, std::nullopt, URLError::withCode(code));
+  }
+  void countInFlight(const StatePtr& task) {
+    if (!task->counted.exchange(true)) inFlight.fetch_add(1);
+  }
+
+  // Session thread only.
+  void run();
+  void begin(const StatePtr& task);
+  std::optional<long> refusal(const URL& url) const;
+  bool configure(Transfer& transfer, const URL& url);
+  void complete(CURL* easy, CURLcode result);
+  // Removes the task's transfer (if running) and completes it with `code`.
+  void endActive(StatePtr task, long code);  // by value: the transfer holding it goes away
+  void cancelActive(StatePtr task) { endActive(std::move(task), kURLErrorCancelled); }
+  void drainFinishedTransfers();
+  int endIdleTransfers();  // returns the milliseconds until the next check
+
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
+  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
+  static int onBeforeRequest(void* user, char*, char*, int, int);
+  static int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
+                        curl_off_t uploaded);
+
+  mutable std::mutex mutex;
+  std::vector<StatePtr> toStart;   // guarded by mutex
+  std::vector<StatePtr> toCancel;  // guarded by mutex
+  bool stopping = false;           // guarded by mutex
+  std::atomic<std::size_t> inFlight{0};
+  std::atomic<std::uint64_t> nextIdentifier{1};
+
+  std::mutex joinMutex;
+  std::thread thread;
+
+  CURLM* multi = nullptr;
+  CURLSH* share = nullptr;
+  std::map<CURL*, std::unique_ptr<Transfer>> active;  // session thread only
+};
+
+URLSession::Impl::Impl() {
+  initialiseCurlOnce();
+  multi = curl_multi_init();
+  share = curl_share_init();
+  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+}
+
+URLSession::Impl::~Impl() {
+  if (thread.joinable()) {
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();  // the last owner let go inside a completion; the thread is ending
+    } else {
+      thread.join();
+    }
+  }
+  curl_multi_cleanup(multi);
+  curl_share_cleanup(share);
+}
+
+void URLSession::Impl::start() {
+  thread = std::thread([self = shared_from_this()] {
+    pthread_setname_np(pthread_self(), "urlsession");
+    self->run();
+  });
+}
+
+void URLSession::Impl::enqueueStart(const StatePtr& task) {
+  countInFlight(task);
+  {
+    std::lock_guard lock(mutex);
+    if (!stopping) {
+      toStart.push_back(task);
+      curl_multi_wakeup(multi);
+      return;
+    }
+  }
+  finishWithError(task, kURLErrorCancelled);
+}
+
+void URLSession::Impl::enqueueCancel(const StatePtr& task) {
+  countInFlight(task);
+  {
+    std::lock_guard lock(mutex);
+    if (!stopping) {
+      toCancel.push_back(task);
+      curl_multi_wakeup(multi);
+      return;
+    }
+  }
+  finishWithError(task, kURLErrorCancelled);
+}
+
+void URLSession::Impl::shutdown() {
+  {
+    std::lock_guard lock(mutex);
+    if (!stopping) {
+      stopping = true;
+      curl_multi_wakeup(multi);
+    }
+  }
+  std::lock_guard join(joinMutex);
+  if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+}
+
+void URLSession::Impl::finish(const StatePtr& task, std::optional<Bytes> data,
+                              std::optional<HTTPURLResponse> response,
+                              std::optional<URLError> error) {
+  if (task->completed.exchange(true)) return;
+  task->state.store(URLSessionTaskState::kCompleted);
+  auto completion = std::move(task->completion);
+  task->completion = nullptr;
+  if (completion) completion(std::move(data), std::move(response), std::move(error));
+  if (task->counted.load()) inFlight.fetch_sub(1);
+  task->endActivity();
+}
+
+void URLSession::Impl::run() {
+  for (;;) {
+    std::vector<StatePtr> starts;
+    std::vector<StatePtr> cancels;
+    bool stop = false;
+    {
+      std::lock_guard lock(mutex);
+      starts.swap(toStart);
+      cancels.swap(toCancel);
+      stop = stopping;
+    }
+    for (const auto& task : cancels) cancelActive(task);
+    for (const auto& task : starts) begin(task);
+    if (stop) break;
+
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    drainFinishedTransfers();
+    const int wait = endIdleTransfers();
+    curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+  }
+
+  // Shutting down: whatever is still running or queued ends as cancelled.
+  while (!active.empty()) cancelActive(active.begin()->second->task);
+  std::vector<StatePtr> left;
+  {
+    std::lock_guard lock(mutex);
+    left.swap(toStart);
+    left.insert(left.end(), toCancel.begin(), toCancel.end());
+    toCancel.clear();
+  }
+  for (const auto& task : left) finishWithError(task, kURLErrorCancelled);
+}
+
+std::optional<long> URLSession::Impl::refusal(const URL& url) const {
+  if (!url.isAbsolute()) return kURLErrorUnsupportedURL;
+  if (url.scheme() != "http" && url.scheme() != "https") return kURLErrorUnsupportedURL;
+  if (url.host().empty()) return kURLErrorBadURL;
+  if (url.scheme() == "http" && !url.isLoopbackHost()) {
+    return kURLErrorAppTransportSecurityRequiresSecureConnection;
+  }
+  return std::nullopt;
+}
+
+void URLSession::Impl::begin(const StatePtr& task) {
+  if (task->cancelRequested.load()) {
+    finishWithError(task, kURLErrorCancelled);
+    return;
+  }
+  const auto url = URL::parse(task->request.url);
+  if (!url) {
+    finishWithError(task, kURLErrorBadURL);
+    return;
+  }
+  if (const auto code = refusal(*url)) {
+    finishWithError(task, *code);
+    return;
+  }
+  auto transfer = std::make_unique<Transfer>();
+  transfer->task = task;
+  transfer->easy = curl_easy_init();
+  if (!transfer->easy || !configure(*transfer, *url)) {
+    curl_slist_free_all(transfer->headerList);
+    if (transfer->easy) curl_easy_cleanup(transfer->easy);
+    finishWithError(task, kURLErrorUnknown);
+    return;
+  }
+  if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+    curl_slist_free_all(transfer->headerList);
+    curl_easy_cleanup(transfer->easy);
+    finishWithError(task, kURLErrorUnknown);
+    return;
+  }
+  CURL* easy = transfer->easy;
+  active.emplace(easy, std::move(transfer));
+}
+
+namespace {
+
+// Collects the outcome of a series of curl_easy_setopt calls.
+class EasyOptions {
+ public:
+  explicit EasyOptions(CURL* easy) : easy_(easy) {}
+  template <typename T>
+  void set(CURLoption option, T value) {
+    ok_ = ok_ && curl_easy_setopt(easy_, option, value) == CURLE_OK;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  CURL* easy_;
+  bool ok_ = true;
+};
+
+Seconds effectiveTimeout(Seconds requested) {
+  if (!(requested > 0)) return kDefaultTimeout;  // also NaN
+  return std::min(requested, kLongestTimeout);
+}
+
+void setMethodAndBody(EasyOptions& options, const URLRequest& request) {
+  const std::string method = request.method.empty() ? std::string("GET") : request.method;
+  if (method == "GET") {
+    options.set(CURLOPT_HTTPGET, 1L);
+  } else if (method == "HEAD") {
+    options.set(CURLOPT_NOBODY, 1L);
+  } else {
+    if (method != "POST") options.set(CURLOPT_CUSTOMREQUEST, method.c_str());
+    // The body stays alive in the task's request for the whole transfer.
+    options.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    options.set(CURLOPT_POSTFIELDS,
+                request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+  }
+}
+
+// The caller's header fields, minus Content-Length (curl sends the body's
+// real length) and fields that would break the header block; "Expect:"
+// keeps curl from waiting for "100 Continue" on large bodies.
+curl_slist* headerList(const HTTPHeaders& headers) {
+  curl_slist* list = nullptr;
+  bool hasExpect = false;
+  for (const auto& [name, value] : headers) {
+    if (name.empty() || hasLineBreakOrNul(name) || hasLineBreakOrNul(value)) continue;
+    if (name.find(':') != std::string::npos) continue;
+    if (equalsIgnoringCase(name, "Content-Length")) continue;
+    if (equalsIgnoringCase(name, "Expect")) hasExpect = true;
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    list = curl_slist_append(list, line.c_str());
+  }
+  if (!hasExpect) list = curl_slist_append(list, "Expect:");
+  return list;
+}
+
+}  // namespace
+
+bool URLSession::Impl::configure(Transfer& transfer, const URL& url) {
+  const URLRequest& request = transfer.task->request;
+  EasyOptions options(transfer.easy);
+  options.set(CURLOPT_URL, url.absoluteString().c_str());
+  options.set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
+  options.set(CURLOPT_NOSIGNAL, 1L);
+  options.set(CURLOPT_PROTOCOLS_STR, "http,https");
+  options.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  options.set(CURLOPT_FOLLOWLOCATION, 1L);
+  options.set(CURLOPT_MAXREDIRS, kMaxRedirects);
+  options.set(CURLOPT_ACCEPT_ENCODING, "");
+  options.set(CURLOPT_SSL_VERIFYPEER, 1L);
+  options.set(CURLOPT_SSL_VERIFYHOST, 2L);
+  options.set(CURLOPT_SHARE, share);
+  options.set(CURLOPT_COOKIEFILE, "");
+  options.set(CURLOPT_USERAGENT, kUserAgent);
+  if (url.isLoopbackHost()) options.set(CURLOPT_PROXY, "");
+
+  // Idle time-out: connect within `timeout`, then curl's low-speed check (at
+  // least 1 byte/s over `timeout`). curl judges the speed over a window of
+  // several seconds, so after a body went out its check fires up to ~5 s
+  // late; the session also watches each transfer's last activity itself
+  // (endIdleTransfers). No limit on the whole transfer.
+  const Seconds timeout = effectiveTimeout(request.timeoutInterval);
+  options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
+  options.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  options.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1.0, std::ceil(timeout))));
+  transfer.idleLimit =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+  transfer.lastActivity = Clock::now();
+
+  options.set(CURLOPT_NOPROGRESS, 0L);
+  options.set(CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+  options.set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
+  options.set(CURLOPT_WRITEFUNCTION, &Impl::onBody);
+  options.set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+  options.set(CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+  options.set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+  options.set(CURLOPT_PREREQFUNCTION, &Impl::onBeforeRequest);
+  options.set(CURLOPT_PREREQDATA, static_cast<void*>(&transfer));
+
+  setMethodAndBody(options, request);
+  transfer.headerList = headerList(request.headers);
+  options.set(CURLOPT_HTTPHEADER, transfer.headerList);
+  return options.ok();
+}
+
+std::size_t URLSession::Impl::onBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  transfer->body.insert(transfer->body.end(), data, data + length);
+  transfer->lastActivity = Clock::now();
+  return length;
+}
+
+std::size_t URLSession::Impl::onHeader(char* data, std::size_t size, std::size_t count,
+                                       void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  const std::string_view line(data, length);
+  auto& headers = transfer->responseHeaders;
+  transfer->lastActivity = Clock::now();
+  if (line.starts_with("HTTP/")) {
+    headers.clear();  // a new response (redirect, interim 1xx) starts
+  } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    if (!headers.empty()) {
+      headers.back().second += ' ';
+      headers.back().second += trimmed(line);
+    }
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    headers.emplace_back(std::string(trimmed(line.substr(0, colon))),
+                         std::string(trimmed(line.substr(colon + 1))));
+  }
+  return length;
+}
+
+// Runs before every request, redirects included: a redirect may not lead to
+// cleartext http on a host that is not a loopback host.
+int URLSession::Impl::onBeforeRequest(void* user, char*, char*, int, int) {
+  auto* transfer = static_cast<Transfer*>(user);
+  char* effective = nullptr;
+  curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
+  const auto url = effective ? URL::parse(effective) : std::nullopt;
+  if (url && url->scheme() == "http" && !url->isLoopbackHost()) {
+    transfer->refusedByTransportSecurity = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
+}
+
+int URLSession::Impl::onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
+                                 curl_off_t uploaded) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (downloaded != transfer->downloaded || uploaded != transfer->uploaded) {
+    transfer->downloaded = downloaded;
+    transfer->uploaded = uploaded;
+    transfer->lastActivity = Clock::now();
+  }
+  return 0;
+}
+
+int URLSession::Impl::endIdleTransfers() {
+  const auto now = Clock::now();
+  auto next = std::chrono::milliseconds(kPollMilliseconds);
+  std::vector<StatePtr> idle;
+  for (const auto& [easy, transfer] : active) {
+    const auto deadline = transfer->lastActivity + transfer->idleLimit;
+    if (deadline <= now) {
+      idle.push_back(transfer->task);
+    } else {
+      next = std::min(next, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    }
+  }
+  for (const auto& task : idle) endActive(task, kURLErrorTimedOut);
+  return std::max(kMinimumPollMilliseconds, static_cast<int>(next.count()));
+}
+
+void URLSession::Impl::drainFinishedTransfers() {
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE) complete(message->easy_handle, message->data.result);
+  }
+}
+
+void URLSession::Impl::complete(CURL* easy, CURLcode result) {
+  auto found = active.find(easy);
+  if (found == active.end()) return;
+  std::unique_ptr<Transfer> transfer = std::move(found->second);
+  active.erase(found);
+  curl_multi_remove_handle(multi, easy);
+
+  if (result == CURLE_OK) {
+    HTTPURLResponse response;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    response.statusCode = static_cast<int>(status);
+    response.url = effective ? effective : transfer->task->request.url;
+    response.headers = std::move(transfer->responseHeaders);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(transfer->headerList);
+    finish(transfer->task, std::move(transfer->body), std::move(response), std::nullopt);
+    return;
+  }
+  long osErrno = 0;
+  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(transfer->headerList);
+  const long code = transfer->refusedByTransportSecurity
+                        ? kURLErrorAppTransportSecurityRequiresSecureConnection
+                        : errorCodeForCurl(result, osErrno);
+  finishWithError(transfer->task, code);
+}
+
+void URLSession::Impl::endActive(StatePtr task, long code) {
+  for (auto it = active.begin(); it != active.end(); ++it) {
+    if (it->second->task != task) continue;
+    std::unique_ptr<Transfer> transfer = std::move(it->second);
+    active.erase(it);
+    curl_multi_remove_handle(multi, transfer->easy);
+    curl_easy_cleanup(transfer->easy);
+    curl_slist_free_all(transfer->headerList);
+    break;
+  }
+  finishWithError(task, code);
+}
+
+// --- public faces ----------------------------------------------------------
+
+URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSessionTaskState> state)
+    : state_(std::move(state)) {}
+
+URLSessionDataTask::~URLSessionDataTask() = default;
+
+std::uint64_t URLSessionDataTask::taskIdentifier() const {
+  return state_->identifier;
+}
+
+const URLRequest& URLSessionDataTask::originalRequest() const {
+  return state_->request;
+}
+
+URLSessionDataTask::State URLSessionDataTask::state() const {
+  switch (state_->state.load()) {
+    case URLSessionTaskState::kSuspended:
+      return State::Suspended;
+    case URLSessionTaskState::kRunning:
+      return State::Running;
+    default:
+      return State::Completed;
+  }
+}
+
+namespace {
+
+// The session is gone (process exit): the task ends at once, as cancelled.
+void cancelWithoutSession(URLSessionTaskState& state) {
+  if (state.completed.exchange(true)) return;
+  state.state.store(URLSessionTaskState::kCompleted);
+  auto completion = std::move(state.completion);
+  if (completion) completion(std::nullopt, std::nullopt, URLError::withCode(kURLErrorCancelled));
+  state.endActivity();
+}
+
+}  // namespace
+
+void URLSessionDataTask::resume() {
+  int expected = URLSessionTaskState::kSuspended;
+  if (state_->cancelRequested.load()) return;
+  if (!state_->state.compare_exchange_strong(expected, URLSessionTaskState::kRunning)) return;
+  state_->beginActivity();
+  if (auto session = state_->session.lock()) {
+    session->enqueueStart(state_);
+  } else {
+    cancelWithoutSession(*state_);
+  }
+}
+
+void URLSessionDataTask::cancel() {
+  if (state_->cancelRequested.exchange(true) || state_->completed.load()) return;
+  if (auto session = state_->session.lock()) {
+    session->enqueueCancel(state_);
+  } else {
+    cancelWithoutSession(*state_);
+  }
+}
+
+URLSession& URLSession::shared() {
+  static URLSession session;
+  return session;
+}
+
+URLSession::URLSession() : impl_(std::make_shared<Impl>()) {
+  impl_->start();
+}
+
+URLSession::~URLSession() {
+  impl_->shutdown();
+}
+
+std::shared_ptr<URLSessionDataTask> URLSession::dataTask(URLRequest request,
+                                                         Completion completion) {
+  auto state = std::make_shared<URLSessionTaskState>();
+  state->identifier = impl_->nextIdentifier.fetch_add(1);
+  state->request = std::move(request);
+  state->completion = std::move(completion);
+  state->session = impl_;
+  return std::shared_ptr<URLSessionDataTask>(new URLSessionDataTask(std::move(state)));
+}
+
+std::size_t URLSession::tasksInFlight() const {
+  return impl_->inFlight.load();
+}
+
+void URLSession::invalidateAndCancel() {
+  impl_->shutdown();
+}
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+// HTTP data tasks over libcurl.
+//
+// Threads: each session owns one I/O thread ("urlsession") that runs every
+// transfer of the session. Completions run ON THAT SESSION THREAD, never on
+// the caller's thread and never on the global queue; hop to the main queue
+// (DispatchQueue::main().async) before touching main-thread state. A
+// completion must not block waiting for another task of the same session.
+// Every resumed task completes exactly once: with a response, with an error,
+// with -999 when cancelled, or with -999 when the session shuts down.
+//
+// Behaviour, as the phone platform's shared session:
+// - timeoutInterval is an idle time-out: the connection must be made within
+//   it, and the transfer fails (-1001) when no byte moves in either direction
+//   for that long. It is not a limit on the whole transfer. A value <= 0
+//   means 60 s; values above a week count as a week.
+// - Any HTTP status is a response (a 500 is not an error).
+// - Redirects are followed (at most 16), gzip/deflate bodies are decoded,
+//   cookies are kept in memory per session, TLS certificates are verified.
+// - Cleartext http:// is refused (-1022) unless the host is a loopback host
+//   (localhost, 127.0.0.0/8, ::1); nothing is sent in that case.
+// - No Content-Type is added unless the request sets one (a body then goes
+//   out as application/x-www-form-urlencoded). A Content-Length header given
+//   by the caller is ignored: the body's real length is always sent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/value.h"
+
+namespace platform {
+
+using Seconds = double;
+
+// Header fields in the order given. Lookups ignore case.
+using HTTPHeaders = std::vector<std::pair<std::string, std::string>>;
+const std::string* headerValue(const HTTPHeaders& headers, std::string_view name);
+
+struct URLRequest {
+  std::string url;
+  std::string method = "GET";
+  HTTPHeaders headers;
+  Bytes body;  // sent for every method but GET and HEAD
+  Seconds timeoutInterval = 60;
+};
+
+struct HTTPURLResponse {
+  int statusCode = 0;
+  HTTPHeaders headers;  // of the final response (after redirects)
+  std::string url;      // the final URL
+  const std::string* value(std::string_view name) const { return headerValue(headers, name); }
+};
+
+// The phone platform's URL error numbers.
+enum URLErrorCode : long {
+  kURLErrorUnknown = -1,
+  kURLErrorCancelled = -999,
+  kURLErrorBadURL = -1000,
+  kURLErrorTimedOut = -1001,
+  kURLErrorUnsupportedURL = -1002,
+  kURLErrorCannotFindHost = -1003,
+  kURLErrorCannotConnectToHost = -1004,
+  kURLErrorNetworkConnectionLost = -1005,
+  kURLErrorHTTPTooManyRedirects = -1007,
+  kURLErrorNotConnectedToInternet = -1009,
+  kURLErrorBadServerResponse = -1011,
+  kURLErrorCannotDecodeRawData = -1015,
+  kURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
+  kURLErrorSecureConnectionFailed = -1200,
+};
+
+struct URLError {
+  long code = kURLErrorUnknown;
+  std::string localizedDescription;
+  // The error with the platform's English description for `code`.
+  static URLError withCode(long code);
+};
+
+class URLSession;
+struct URLSessionTaskState;  // shared by a task and its session (url_session.cpp)
+
+// A transfer. Created suspended by URLSession::dataTask; resume() starts it.
+// Methods are thread-safe.
+class URLSessionDataTask {
+ public:
+  enum class State { Suspended, Running, Completed };
+
+  // Starts the transfer; later calls do nothing.
+  void resume();
+  // Ends the task with -999 "cancelled" (also a task that was never resumed),
+  // unless it has already completed.
+  void cancel();
+  State state() const;
+  std::uint64_t taskIdentifier() const;
+  const URLRequest& originalRequest() const;
+
+  URLSessionDataTask(const URLSessionDataTask&) = delete;
+  URLSessionDataTask& operator=(const URLSessionDataTask&) = delete;
+  ~URLSessionDataTask();
+
+ private:
+  friend class URLSession;
+  explicit URLSessionDataTask(std::shared_ptr<URLSessionTaskState> state);
+
+  std::shared_ptr<URLSessionTaskState> state_;
+};
+
+class URLSession {
+ public:
+  // data: the body (possibly empty) when a response came; response: status
+  // and headers; error: set when no response came (then data and response are
+  // empty). Runs on the session thread.
+  using Completion =
+      std::function<void(std::optional<Bytes> data, std::optional<HTTPURLResponse> response,
+                         std::optional<URLError> error)>;
+
+  // The process's session. It shuts down at process exit (tasks still
+  // running complete with -999 first).
+  static URLSession& shared();
+
+  URLSession();
+  // Shuts down: cancels what is in flight (each completes with -999 on the
+  // session thread) and joins the thread.
+  ~URLSession();
+  URLSession(const URLSession&) = delete;
+  URLSession& operator=(const URLSession&) = delete;
+
+  std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, Completion completion);
+
+  // Resumed tasks whose completion has not yet returned.
+  std::size_t tasksInFlight() const;
+
+  // Cancels every task in flight and stops the session thread. Tasks resumed
+  // afterwards complete at once with -999 on the calling thread.
+  void invalidateAndCancel();
+
+ private:
+  friend class URLSessionDataTask;
+  friend struct URLSessionTaskState;
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace platform

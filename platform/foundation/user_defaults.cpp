@@ -1,0 +1,175 @@
+#include "platform/foundation/user_defaults.h"
+
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/property_list.h"
+#include "platform/foundation/sandbox.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& standardMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unique_ptr<UserDefaults>& standardSlot() {
+  static std::unique_ptr<UserDefaults> slot;
+  return slot;
+}
+
+fs::path standardFile() {
+  std::string name = Bundle::main().bundleIdentifier().value_or("app");
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return Sandbox::preferencesDirectory() / (name + ".plist");
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+  std::lock_guard lock(standardMutex());
+  auto& slot = standardSlot();
+  if (!slot) slot = std::make_unique<UserDefaults>(standardFile());
+  return *slot;
+}
+
+void UserDefaults::resetStandardForTesting() {
+  std::lock_guard lock(standardMutex());
+  standardSlot().reset();
+}
+
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {}
+
+void UserDefaults::loadLocked() const {
+  if (loaded_) return;
+  loaded_ = true;
+  std::error_code ec;
+  if (!fs::exists(file_, ec)) return;
+  const auto bytes = FileManager::contentsAtPath(file_);
+  if (!bytes) {
+    // Unreadable (permissions, a directory): start empty; the next change replaces it.
+    logLine("UserDefaults: could not read " + file_.string() + ", starting with empty defaults");
+    return;
+  }
+  auto value = plist::read(*bytes);
+  if (value && value->isDictionary()) {
+    values_ = std::move(*value->asDictionary());
+    return;
+  }
+  // Damaged: keep the old bytes beside it for inspection, start empty.
+  const fs::path aside = file_.string() + ".damaged";
+  fs::rename(file_, aside, ec);
+  writeLocked();
+  logLine("UserDefaults: damaged defaults file " + file_.string() +
+          " replaced with empty defaults (old file: " + aside.string() + ")");
+}
+
+bool UserDefaults::writeLocked() const {
+  const bool ok = plist::writeFileAtomically(file_, Value(values_), /*binary=*/true);
+  if (!ok) logLine("UserDefaults: could not write " + file_.string());
+  dirty_ = !ok;
+  return ok;
+}
+
+std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  const Value* value = values_.get(key);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  const Value* value = values_.get(key);
+  if (!value) return std::nullopt;
+  return value->stringValue();
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  const Value* value = values_.get(key);
+  return value && (value->isNumber() || value->isString()) && value->boolValue();
+}
+
+long long UserDefaults::integerForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  const Value* value = values_.get(key);
+  if (!value || !(value->isNumber() || value->isString())) return 0;
+  return value->integerValue();
+}
+
+std::optional<Bytes> UserDefaults::dataForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  const Value* value = values_.get(key);
+  if (!value || !value->asBytes()) return std::nullopt;
+  return *value->asBytes();
+}
+
+std::optional<Array> UserDefaults::arrayForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  const Value* value = values_.get(key);
+  if (!value || !value->asArray()) return std::nullopt;
+  return *value->asArray();
+}
+
+std::optional<Dictionary> UserDefaults::dictionaryForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  const Value* value = values_.get(key);
+  if (!value || !value->asDictionary()) return std::nullopt;
+  return *value->asDictionary();
+}
+
+void UserDefaults::setObject(std::string_view key, Value value) {
+  if (value.isNull()) {
+    removeObject(key);
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  if (const Value* old = values_.get(key); old && *old == value && !dirty_) return;
+  values_.set(key, std::move(value));
+  writeLocked();
+}
+
+void UserDefaults::setBool(std::string_view key, bool value) {
+  setObject(key, Value(value));
+}
+
+void UserDefaults::setInteger(std::string_view key, long long value) {
+  setObject(key, Value(value));
+}
+
+void UserDefaults::removeObject(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  if (!values_.erase(key) && !dirty_) return;
+  writeLocked();
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  if (!dirty_) return true;
+  return writeLocked();
+}
+
+Dictionary UserDefaults::dictionaryRepresentation() const {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+  return values_;
+}
+
+}  // namespace platform

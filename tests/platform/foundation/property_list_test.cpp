@@ -1,0 +1,156 @@
+#include "platform/foundation/property_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/sandbox.h"
+#include "value_printer.h"
+
+namespace platform {
+namespace {
+
+Value sampleTree() {
+  return Value(Dictionary{{"zeta", Value("last key first")},
+                          {"flag", Value(true)},
+                          {"off", Value(false)},
+                          {"one", Value(1)},
+                          {"negative", Value(-9996)},
+                          {"price", Value(0.99)},
+                          {"text", Value("\xe4\xbd\xa0\xe5\xa5\xbd <&>")},
+                          {"data", Value(Bytes{0, 1, 2, 255})},
+                          {"date", Value(Date{Date::kReferenceDate1970 + 86400})},
+                          {"nothing", Value()},
+                          {"list", Value(Array{Value(1), Value("two"), Value(Array{})})},
+                          {"nested", Value(Dictionary{{"b", Value(2)}, {"a", Value(1)}})}});
+}
+
+TEST(PropertyListTest, BinaryRoundTripKeepsTypesAndOrder) {
+  const Value tree = sampleTree();
+  const Bytes binary = plist::writeBinary(tree);
+  ASSERT_GE(binary.size(), 8u);
+  EXPECT_EQ(toString(Bytes(binary.begin(), binary.begin() + 8)), "bplist00");
+  const auto back = plist::read(binary);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, tree);
+  EXPECT_EQ(back->asDictionary()->keys(), tree.asDictionary()->keys());
+  EXPECT_TRUE(back->get("flag")->isBool());
+  EXPECT_TRUE(back->get("one")->isInteger());
+  EXPECT_EQ(back->get("nested")->asDictionary()->keys(), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(PropertyListTest, DatesKeepMicrosecondsInBinaryAndSecondsInXml) {
+  const Value date(Date{1700000000.25});
+  EXPECT_EQ(plist::read(plist::writeBinary(date)), date);
+  EXPECT_EQ(plist::read(toBytes(plist::writeXml(date))), Value(Date{1700000000}));
+}
+
+TEST(PropertyListTest, XmlRoundTripKeepsTypesAndOrder) {
+  const Value tree = sampleTree();
+  const std::string xml = plist::writeXml(tree);
+  EXPECT_NE(xml.find("<plist"), std::string::npos);
+  EXPECT_NE(xml.find("<true/>"), std::string::npos);
+  const auto back = plist::read(toBytes(xml));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, tree);
+  EXPECT_EQ(back->asDictionary()->keys(), tree.asDictionary()->keys());
+}
+
+TEST(PropertyListTest, ReadsHandWrittenXml) {
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleIdentifier</key>
+	<string>com.example.host</string>
+	<key>RegisterRemoteNotification</key>
+	<false/>
+	<key>interfaceOrientation</key>
+	<integer>2</integer>
+	<key>popuptransparent</key>
+	<real>0.5</real>
+	<key>UISupportedInterfaceOrientations</key>
+	<array>
+		<string>UIInterfaceOrientationPortrait</string>
+	</array>
+</dict>
+</plist>
+)";
+  const auto value = plist::read(toBytes(xml));
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value->get("CFBundleIdentifier"), Value("com.example.host"));
+  EXPECT_EQ(*value->get("RegisterRemoteNotification"), Value(false));
+  EXPECT_EQ(*value->get("interfaceOrientation"), Value(2));
+  EXPECT_EQ(*value->get("popuptransparent"), Value(0.5));
+  EXPECT_EQ(value->get("UISupportedInterfaceOrientations")->at(0)->description(),
+            "UIInterfaceOrientationPortrait");
+}
+
+TEST(PropertyListTest, MalformedInputGivesNothing) {
+  const std::string inputs[] = {
+      "",
+      "not a property list",
+      "<plist><dict><key>a</key></plist>",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1",
+      "bplist00",
+      "bplist00\x01\x02\x03garbage-garbage-garbage-garbage",
+      "{\"json\": true}",
+  };
+  for (const auto& input : inputs) EXPECT_FALSE(plist::read(toBytes(input))) << input;
+}
+
+TEST(PropertyListTest, EveryTruncationOfAValidListIsSafe) {
+  const Bytes binary = plist::writeBinary(sampleTree());
+  for (std::size_t n = 0; n < binary.size(); ++n) {
+    const auto value = plist::read(Bytes(binary.begin(), binary.begin() + n));
+    // A cut list may still decode to something smaller; it must never crash
+    // or decode to the whole tree.
+    if (value) {
+      EXPECT_NE(*value, sampleTree()) << n;
+    }
+  }
+  const std::string xml = plist::writeXml(sampleTree());
+  for (std::size_t n = 0; n + 10 < xml.size(); n += 7) {
+    const auto value = plist::read(toBytes(xml.substr(0, n)));
+    if (value) {
+      EXPECT_NE(*value, sampleTree()) << n;
+    }
+  }
+}
+
+TEST(PropertyListTest, FlippedBytesNeverCrash) {
+  const Bytes binary = plist::writeBinary(sampleTree());
+  for (std::size_t i = 0; i < binary.size(); ++i) {
+    Bytes damaged = binary;
+    damaged[i] ^= 0xff;
+    (void)plist::read(damaged);
+  }
+}
+
+TEST(PropertyListTest, FilesAreWrittenAtomicallyAndReadBack) {
+  const auto path = Sandbox::documentsDirectory() / "sample.plist";
+  ASSERT_TRUE(plist::writeFileAtomically(path, sampleTree(), /*binary=*/false));
+  EXPECT_EQ(plist::readFile(path), sampleTree());
+  ASSERT_TRUE(plist::writeFileAtomically(path, Value(Array{Value(1)}), /*binary=*/true));
+  EXPECT_EQ(plist::readFile(path), Value(Array{Value(1)}));
+  EXPECT_FALSE(plist::readFile(Sandbox::documentsDirectory() / "missing.plist"));
+  EXPECT_FALSE(plist::writeFileAtomically(Sandbox::documentsDirectory() / "no-such-dir" / "x.plist",
+                                          Value(1)));
+}
+
+TEST(PropertyListTest, InvalidUtf8IsReplacedWhenWriting) {
+  const Value value(Dictionary{{"k", Value(std::string("a\xff"
+                                                       "b"))}});
+  const auto binary = plist::read(plist::writeBinary(value));
+  ASSERT_TRUE(binary);
+  EXPECT_EQ(*binary->get("k"), Value("a\xef\xbf\xbd"
+                                     "b"));
+  const auto xml = plist::read(toBytes(plist::writeXml(value)));
+  ASSERT_TRUE(xml);
+  EXPECT_EQ(*xml->get("k"), Value("a\xef\xbf\xbd"
+                                  "b"));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,461 @@
+// URL session against an in-process HTTP server on 127.0.0.1.
+#include "platform/foundation/url_session.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/foundation/dispatch.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What one completion delivered, collected on the main thread.
+struct Outcome {
+  std::optional<Bytes> data;
+  std::optional<HTTPURLResponse> response;
+  std::optional<URLError> error;
+  std::thread::id thread;
+  bool wasMainThread = true;
+
+  std::string body() const { return data ? toString(*data) : std::string(); }
+};
+
+// Counts completions and keeps the last one; completions hop to main first.
+class Recorder : public std::enable_shared_from_this<Recorder> {
+ public:
+  URLSession::Completion completion() {
+    return [self = shared_from_this()](std::optional<Bytes> data,
+                                       std::optional<HTTPURLResponse> response,
+                                       std::optional<URLError> error) {
+      Outcome outcome{std::move(data), std::move(response), std::move(error),
+                      std::this_thread::get_id(), isMainThread()};
+      self->calls.fetch_add(1);
+      DispatchQueue::main().async([self, outcome = std::move(outcome)]() mutable {
+        self->outcome = std::move(outcome);
+        self->delivered += 1;
+      });
+    };
+  }
+
+  bool waitForDelivery(int count = 1) {
+    return Scheduler::shared().pumpUntil([&] { return delivered >= count; });
+  }
+
+  std::atomic<int> calls{0};
+  int delivered = 0;  // main thread only
+  Outcome outcome;    // main thread only
+};
+
+// A gate that server handlers wait on, so a test decides when they answer.
+class Gate {
+ public:
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  void waitOpen() {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, 30s, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+int unusedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);  // nobody listens there now
+  return ntohs(address.sin_port);
+}
+
+class URLSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.set_keep_alive_max_count(1);  // stop() then need not wait for idle connections
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only stops a server that is already listening.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(server_.is_running());
+  }
+
+  void TearDown() override {
+    gate_.open();
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+  // Sends `request` through the shared session and waits for its completion.
+  Outcome send(URLRequest request) {
+    auto recorder = std::make_shared<Recorder>();
+    URLSession::shared().dataTask(std::move(request), recorder->completion())->resume();
+    EXPECT_TRUE(recorder->waitForDelivery());
+    EXPECT_TRUE(
+        Scheduler::shared().pumpUntil([] { return URLSession::shared().tasksInFlight() == 0; }));
+    EXPECT_EQ(recorder->calls.load(), 1);
+    return recorder->outcome;
+  }
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  Gate gate_;
+};
+
+TEST_F(URLSessionTest, PostBodyAndHeadersArriveAsSent) {
+  std::mutex mutex;
+  httplib::Request seen;
+  server_.Post("/v2/echo", [&](const httplib::Request& request, httplib::Response& response) {
+    {
+      std::lock_guard lock(mutex);
+      seen = request;
+    }
+    response.status = 200;
+    response.set_header("X-Reply", "yes");
+    response.set_content("{\"result\":1}", "application/json");
+  });
+
+  const std::string body = "data=abc%2Bdef&sign=0123456789abcdef";
+  URLRequest request;
+  request.url = url("/v2/echo");
+  request.method = "POST";
+  request.headers = {{"X-Custom", "value 1"}, {"Content-Length", "999"}};
+  request.body = toBytes(body);
+  request.timeoutInterval = 10;
+  const Outcome outcome = send(request);
+
+  EXPECT_FALSE(outcome.error.has_value());
+  ASSERT_TRUE(outcome.response.has_value());
+  EXPECT_EQ(outcome.response->statusCode, 200);
+  ASSERT_NE(outcome.response->value("x-reply"), nullptr);
+  EXPECT_EQ(*outcome.response->value("x-reply"), "yes");
+  EXPECT_EQ(outcome.body(), "{\"result\":1}");
+
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.body, body);
+  EXPECT_EQ(seen.get_header_value("X-Custom"), "value 1");
+  // The real length goes out whatever the caller wrote.
+  EXPECT_EQ(seen.get_header_value("Content-Length"), std::to_string(body.size()));
+  // No Content-Type given: the form type, as the platform sends it.
+  EXPECT_EQ(seen.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_FALSE(seen.has_header("Expect"));
+}
+
+TEST_F(URLSessionTest, GivenContentTypeAndGetQueryArriveAsSent) {
+  std::mutex mutex;
+  std::string contentType, query;
+  server_.Post("/json", [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    contentType = request.get_header_value("Content-Type");
+    response.set_content(request.body, "text/plain");
+  });
+  server_.Get("/get", [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    query = request.get_param_value("q");
+    response.set_content("got", "text/plain");
+  });
+
+  URLRequest post{url("/json"),
+                  "POST",
+                  {{"Content-Type", "application/json"}},
+                  toBytes("{\n  \"a\" : 1\n}"),
+                  10};
+  EXPECT_EQ(send(post).body(), "{\n  \"a\" : 1\n}");
+  EXPECT_EQ(send(URLRequest{url("/get?q=a%20b"), "GET", {}, {}, 10}).body(), "got");
+
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(contentType, "application/json");
+  EXPECT_EQ(query, "a b");
+}
+
+TEST_F(URLSessionTest, ServerErrorStatusIsAResponseNotAnError) {
+  server_.Post("/fail", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 500;
+    response.set_content("{\"result\":0,\"msg\":\"boom\"}", "application/json");
+  });
+  const Outcome outcome = send(URLRequest{url("/fail"), "POST", {}, toBytes("x=1"), 10});
+  EXPECT_FALSE(outcome.error.has_value());
+  ASSERT_TRUE(outcome.response.has_value());
+  EXPECT_EQ(outcome.response->statusCode, 500);
+  EXPECT_EQ(outcome.body(), "{\"result\":0,\"msg\":\"boom\"}");
+}
+
+TEST_F(URLSessionTest, CompletionRunsOnTheSessionThread) {
+  server_.Get("/a", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("a", "text/plain");
+  });
+  const Outcome first = send(URLRequest{url("/a"), "GET", {}, {}, 10});
+  const Outcome second = send(URLRequest{url("/a"), "GET", {}, {}, 10});
+  EXPECT_FALSE(first.wasMainThread);
+  EXPECT_NE(first.thread, std::this_thread::get_id());
+  EXPECT_EQ(first.thread, second.thread);  // one I/O thread per session
+}
+
+TEST_F(URLSessionTest, RefusedConnectionIsAnError) {
+  const Outcome outcome = send(
+      URLRequest{"http://127.0.0.1:" + std::to_string(unusedPort()) + "/x", "GET", {}, {}, 10});
+  ASSERT_TRUE(outcome.error.has_value());
+  EXPECT_EQ(outcome.error->code, -1004);
+  EXPECT_EQ(outcome.error->localizedDescription, "Could not connect to the server.");
+  EXPECT_FALSE(outcome.response.has_value());
+  EXPECT_FALSE(outcome.data.has_value());
+}
+
+// The two tests that take real time (about half a second each): the idle
+// time-out against a silent server and against one that answers slowly but
+// steadily.
+TEST_F(URLSessionTest, SilentServerTimesOut) {
+  server_.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+    gate_.waitOpen();
+    response.set_content("late", "text/plain");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = send(URLRequest{url("/slow"), "GET", {}, {}, 0.5});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(outcome.error.has_value());
+  EXPECT_EQ(outcome.error->code, -1001);
+  EXPECT_EQ(outcome.error->localizedDescription, "The request timed out.");
+  EXPECT_GE(elapsed, 450ms);
+  EXPECT_LT(elapsed, 5s);
+}
+
+TEST_F(URLSessionTest, SteadyTrickleIsNotATimeOut) {
+  // A byte pair every 0.1 s for 0.6 s in all: longer than the time-out, but
+  // never idle for as long as it.
+  server_.Post("/trickle", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider(  // a binary type: not compressed, so not held back
+        "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+          if (offset >= 12) {
+            sink.done();
+            return true;
+          }
+          std::this_thread::sleep_for(100ms);
+          sink.write("ab", 2);
+          return true;
+        });
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = send(URLRequest{url("/trickle"), "POST", {}, toBytes("a=1"), 0.4});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_FALSE(outcome.error.has_value());
+  EXPECT_EQ(outcome.body(), "abababababab");
+}
+
+TEST_F(URLSessionTest, UnusableAddressesFailWithoutTraffic) {
+  std::atomic<int> hits{0};
+  server_.Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+    hits.fetch_add(1);
+    response.set_content("hit", "text/plain");
+  });
+  const std::string port = std::to_string(port_);
+  const std::vector<std::pair<std::string, long>> cases = {
+      {"/v2/auth/login", -1002},                     // empty base address
+      {"ftp://127.0.0.1:" + port + "/x", -1002},     // not HTTP
+      {"127.0.0.1:" + port + "/x", -1002},           // no scheme
+      {"", -1000},                                   // nothing
+      {"http://127.0.0.1:" + port + "/%zz", -1000},  // malformed
+      {"http:///path", -1000},                       // no host
+      {"http://0.0.0.0:" + port + "/x", -1022},      // cleartext, not loopback
+      {"http://example.invalid/x", -1022},           // cleartext, not loopback
+  };
+  for (const auto& [address, code] : cases) {
+    SCOPED_TRACE(address);
+    const Outcome outcome = send(URLRequest{address, "GET", {}, {}, 10});
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->code, code);
+    EXPECT_EQ(outcome.error->localizedDescription, URLError::withCode(code).localizedDescription);
+  }
+  EXPECT_EQ(hits.load(), 0);
+  EXPECT_EQ(URLError::withCode(-1022).localizedDescription,
+            "The resource could not be loaded because the App Transport Security policy requires "
+            "the use of a secure connection.");
+}
+
+TEST_F(URLSessionTest, RedirectsAreFollowedButNotToCleartextElsewhere) {
+  std::atomic<int> forbiddenHits{0};
+  const std::string port = std::to_string(port_);
+  server_.Get("/old", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("/new");
+  });
+  server_.Get("/new", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("new", "text/plain");
+  });
+  server_.Get("/away", [port](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("http://0.0.0.0:" + port + "/forbidden");
+  });
+  server_.Get("/forbidden", [&](const httplib::Request&, httplib::Response& response) {
+    forbiddenHits.fetch_add(1);
+    response.set_content("leaked", "text/plain");
+  });
+
+  const Outcome moved = send(URLRequest{url("/old"), "GET", {}, {}, 10});
+  EXPECT_EQ(moved.body(), "new");
+  ASSERT_TRUE(moved.response.has_value());
+  EXPECT_EQ(moved.response->statusCode, 200);
+  EXPECT_EQ(moved.response->url, url("/new"));
+
+  const Outcome away = send(URLRequest{url("/away"), "GET", {}, {}, 10});
+  ASSERT_TRUE(away.error.has_value());
+  EXPECT_EQ(away.error->code, -1022);
+  EXPECT_EQ(forbiddenHits.load(), 0);
+}
+
+TEST_F(URLSessionTest, CompressedBodiesAreDecoded) {
+  std::atomic<bool> askedForGzip{false};
+  const std::string text(4000, 'z');
+  server_.Get("/big", [&](const httplib::Request& request, httplib::Response& response) {
+    askedForGzip = request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+    response.set_content(text, "text/plain");  // the server compresses text when asked
+  });
+  const Outcome outcome = send(URLRequest{url("/big"), "GET", {}, {}, 10});
+  EXPECT_TRUE(askedForGzip.load());
+  EXPECT_EQ(outcome.body(), text);
+}
+
+TEST_F(URLSessionTest, CancelCompletesOnceWithCancelled) {
+  std::atomic<bool> arrived{false};
+  server_.Get("/hang", [&](const httplib::Request&, httplib::Response& response) {
+    arrived = true;
+    gate_.waitOpen();
+    response.set_content("late", "text/plain");
+  });
+  auto recorder = std::make_shared<Recorder>();
+  auto task = URLSession::shared().dataTask(URLRequest{url("/hang"), "GET", {}, {}, 10},
+                                            recorder->completion());
+  EXPECT_EQ(task->state(), URLSessionDataTask::State::Suspended);
+  task->resume();
+  ASSERT_TRUE(Scheduler::shared().pumpUntil([&] { return arrived.load(); }));
+  EXPECT_EQ(URLSession::shared().tasksInFlight(), 1u);
+  task->cancel();
+  task->cancel();
+  ASSERT_TRUE(recorder->waitForDelivery());
+  ASSERT_TRUE(recorder->outcome.error.has_value());
+  EXPECT_EQ(recorder->outcome.error->code, -999);
+  EXPECT_EQ(recorder->outcome.error->localizedDescription, "cancelled");
+  gate_.open();
+  task->resume();  // too late: nothing happens
+  EXPECT_TRUE(
+      Scheduler::shared().pumpUntil([] { return URLSession::shared().tasksInFlight() == 0; }));
+  EXPECT_EQ(recorder->calls.load(), 1);
+  EXPECT_EQ(task->state(), URLSessionDataTask::State::Completed);
+}
+
+TEST_F(URLSessionTest, CancelBeforeResumeCompletesOnce) {
+  auto recorder = std::make_shared<Recorder>();
+  auto task = URLSession::shared().dataTask(URLRequest{url("/never"), "GET", {}, {}, 10},
+                                            recorder->completion());
+  task->cancel();
+  task->resume();
+  ASSERT_TRUE(recorder->waitForDelivery());
+  ASSERT_TRUE(recorder->outcome.error.has_value());
+  EXPECT_EQ(recorder->outcome.error->code, -999);
+  EXPECT_FALSE(recorder->outcome.wasMainThread);
+  EXPECT_TRUE(
+      Scheduler::shared().pumpUntil([] { return URLSession::shared().tasksInFlight() == 0; }));
+  EXPECT_EQ(recorder->calls.load(), 1);
+}
+
+TEST_F(URLSessionTest, TransfersRunInParallel) {
+  // /first answers only once /second has arrived: a session that ran one
+  // transfer at a time would never finish.
+  Gate secondArrived;
+  server_.Get("/first", [&](const httplib::Request&, httplib::Response& response) {
+    secondArrived.waitOpen();
+    response.set_content("1", "text/plain");
+  });
+  server_.Get("/second", [&](const httplib::Request&, httplib::Response& response) {
+    secondArrived.open();
+    response.set_content("2", "text/plain");
+  });
+  auto first = std::make_shared<Recorder>();
+  auto second = std::make_shared<Recorder>();
+  URLSession::shared()
+      .dataTask(URLRequest{url("/first"), "GET", {}, {}, 10}, first->completion())
+      ->resume();
+  URLSession::shared()
+      .dataTask(URLRequest{url("/second"), "GET", {}, {}, 10}, second->completion())
+      ->resume();
+  ASSERT_TRUE(first->waitForDelivery());
+  ASSERT_TRUE(second->waitForDelivery());
+  EXPECT_EQ(first->outcome.body(), "1");
+  EXPECT_EQ(second->outcome.body(), "2");
+}
+
+TEST_F(URLSessionTest, CompletionMayStartTheNextAttempt) {
+  std::atomic<int> attempts{0};
+  server_.Post("/retry", [&](const httplib::Request&, httplib::Response& response) {
+    const int attempt = attempts.fetch_add(1) + 1;
+    response.set_content(std::to_string(attempt), "text/plain");
+  });
+  const URLRequest request{url("/retry"), "POST", {}, toBytes("a=1"), 10};
+  auto recorder = std::make_shared<Recorder>();
+  auto last = recorder->completion();
+  // The first attempt's completion, on the session thread, starts the second.
+  URLSession::shared()
+      .dataTask(request,
+                [request, last](std::optional<Bytes>, std::optional<HTTPURLResponse>,
+                                std::optional<URLError>) {
+                  URLSession::shared().dataTask(request, last)->resume();
+                })
+      ->resume();
+  ASSERT_TRUE(recorder->waitForDelivery());
+  EXPECT_EQ(recorder->outcome.body(), "2");
+  EXPECT_EQ(attempts.load(), 2);
+}
+
+TEST_F(URLSessionTest, ShutdownCompletesWhatIsInFlight) {
+  std::atomic<bool> arrived{false};
+  server_.Get("/hang", [&](const httplib::Request&, httplib::Response& response) {
+    arrived = true;
+    gate_.waitOpen();
+    response.set_content("late", "text/plain");
+  });
+  auto running = std::make_shared<Recorder>();
+  auto queued = std::make_shared<Recorder>();
+  auto session = std::make_unique<URLSession>();
+  session->dataTask(URLRequest{url("/hang"), "GET", {}, {}, 10}, running->completion())->resume();
+  ASSERT_TRUE(Scheduler::shared().pumpUntil([&] { return arrived.load(); }));
+  auto late = session->dataTask(URLRequest{url("/hang"), "GET", {}, {}, 10}, queued->completion());
+  session.reset();  // joins the session thread
+  EXPECT_EQ(running->calls.load(), 1);
+  late->resume();  // the session is gone: cancelled at once
+  EXPECT_EQ(queued->calls.load(), 1);
+  ASSERT_TRUE(running->waitForDelivery());
+  ASSERT_TRUE(queued->waitForDelivery());
+  EXPECT_EQ(running->outcome.error->code, -999);
+  EXPECT_EQ(queued->outcome.error->code, -999);
+}
+
+}  // namespace
+}  // namespace platform

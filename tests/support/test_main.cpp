@@ -1,0 +1,34 @@
+// Runs before every test process: the calling thread is the main thread,
+// time runs on the manual clock, and the app's sandbox is a fresh temporary
+// directory that is removed afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/sandbox.h"
+
+namespace {
+
+std::filesystem::path makeTempSandbox() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sdk-test-XXXXXX").string();
+  char* dir = mkdtemp(pattern.data());
+  return dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  auto& scheduler = platform::Scheduler::shared();
+  scheduler.adoptCurrentThreadAsMain();
+  scheduler.useManualClock();
+  const auto sandbox = makeTempSandbox();
+  platform::Sandbox::setDirectory(sandbox);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(sandbox, ignored);
+  return result;
+}
