@@ -1,0 +1,172 @@
+// The local account service: the account-service protocol over plain HTTP on
+// 127.0.0.1, backed by SQLite (a file, or memory). Tests and the demo run it
+// in-process on a free port; the `dev_service` program runs it standalone.
+//
+// Protocol: POST <prefix><path> with the body "data=<payload>&sign=<md5>".
+// The payload is Base64 of AES-128-ECB (PKCS#7) encrypted JSON, with "+"
+// written "%2B"; the signature is the MD5 of the sorted "key=value" pairs
+// joined by "&" plus "&<shared key>". Every reply is
+//   {"result": true, "data": {...}}  or
+//   {"result": false, "error": {"id": <integer>, "message": <text>}}.
+// A request that cannot be decoded, or whose signature does not verify, gets
+// a refusal; a refusal never lacks "result". Content-Type is ignored.
+//
+// Threads: the server runs on threads of its own. Every public member is
+// thread-safe; the journal and the store may be read while requests run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dev_service {
+
+// Must equal the SDK's built-in "ACCOUNT_API_SHARED_KEY".
+inline constexpr std::string_view kDefaultSharedKey = "5d1c8e0f3a7b9246";
+// The token the SDK sends when it has no session.
+inline constexpr std::string_view kPlaceholderAuthToken = "anon";
+
+// Refusal ids of the protocol layer (none of them has a fixed client reaction).
+inline constexpr long long kErrorUndecodable = 40100;
+inline constexpr long long kErrorBadSignature = 40101;
+inline constexpr long long kErrorUnknownPath = 40404;
+inline constexpr long long kErrorInvalidSession = 40007;
+inline constexpr long long kErrorGeneric = 40000;
+
+struct ServiceOptions {
+  std::string sharedKey{kDefaultSharedKey};
+  // SQLite database file; empty (or ":memory:") keeps the store in memory.
+  std::string databasePath;
+  // 0 picks a free port.
+  int port = 0;
+  // A base path prefix such as "api/" (the SDK's base URL then ends in it).
+  std::string pathPrefix;
+  // What "v2/system/init" reports.
+  std::string title = "Velmora";
+  std::string countryCode = "US";
+  // One console line per request (path, signature check, outcome).
+  bool logRequests = false;
+  // Keep connections open between requests (for up to a second). Off by
+  // default: every reply then closes its connection, so stop() is immediate.
+  bool keepAlive = false;
+};
+
+// A decoded parameter: its JSON type and its signature text form (strings
+// verbatim, integers in decimal, booleans "1"/"0").
+struct ParamValue {
+  enum class Kind { String, Integer, Real, Bool, Null, Other };
+  Kind kind = Kind::Null;
+  std::string text;
+  bool operator==(const ParamValue&) const = default;
+};
+
+struct JournalEntry {
+  std::uint64_t sequence = 0;
+  std::string method;
+  std::string path;      // below the prefix, e.g. "v2/system/init"
+  bool decoded = false;  // the payload decrypted into a JSON object
+  bool signatureOk = false;
+  std::map<std::string, ParamValue> params;  // empty when not decoded
+  std::string paramsJson;                    // the decrypted JSON text
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string bodyText;  // the raw request body (its first 64 KiB)
+  int status = 0;        // HTTP status sent (0: connection dropped)
+  std::string replyBody;
+
+  const ParamValue* param(std::string_view key) const;
+  // The parameter's text, or nothing when absent.
+  std::optional<std::string> text(std::string_view key) const;
+};
+
+// Scripted misbehaviour for the next `count` requests of one path.
+enum class FaultKind {
+  Refuse,            // {"result": false, "error": {"id": errorId, "message": message}}
+  CloseConnection,   // headers promise a body, then the connection closes
+  EmptyBody,         // 200 with no body
+  NonJson,           // 200 with HTML text
+  JsonArray,         // 200 with a JSON array (first element an envelope object)
+  JsonString,        // 200 with a JSON string
+  MissingResult,     // 200 with an object that lacks "result"
+  Status500Envelope  // the honest reply, sent with status 500
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::Refuse;
+  int count = 1;
+  long long errorId = kErrorGeneric;
+  std::string message = "Service temporarily unavailable";
+};
+
+struct PushTokenRecord {
+  std::string deviceId;
+  std::string productCode;
+  std::string token;
+  std::string source;  // the path that carried it
+};
+
+struct IntegrationCheckRecord {
+  std::string slug;
+  std::string success;
+  std::string paramsJson;
+};
+
+struct AccountRecord {
+  std::string uid;
+  std::string productCode;
+  std::string deviceId;  // the guest's device ("" for others)
+  bool isGuest = true;
+  bool deleted = false;
+};
+
+class DevService {
+ public:
+  explicit DevService(ServiceOptions options = {});
+  ~DevService();
+  DevService(const DevService&) = delete;
+  DevService& operator=(const DevService&) = delete;
+
+  // Opens the store, binds 127.0.0.1:<port> and serves on threads of its own.
+  // False (with a line on stderr) when the store or the port cannot be opened.
+  bool start();
+  // Stops serving and joins the server thread. Safe to call twice.
+  void stop();
+  bool running() const;
+  int port() const;
+  // "http://127.0.0.1:<port>/<prefix>": the SDK's "mainurl".
+  std::string baseUrl() const;
+  // "http://127.0.0.1:<port>".
+  std::string origin() const;
+  const ServiceOptions& options() const;
+
+  // ---- journal -------------------------------------------------------------
+  // The latest 50000 requests of every path (admin requests excluded).
+  std::vector<JournalEntry> journal() const;
+  std::vector<JournalEntry> journalFor(std::string_view path) const;
+  std::size_t requestCount(std::string_view path) const;
+  void clearJournal();
+
+  // ---- faults --------------------------------------------------------------
+  // Queued per path; each request of the path consumes one count of the
+  // first fault in the queue.
+  void scriptFault(std::string path, Fault fault);
+  void clearFaults();
+
+  // ---- store -------------------------------------------------------------
+  std::vector<PushTokenRecord> pushTokens() const;
+  std::vector<IntegrationCheckRecord> integrationChecks() const;
+  std::optional<AccountRecord> guestAccount(std::string_view deviceId,
+                                            std::string_view productCode) const;
+  // Revokes every session of the uid (auto login is then refused).
+  void revokeSessions(std::string_view uid);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dev_service

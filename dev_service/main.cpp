@@ -1,0 +1,71 @@
+// dev_service: the local account service as a program.
+//
+//   dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]
+//               [--country CC] [--key KEY] [--quiet]
+//
+// Listens on 127.0.0.1 only, prints the base URL on the first line of
+// standard output and serves until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dev_service/dev_service.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int) {
+  stopRequested = 1;
+}
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]\n"
+               "                   [--country CC] [--key KEY] [--quiet]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dev_service::ServiceOptions options;
+  options.logRequests = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--quiet") {
+      options.logRequests = false;
+    } else if (arg == "--port" && hasValue) {
+      options.port = std::atoi(argv[++i]);
+    } else if (arg == "--db" && hasValue) {
+      options.databasePath = argv[++i];
+    } else if (arg == "--prefix" && hasValue) {
+      options.pathPrefix = argv[++i];
+    } else if (arg == "--title" && hasValue) {
+      options.title = argv[++i];
+    } else if (arg == "--country" && hasValue) {
+      options.countryCode = argv[++i];
+    } else if (arg == "--key" && hasValue) {
+      options.sharedKey = argv[++i];
+    } else {
+      usage();
+      return 2;
+    }
+  }
+
+  dev_service::DevService service(options);
+  if (!service.start()) return 1;
+  std::printf("%s\n", service.baseUrl().c_str());
+  std::fflush(stdout);
+
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  while (!stopRequested) {
+    struct timespec pause = {0, 100 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  service.stop();
+  return 0;
+}

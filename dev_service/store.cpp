@@ -1,0 +1,285 @@
+#include "dev_service/store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <random>
+
+namespace dev_service {
+
+namespace {
+
+constexpr long long kFirstUid = 4100000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  product_code TEXT NOT NULL,
+  guest_device_id TEXT,
+  is_guest INTEGER NOT NULL DEFAULT 1,
+  deleted INTEGER NOT NULL DEFAULT 0,
+  created_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS accounts_guest ON accounts (guest_device_id, product_code);
+CREATE TABLE IF NOT EXISTS sessions (
+  auth_token TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL,
+  product_code TEXT NOT NULL,
+  valid INTEGER NOT NULL DEFAULT 1,
+  created_at REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS push_tokens (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  device_id TEXT NOT NULL,
+  product_code TEXT NOT NULL,
+  token TEXT NOT NULL,
+  source TEXT NOT NULL,
+  received_at REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS integration_checks (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  slug TEXT NOT NULL,
+  success TEXT NOT NULL,
+  params_json TEXT NOT NULL,
+  received_at REAL NOT NULL
+);
+)sql";
+
+double nowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// A prepared statement that finalises itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  Statement& bind(int index, std::string_view text) {
+    if (stmt_) {
+      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+  }
+  Statement& bind(int index, long long value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  Statement& bind(int index, double value) {
+    if (stmt_) sqlite3_bind_double(stmt_, index, value);
+    return *this;
+  }
+  // True while a row is available.
+  bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+  bool run() { return stmt_ && sqlite3_step(stmt_) == SQLITE_DONE; }
+  std::string text(int column) const {
+    const auto* raw = sqlite3_column_text(stmt_, column);
+    return raw ? std::string(reinterpret_cast<const char*>(raw),
+                             static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+               : std::string();
+  }
+  long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string uidOf(long long id) {
+  return std::to_string(kFirstUid + id);
+}
+
+// The row id of a uid text; nothing for anything but decimal digits.
+std::optional<long long> idOfUid(std::string_view uid) {
+  if (uid.empty() || uid.size() > 15) return std::nullopt;
+  long long value = 0;
+  for (char c : uid) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value <= kFirstUid) return std::nullopt;
+  return value - kFirstUid;
+}
+
+constexpr const char* kAccountColumns =
+    "SELECT id, product_code, IFNULL(guest_device_id, ''), is_guest, deleted FROM accounts ";
+
+AccountRecord accountFrom(const Statement& row) {
+  AccountRecord account;
+  account.uid = uidOf(row.integer(0));
+  account.productCode = row.text(1);
+  account.deviceId = row.text(2);
+  account.isGuest = row.integer(3) != 0;
+  account.deleted = row.integer(4) != 0;
+  return account;
+}
+
+}  // namespace
+
+std::string randomHexToken() {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token(32, '0');
+  for (char& c : token) c = kHex[engine() & 0x0f];
+  return token;
+}
+
+Store::~Store() {
+  if (db_) sqlite3_close(db_);
+}
+
+bool Store::exec(const char* sql) const {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  sqlite3_free(message);
+  return rc == SQLITE_OK;
+}
+
+bool Store::open(const std::string& path, std::string& error) {
+  std::lock_guard lock(mutex_);
+  const std::string target = path.empty() ? ":memory:" : path;
+  if (sqlite3_open(target.c_str(), &db_) != SQLITE_OK) {
+    error = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  if (!exec(kSchema)) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  return true;
+}
+
+std::optional<AccountRecord> Store::findGuest(std::string_view deviceId,
+                                              std::string_view productCode) const {
+  std::lock_guard lock(mutex_);
+  if (!db_) return std::nullopt;
+  Statement query(db_, (std::string(kAccountColumns) +
+                        "WHERE guest_device_id = ?1 AND product_code = ?2 AND is_guest = 1 "
+                        "AND deleted = 0 ORDER BY id LIMIT 1")
+                           .c_str());
+  query.bind(1, deviceId).bind(2, productCode);
+  if (!query.step()) return std::nullopt;
+  return accountFrom(query);
+}
+
+std::optional<AccountRecord> Store::findOrCreateGuest(std::string_view deviceId,
+                                                      std::string_view productCode, bool& created) {
+  created = false;
+  if (auto existing = findGuest(deviceId, productCode)) return existing;
+  {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    Statement insert(db_,
+                     "INSERT INTO accounts (product_code, guest_device_id, is_guest, created_at) "
+                     "VALUES (?1, ?2, 1, ?3)");
+    insert.bind(1, productCode).bind(2, deviceId).bind(3, nowSeconds());
+    if (!insert.run()) return std::nullopt;
+  }
+  created = true;
+  return findGuest(deviceId, productCode);
+}
+
+std::optional<AccountRecord> Store::accountByUid(std::string_view uid) const {
+  const auto id = idOfUid(uid);
+  if (!id) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  if (!db_) return std::nullopt;
+  Statement query(db_, (std::string(kAccountColumns) + "WHERE id = ?1").c_str());
+  query.bind(1, *id);
+  if (!query.step()) return std::nullopt;
+  return accountFrom(query);
+}
+
+std::optional<SessionRecord> Store::createSession(std::string_view uid,
+                                                  std::string_view productCode) {
+  const auto id = idOfUid(uid);
+  if (!id) return std::nullopt;
+  SessionRecord session{randomHexToken(), std::string(uid), std::string(productCode), true};
+  std::lock_guard lock(mutex_);
+  if (!db_) return std::nullopt;
+  Statement insert(db_,
+                   "INSERT INTO sessions (auth_token, account_id, product_code, valid, created_at) "
+                   "VALUES (?1, ?2, ?3, 1, ?4)");
+  insert.bind(1, session.authToken).bind(2, *id).bind(3, productCode).bind(4, nowSeconds());
+  if (!insert.run()) return std::nullopt;
+  return session;
+}
+
+std::optional<SessionRecord> Store::session(std::string_view authToken) const {
+  std::lock_guard lock(mutex_);
+  if (!db_) return std::nullopt;
+  Statement query(db_,
+                  "SELECT auth_token, account_id, product_code, valid FROM sessions "
+                  "WHERE auth_token = ?1");
+  query.bind(1, authToken);
+  if (!query.step()) return std::nullopt;
+  return SessionRecord{query.text(0), uidOf(query.integer(1)), query.text(2),
+                       query.integer(3) != 0};
+}
+
+void Store::revokeSessions(std::string_view uid) {
+  const auto id = idOfUid(uid);
+  if (!id) return;
+  std::lock_guard lock(mutex_);
+  if (!db_) return;
+  Statement update(db_, "UPDATE sessions SET valid = 0 WHERE account_id = ?1");
+  update.bind(1, *id).run();
+}
+
+void Store::recordPushToken(const PushTokenRecord& record) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return;
+  Statement insert(db_,
+                   "INSERT INTO push_tokens (device_id, product_code, token, source, received_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)");
+  insert.bind(1, record.deviceId)
+      .bind(2, record.productCode)
+      .bind(3, record.token)
+      .bind(4, record.source)
+      .bind(5, nowSeconds())
+      .run();
+}
+
+std::vector<PushTokenRecord> Store::pushTokens() const {
+  std::lock_guard lock(mutex_);
+  std::vector<PushTokenRecord> records;
+  if (!db_) return records;
+  Statement query(db_,
+                  "SELECT device_id, product_code, token, source FROM push_tokens ORDER BY id");
+  while (query.step()) {
+    records.push_back({query.text(0), query.text(1), query.text(2), query.text(3)});
+  }
+  return records;
+}
+
+void Store::recordIntegrationCheck(const IntegrationCheckRecord& record) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return;
+  Statement insert(db_,
+                   "INSERT INTO integration_checks (slug, success, params_json, received_at) "
+                   "VALUES (?1, ?2, ?3, ?4)");
+  insert.bind(1, record.slug)
+      .bind(2, record.success)
+      .bind(3, record.paramsJson)
+      .bind(4, nowSeconds())
+      .run();
+}
+
+std::vector<IntegrationCheckRecord> Store::integrationChecks() const {
+  std::lock_guard lock(mutex_);
+  std::vector<IntegrationCheckRecord> records;
+  if (!db_) return records;
+  Statement query(db_, "SELECT slug, success, params_json FROM integration_checks ORDER BY id");
+  while (query.step()) records.push_back({query.text(0), query.text(1), query.text(2)});
+  return records;
+}
+
+}  // namespace dev_service

@@ -1,0 +1,43 @@
+// Start-up requests: initialisation, push tokens and integration checks.
+#include "dev_service/handlers.h"
+#include "dev_service/json_params.h"
+
+namespace dev_service {
+
+namespace {
+
+nlohmann::json handleInit(const RequestContext& request) {
+  const std::string token = textParam(request.params, "pushToken");
+  if (!token.empty()) {
+    request.store.recordPushToken(
+        {deviceIdParam(request.params), productCodeParam(request.params), token, request.path});
+  }
+  return okEnvelope({{"pt_config", {{"title", request.options.title}}},
+                     {"reqt_ip", request.remoteAddr},
+                     {"countryCode", request.options.countryCode}});
+}
+
+nlohmann::json handleNewToken(const RequestContext& request) {
+  const std::string token = textParam(request.params, "pushToken");
+  if (token.empty()) return refusalEnvelope(kErrorGeneric, "No push token was sent");
+  request.store.recordPushToken(
+      {deviceIdParam(request.params), productCodeParam(request.params), token, request.path});
+  return okEnvelope();
+}
+
+nlohmann::json handleIntegrationCheck(const RequestContext& request) {
+  request.store.recordIntegrationCheck(
+      {textParam(request.params, "slug"), textParam(request.params, "success"),
+       request.params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  return okEnvelope();
+}
+
+}  // namespace
+
+void addSystemHandlers(HandlerTable& table) {
+  table["v2/system/init"] = handleInit;
+  table["v2/system/onNewToken"] = handleNewToken;
+  table["labs/third-party-integration"] = handleIntegrationCheck;
+}
+
+}  // namespace dev_service

@@ -1,0 +1,37 @@
+#include "sdk/core/dictionary_json.h"
+
+#include "platform/foundation/json.h"
+#include "platform/foundation/log.h"
+
+namespace sdk {
+
+std::optional<std::string> toJsonString(const platform::Value& value) {
+  auto text = platform::json::write(value, /*pretty=*/true);
+  if (!text) platform::logLine("dic error：NSJSONSerialization #CREAT json# fail");
+  return text;
+}
+
+std::optional<std::string> toJsonString(const platform::Dictionary& dic) {
+  return toJsonString(platform::Value(dic));
+}
+
+std::optional<platform::Bytes> jsonData(const platform::Dictionary& dic) {
+  auto text = platform::json::write(platform::Value(dic), /*pretty=*/false);
+  if (!text) {
+    platform::logLine("dic error：NSJSONSerialization #CREAT data# fail");
+    return std::nullopt;
+  }
+  return platform::toBytes(*text);
+}
+
+std::optional<platform::Value> dictionaryFromJsonData(const platform::Bytes& data) {
+  auto parsed = platform::json::parse(data);
+  if (!parsed.value) {
+    platform::logLine("json解析错误：NSJSONSerialization #ANALYZE# fail");
+    platform::logLine("json解析错误：error " + parsed.error);
+    return std::nullopt;
+  }
+  return std::move(parsed.value);
+}
+
+}  // namespace sdk
