@@ -331,7 +331,12 @@ void URLSession::Impl::run() {
     int running = 0;
     curl_multi_perform(multi, &running);
     drainFinishedTransfers();
-    const int wait = endIdleTransfers();
+    int wait = endIdleTransfers();
+    // curl's own timers (connection set-up, retries) must also wake the loop.
+    long curlWait = -1;
+    if (curl_multi_timeout(multi, &curlWait) == CURLM_OK && curlWait >= 0) {
+      wait = std::min(wait, static_cast<int>(curlWait));
+    }
     curl_multi_poll(multi, nullptr, 0, wait, nullptr);
   }
 
