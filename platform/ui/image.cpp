@@ -1,0 +1,199 @@
+#include "platform/ui/image.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/foundation/bundle.h"
+#include "platform/ui/screen.h"
+
+namespace platform::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::optional<fs::path> caseInsensitiveMatch(const fs::path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string wanted = lower(path.filename().string());
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) && lower(it->path().filename().string()) == wanted) {
+      return it->path();
+    }
+  }
+  return std::nullopt;
+}
+
+bool hasScaleSuffix(const std::string& stem) {
+  return stem.size() >= 3 && stem[stem.size() - 3] == '@' &&
+         std::isdigit(static_cast<unsigned char>(stem[stem.size() - 2])) && stem.back() == 'x';
+}
+
+std::optional<Bytes> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool isGif(const Bytes& data) {
+  return data.size() >= 6 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F' && data[3] == '8';
+}
+
+}  // namespace
+
+Image::Image(int width, int height, double scale, std::vector<Frame> frames, std::string fileName)
+    : width_(width),
+      height_(height),
+      scale_(scale > 0 ? scale : 1),
+      frames_(std::move(frames)),
+      fileName_(std::move(fileName)) {}
+
+double Image::scaleForFileName(const std::string& fileName) {
+  std::string stem = fs::path(fileName).stem().string();
+  if (auto tilde = stem.find('~'); tilde != std::string::npos) stem = stem.substr(0, tilde);
+  if (hasScaleSuffix(stem)) return stem[stem.size() - 2] - '0';
+  return 1;
+}
+
+std::optional<fs::path> Image::resolveImagePath(const fs::path& path, double screenScale) {
+  if (path.empty()) return std::nullopt;
+  std::vector<fs::path> candidates{path};
+  const std::string ext = path.has_extension() ? path.extension().string() : ".png";
+  if (!path.has_extension()) candidates.push_back(fs::path(path.string() + ".png"));
+  const std::string stem = path.has_extension() ? path.stem().string() : path.filename().string();
+  if (!hasScaleSuffix(stem)) {
+    const fs::path dir = path.parent_path();
+    std::vector<int> scales{static_cast<int>(std::lround(screenScale)), 2, 3};
+    std::vector<int> tried;
+    for (int s : scales) {
+      if (s < 2 || std::find(tried.begin(), tried.end(), s) != tried.end()) continue;
+      tried.push_back(s);
+      candidates.push_back(dir / (stem + "@" + std::to_string(s) + "x" + ext));
+    }
+  }
+  for (const auto& candidate : candidates) {
+    if (isFile(candidate)) return candidate;
+  }
+  for (const auto& candidate : candidates) {
+    if (auto match = caseInsensitiveMatch(candidate)) return match;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const fs::path& path) {
+  const auto resolved = resolveImagePath(path, Screen::mainScreen().scale());
+  if (!resolved) return nullptr;
+  const auto data = readFile(*resolved);
+  if (!data) return nullptr;
+  const std::string name = resolved->filename().string();
+  auto decoded = imageWithData(*data, scaleForFileName(name));
+  if (!decoded) return nullptr;
+  return std::make_shared<Image>(decoded->width_, decoded->height_, decoded->scale_,
+                                 std::move(decoded->frames_), name);
+}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+  if (name.empty()) return nullptr;
+  return imageWithContentsOfFile(Bundle::main().resourcePath() / name);
+}
+
+std::shared_ptr<Image> Image::imageWithData(const Bytes& data, double scale) {
+  if (data.empty()) return nullptr;
+  const auto* bytes = data.data();
+  const int length = static_cast<int>(data.size());
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::vector<Frame> frames;
+  if (isGif(data)) {
+    int* delays = nullptr;
+    int count = 0;
+    stbi_uc* pixels =
+        stbi_load_gif_from_memory(bytes, length, &delays, &width, &height, &count, &channels, 4);
+    if (!pixels) return nullptr;
+    const std::size_t frameSize = static_cast<std::size_t>(width) * height * 4;
+    for (int f = 0; f < count; ++f) {
+      Frame frame;
+      frame.rgba.assign(pixels + frameSize * f, pixels + frameSize * (f + 1));
+      frame.delay = delays ? delays[f] / 1000.0 : 0;
+      frames.push_back(std::move(frame));
+    }
+    stbi_image_free(pixels);
+    stbi_image_free(delays);
+  } else {
+    stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
+    if (!pixels) return nullptr;
+    Frame frame;
+    frame.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    frames.push_back(std::move(frame));
+    stbi_image_free(pixels);
+  }
+  if (frames.empty()) return nullptr;
+  return std::make_shared<Image>(width, height, scale, std::move(frames));
+}
+
+std::shared_ptr<Image> Image::solidColor(Size points, Color color, double scale) {
+  const int width = std::max(1, static_cast<int>(std::lround(points.width * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(points.height * scale)));
+  Frame frame;
+  frame.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  const auto channel = [](double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
+  for (std::size_t i = 0; i < frame.rgba.size(); i += 4) {
+    frame.rgba[i] = channel(color.r);
+    frame.rgba[i + 1] = channel(color.g);
+    frame.rgba[i + 2] = channel(color.b);
+    frame.rgba[i + 3] = channel(color.a);
+  }
+  std::vector<Frame> frames;
+  frames.push_back(std::move(frame));
+  return std::make_shared<Image>(width, height, scale, std::move(frames));
+}
+
+Size Image::size() const {
+  return {width_ / scale_, height_ / scale_};
+}
+
+double Image::duration() const {
+  if (!isAnimated()) return 0;
+  double total = 0;
+  for (const auto& f : frames_) total += f.delay;
+  return total;
+}
+
+double Image::frameDelay(std::size_t frame) const {
+  return frame < frames_.size() ? frames_[frame].delay : 0;
+}
+
+std::size_t Image::frameIndexAt(double seconds) const {
+  const double total = duration();
+  if (total <= 0) return 0;
+  double t = std::fmod(std::max(0.0, seconds), total);
+  for (std::size_t f = 0; f < frames_.size(); ++f) {
+    if (t < frames_[f].delay) return f;
+    t -= frames_[f].delay;
+  }
+  return frames_.size() - 1;
+}
+
+const std::vector<std::uint8_t>& Image::pixels(std::size_t frame) const {
+  return frames_[std::min(frame, frames_.size() - 1)].rgba;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,143 @@
+#include "platform/ui/pango_text_measurer.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration for the whole process (it is loaded by
+// the first font map); LeakSanitizer would report it at exit. This is the
+// one definition of the suppression hook in the program: code that uses
+// fontconfig through Pango links this file.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
+namespace platform::ui {
+namespace {
+
+constexpr double kDefaultFontSize = 12;
+
+PangoWeight pangoWeight(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::UltraLight:
+      return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::Thin:
+      return PANGO_WEIGHT_THIN;
+    case FontWeight::Light:
+      return PANGO_WEIGHT_LIGHT;
+    case FontWeight::Regular:
+      return PANGO_WEIGHT_NORMAL;
+    case FontWeight::Medium:
+      return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::Semibold:
+      return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::Bold:
+      return PANGO_WEIGHT_BOLD;
+  }
+  return PANGO_WEIGHT_NORMAL;
+}
+
+// Byte offset in UTF-8 of a UTF-16 index.
+int byteIndex(const std::string& text, std::size_t index16) {
+  return static_cast<int>(substringWithRange(text, {0, index16}).size());
+}
+
+}  // namespace
+
+struct PangoTextMeasurer::Impl {
+  PangoFontMap* fontMap = nullptr;
+  PangoContext* context = nullptr;
+
+  Impl() {
+    fontMap = pango_cairo_font_map_new();
+    context = pango_font_map_create_context(fontMap);
+  }
+  ~Impl() {
+    if (context) g_object_unref(context);
+    if (fontMap) g_object_unref(fontMap);
+  }
+
+  // A layout of the text; the caller unrefs it.
+  PangoLayout* layout(const AttributedString& text, double maxWidth, int maxLines) {
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_text(layout, text.string().c_str(), static_cast<int>(text.string().size()));
+    PangoAttrList* list = pango_attr_list_new();
+    const ParagraphStyle* style = nullptr;
+    for (const auto& run : text.runs()) {
+      const guint start = static_cast<guint>(byteIndex(text.string(), run.range.location));
+      const guint end = static_cast<guint>(byteIndex(text.string(), run.range.end()));
+      const Font font = run.attributes.font.value_or(Font::systemFontOfSize(kDefaultFontSize));
+      PangoFontDescription* desc = pango_font_description_new();
+      pango_font_description_set_family(desc, familiesFor(font).c_str());
+      pango_font_description_set_weight(desc, pangoWeight(font.weight));
+      pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+      PangoAttribute* fontAttr = pango_attr_font_desc_new(desc);
+      pango_font_description_free(desc);
+      fontAttr->start_index = start;
+      fontAttr->end_index = end;
+      pango_attr_list_insert(list, fontAttr);
+      if (run.attributes.kern) {
+        PangoAttribute* kern =
+            pango_attr_letter_spacing_new(static_cast<int>(*run.attributes.kern * PANGO_SCALE));
+        kern->start_index = start;
+        kern->end_index = end;
+        pango_attr_list_insert(list, kern);
+      }
+      if (run.attributes.paragraphStyle && !style) style = &*run.attributes.paragraphStyle;
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+    if (style) {
+      pango_layout_set_spacing(layout, static_cast<int>(style->lineSpacing * PANGO_SCALE));
+      if (style->lineHeightMultiple > 0) {
+        pango_layout_set_line_spacing(layout, static_cast<float>(style->lineHeightMultiple));
+      }
+    }
+    if (std::isfinite(maxWidth) && maxWidth > 0) {
+      pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    if (maxLines > 0) {
+      pango_layout_set_height(layout, -maxLines);
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    }
+    return layout;
+  }
+};
+
+PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
+PangoTextMeasurer::~PangoTextMeasurer() = default;
+
+std::string PangoTextMeasurer::familiesFor(const Font& font) {
+  if (font.isChineseFamily()) return "WenQuanYi Micro Hei,Noto Sans CJK SC,DejaVu Sans,Sans";
+  return "DejaVu Sans,Noto Sans,WenQuanYi Micro Hei,Sans";
+}
+
+Size PangoTextMeasurer::measure(const AttributedString& text, double maxWidth, int maxLines) {
+  if (text.length() == 0) return {0, 0};
+  PangoLayout* layout = impl_->layout(text, maxWidth, maxLines);
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  return {static_cast<double>(logical.width) / PANGO_SCALE,
+          static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+std::optional<std::size_t> PangoTextMeasurer::characterIndexAt(const AttributedString& text,
+                                                               double maxWidth, Point point) {
+  if (text.length() == 0) return std::nullopt;
+  PangoLayout* layout = impl_->layout(text, maxWidth, 0);
+  int index = 0;
+  int trailing = 0;
+  const gboolean inside =
+      pango_layout_xy_to_index(layout, static_cast<int>(point.x * PANGO_SCALE),
+                               static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
+  g_object_unref(layout);
+  if (!inside) return std::nullopt;
+  return utf16Length(std::string_view(text.string()).substr(0, static_cast<std::size_t>(index)));
+}
+
+}  // namespace platform::ui
