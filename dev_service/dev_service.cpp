@@ -100,6 +100,7 @@ struct DevService::Impl {
     options.pathPrefix = normalisedPrefix(options.pathPrefix);
     addSystemHandlers(handlers);
     addAccountHandlers(handlers);
+    addAuthHandlers(handlers);
   }
 
   ServiceOptions options;

@@ -31,5 +31,7 @@ nlohmann::json refusalEnvelope(long long id, const std::string& message);
 void addSystemHandlers(HandlerTable& table);
 // "v2/user/registerVisitor", "v2/user/autoLogin".
 void addAccountHandlers(HandlerTable& table);
+// "v2/auth/setGameRoleInfo", "v2/auth/asyUonline".
+void addAuthHandlers(HandlerTable& table);
 
 }  // namespace dev_service

@@ -1,154 +1,327 @@
-// A loopback round trip: the program starts an HTTP server on 127.0.0.1,
-// encrypts and signs a JSON payload, POSTs it through the URL session, and
-// the server checks the signature, decrypts the payload and answers.
-// It always ends by itself; "--headless" is accepted and changes nothing.
-#include <httplib.h>
-
+// The host program: a game stand-in that plays one short session with the
+// account SDK, by itself, against the local account service:
+//   1. the account service starts on a free port of 127.0.0.1 (its store in
+//      the app's sandbox, so a run with the same sandbox finds its accounts);
+//   2. the main bundle is a copy of resources/ whose style list points
+//      "mainurl" at that service;
+//   3. the application starts on the real clock; its delegate registers the
+//      game's callback objects and initialises the SDK;
+//   4. after the init success the game asks for the quick start (a guest the
+//      first time, the last session re-validated later);
+//   5. after the login it reports its role and waits until the service has
+//      received an online-time report;
+//   6. it logs out, and the program ends by itself (exit code 0; 1 when a
+//      step did not happen within the time limit).
+// Every callback the game hears is logged.
+//
+//   demo [--headless] [--sandbox DIR]
+//
+// "--headless" is accepted (the demo opens no window). Without "--sandbox"
+// (or SDK_SANDBOX_DIR) the app's state lives in a fresh temporary directory
+// that is removed at the end.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <system_error>
+#include <utility>
+#include <vector>
 
-#include "platform/crypto/crypto.h"
+#include "dev_service/dev_service.h"
+#include "platform/app/application.h"
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
-#include "platform/foundation/json.h"
-#include "platform/foundation/url.h"
-#include "platform/foundation/url_session.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/property_list.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
+#include "sdk/core/virnel_login_kit.h"
 
 namespace {
 
-using namespace platform;
+namespace fs = std::filesystem;
+using sdk::VirnelLoginKit;
 
-// Shared by the two ends of the demo only.
-const Bytes kKey = toBytes("demo-shared-key!");
-constexpr double kAnswerTimeLimit = 15.0;  // seconds
+constexpr const char* kProductCode = "20240101000000000000000000000001";
+constexpr double kTimeLimit = 30.0;        // seconds for the whole session
+constexpr double kPollInterval = 0.1;      // while waiting for the service
+constexpr double kSettleBeforeExit = 0.5;  // lets the last requests finish
+constexpr const char* kOnlineReport = "v2/auth/asyUonline";
+constexpr const char* kRoleReport = "v2/auth/setGameRoleInfo";
 
 void step(const std::string& text) {
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
+  platform::logLine("demo: " + text);
 }
 
-std::string sign(const std::string& data) {
-  return crypto::md5Hex(data + toString(kKey));
+// A token's first characters only: tokens are credentials.
+std::string shortToken(std::string_view token) {
+  if (token.size() <= 4) return "…";
+  return std::string(token.substr(0, 4)) + "…";
 }
 
-// "data=<Base64 of AES(JSON)>&sign=<MD5>"; in the Base64 text only "+" needs
-// escaping for a form body.
-std::optional<std::string> encodeForm(const Value& payload) {
-  const auto json = json::write(payload);
-  if (!json) return std::nullopt;
-  const auto encrypted = crypto::aes128Ecb(crypto::Op::Encrypt, kKey, toBytes(*json));
-  if (!encrypted) return std::nullopt;
-  const std::string data = crypto::base64Encode(*encrypted);
-  std::string escaped;
-  for (const char c : data) escaped += c == '+' ? std::string("%2B") : std::string(1, c);
-  step("   encrypted payload: " + std::to_string(encrypted->size()) + " bytes, Base64 " +
-       std::to_string(data.size()) + " characters");
-  step("   signature (MD5 of data + key): " + sign(data));
-  return "data=" + escaped + "&sign=" + sign(data);
+// What the session script shares between the delegate and the game.
+struct Session {
+  dev_service::DevService* service = nullptr;
+  int exitCode = 1;
+  bool quickStartAsked = false;
+  bool loggedIn = false;
+};
+
+void finish(Session& session, int exitCode) {
+  session.exitCode = exitCode;
+  platform::DispatchQueue::main().after(kSettleBeforeExit,
+                                        [] { platform::Scheduler::shared().stopMainLoop(); });
 }
 
-// One field of a form body. Base64 text keeps its "=" padding unescaped, so
-// only the first "=" of a pair separates name and value.
-std::string formField(const std::string& body, std::string_view name) {
-  std::string_view rest = body;
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const auto pair = rest.substr(0, amp);
-    const auto equals = pair.find('=');
-    if (equals != std::string_view::npos && pair.substr(0, equals) == name) {
-      return percentDecode(pair.substr(equals + 1)).value_or("");
+// The game's screen: the login and purchase callbacks, as the host test
+// screen answers them.
+class TestScreen : public sdk::VirnelLoginCallback,
+                   public sdk::VirnelLoginUidTokenTypeCallback,
+                   public sdk::VirnelGameLogoutCompleteCallback,
+                   public sdk::VirnelBuyCallback {
+ public:
+  explicit TestScreen(Session& session) : session_(session) {}
+
+  void loginUid(const std::string& uid, const std::string& userToken, long long type) override {
+    platform::logf("登录成功:\n用户ID:%s,验证码:%s type=%d", uid.c_str(),
+                   shortToken(userToken).c_str(), static_cast<int>(type));
+    const platform::Dictionary bindInfo = VirnelLoginKit::getUserBindInfo();
+    const platform::Value* email = bindInfo.get("USERCENTER_TYPE_EMAIl");
+    if (email != nullptr && email->boolValue()) platform::logLine("绑定了邮箱");
+    platform::logLine(VirnelLoginKit::isUserGuest() ? "是游客登录" : "非游客登录");
+
+    sdk::VirnelRoleInfo role;
+    role.game_role_id = VirnelLoginKit::userID().value_or("");
+    role.server_id = "serverId";
+    role.server_name = "testServer";
+    role.game_role_name = role.game_role_id + "roleName";
+    role.game_role_level = "13";
+    VirnelLoginKit::setGameRoleInfo(role);
+    VirnelLoginKit::logEventWithName("vm_login_success", std::nullopt);
+    VirnelLoginKit::logEvent("fb_login_success", 0, std::nullopt);
+    VirnelLoginKit::trackEvent("login_success", std::nullopt);
+
+    if (session_.loggedIn) return;
+    session_.loggedIn = true;
+    step("role reported; waiting for the online-time report");
+    waitForReports();
+  }
+  void userLogout() override {
+    VirnelLoginKit::adjTrackEventWithToken("e9hn3c");
+    VirnelLoginKit::logEvent("fb_logout", 0, std::nullopt);
+    VirnelLoginKit::logTurorialComplete();
+    VirnelLoginKit::logEventWithName("vm_logout", std::nullopt);
+    platform::logLine("用户从个人中心手动登出");
+  }
+  void bindUid(const std::string& uid, const std::string&, long long type) override {
+    step("heard bindUid " + uid + " type " + std::to_string(type));
+    VirnelLoginKit::getUserBindInfo();
+  }
+  void unBindUid(const std::string& uid, const std::string&, long long type) override {
+    step("heard unBindUid " + uid + " type " + std::to_string(type));
+  }
+  void gameLogoutComplete() override {
+    step("heard gameLogoutComplete: the player is logged out");
+    finish(session_, 0);
+  }
+  void purchaseDoneProductId(const std::string& productId, const std::string& orderNo) override {
+    VirnelLoginKit::trackPurchaseEvent(
+        orderNo, 0.99f, "USD",
+        platform::Dictionary{{"product_id", productId}, {"order_no", orderNo}});
+    platform::logf("支付成功，订单号：%s", orderNo.c_str());
+  }
+  void purchaseFail() override { platform::logLine("支付失败"); }
+
+ private:
+  // Polls the service's journal until the role report and one online-time
+  // report have arrived, then logs out.
+  void waitForReports() {
+    const auto* service = session_.service;
+    if (service->requestCount(kOnlineReport) >= 1 && service->requestCount(kRoleReport) >= 1) {
+      step("the service received the online-time report; logging out");
+      VirnelLoginKit::logout();
+      return;
     }
-    rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+    platform::DispatchQueue::main().after(kPollInterval, [this] { waitForReports(); });
   }
-  return {};
+
+  Session& session_;
+};
+
+// The application delegate: starts the SDK and forwards what the system
+// delivers to it.
+class AppDelegate : public platform::ApplicationDelegate,
+                    public sdk::VirnelInitCallback,
+                    public std::enable_shared_from_this<AppDelegate> {
+ public:
+  explicit AppDelegate(Session& session)
+      : session_(session), screen_(std::make_shared<TestScreen>(session)) {}
+
+  bool didFinishLaunching(const platform::Dictionary&) override {
+    platform::UserDefaults::standard().boolForKey("app_config_orientation_key");
+    VirnelLoginKit::setFunctionLoginCallback(screen_);
+    VirnelLoginKit::setFunctionBuyCallback(screen_);
+    platform::logLine("初始化");
+    VirnelLoginKit::initSDKWithProductCode(kProductCode, weak_from_this());
+    VirnelLoginKit::guestBingTipDisable(true);
+    VirnelLoginKit::configFireBase();
+    VirnelLoginKit::getDeviceID();
+    return true;
+  }
+  void didRegisterForRemoteNotificationsWithDeviceToken(const platform::Bytes& token) override {
+    VirnelLoginKit::applicationRegisterForRemoteNotificationsWithDeviceToken(token);
+  }
+  void didFailToRegisterForRemoteNotifications(const platform::AppError&) override {
+    VirnelLoginKit::applicationdidFailToRegisterForRemoteNotifications();
+  }
+  bool openURL(const std::string& url, const platform::Dictionary& options) override {
+    VirnelLoginKit::application(platform::Application::shared(), url, options);
+    return true;
+  }
+  bool openURL(const std::string& url, const std::string& sourceApplication,
+               const platform::Value& annotation) override {
+    VirnelLoginKit::application(platform::Application::shared(), url, sourceApplication,
+                                annotation);
+    return true;
+  }
+  bool continueUserActivity(const platform::Dictionary&) override { return true; }
+
+  void qgSDKInitDone() override {
+    platform::logLine("SDK初始化成功");
+    platform::logf("nationCode: %s",
+                   platform::Value(VirnelLoginKit::getNationCode()).description().c_str());
+    if (session_.quickStartAsked) return;
+    session_.quickStartAsked = true;
+    step("quick start");
+    VirnelLoginKit::fastlyStartGame();
+  }
+
+ private:
+  Session& session_;
+  std::shared_ptr<TestScreen> screen_;
+};
+
+struct Options {
+  std::optional<fs::path> sandbox;
+};
+
+Options parseArguments(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--sandbox" && i + 1 < argc) options.sandbox = argv[++i];
+    // "--headless" and anything else: nothing to do.
+  }
+  return options;
 }
 
-// The server's side: check, decrypt, answer.
-void handleEcho(const httplib::Request& request, httplib::Response& response) {
-  auto reply = [&](long result, const std::string& message, Value echo = Value()) {
-    Dictionary answer{{"result", result}, {"msg", message}};
-    if (!echo.isNull()) answer.set("data", std::move(echo));
-    response.set_content(json::write(Value(std::move(answer))).value_or("{}"), "application/json");
-  };
-  const std::string data = formField(request.body, "data");
-  if (formField(request.body, "sign") != sign(data)) {
-    step("   server: bad signature");
-    return reply(0, "bad signature");
+// The app's sandbox; `temporary` is set when it is made here (and removed later).
+fs::path chooseSandbox(const Options& options, bool& temporary) {
+  temporary = false;
+  if (options.sandbox) {
+    platform::Sandbox::setDirectory(*options.sandbox);
+  } else if (const char* env = std::getenv("SDK_SANDBOX_DIR"); env == nullptr || *env == '\0') {
+    std::string pattern = (fs::temp_directory_path() / "sdk-demo-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      platform::Sandbox::setDirectory(pattern);
+      temporary = true;
+    }
   }
-  const auto cipher = crypto::base64Decode(data);
-  const auto plain = cipher ? crypto::aes128Ecb(crypto::Op::Decrypt, kKey, *cipher) : std::nullopt;
-  const auto payload = plain ? json::parse(*plain).value : std::nullopt;
-  if (!payload) {
-    step("   server: payload does not decrypt");
-    return reply(0, "bad payload");
+  return platform::Sandbox::directory();
+}
+
+// A copy of the resources in the sandbox, its "mainurl" pointing at the service.
+std::optional<fs::path> installMainBundle(const fs::path& sandbox, const std::string& mainUrl) {
+  const fs::path resources = platform::Bundle::main().bundlePath();
+  if (!fs::exists(resources / "Info.plist")) {
+    step("no Info.plist in " + resources.string() +
+         " (run from the build tree or set SDK_MAIN_BUNDLE)");
+    return std::nullopt;
   }
-  step("   server: signature ok, decrypted " + json::write(*payload).value_or("?"));
-  reply(1, "ok", *payload);
+  const fs::path bundle = sandbox / "SDKDemo.app";
+  std::error_code error;
+  fs::remove_all(bundle, error);
+  fs::copy(resources, bundle, fs::copy_options::recursive, error);
+  if (error) {
+    step("could not copy the resources: " + error.message());
+    return std::nullopt;
+  }
+  const fs::path styleFile = bundle / "KQBundle.bundle" / "ColorStyle.plist";
+  platform::Dictionary style;
+  if (const auto read = platform::plist::readFile(styleFile); read && read->isDictionary()) {
+    style = *read->asDictionary();
+  }
+  style.set("mainurl", mainUrl);
+  if (!platform::plist::writeFileAtomically(styleFile, platform::Value(style), false)) {
+    step("could not write " + styleFile.string());
+    return std::nullopt;
+  }
+  platform::Bundle::setMainBundlePath(bundle);
+  return bundle;
+}
+
+// One line per request path the service answered, in first-seen order.
+void summarise(const dev_service::DevService& service) {
+  std::vector<std::pair<std::string, int>> counts;
+  for (const auto& entry : service.journal()) {
+    auto it = std::find_if(counts.begin(), counts.end(),
+                           [&](const auto& c) { return c.first == entry.path; });
+    if (it == counts.end()) {
+      counts.emplace_back(entry.path, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  step("the account service answered:");
+  for (const auto& [path, count] : counts) {
+    std::printf("    %-32s %d\n", path.c_str(), count);
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
 
-int main(int, char**) {
-  auto& scheduler = Scheduler::shared();
-  scheduler.adoptCurrentThreadAsMain();
+int main(int argc, char** argv) {
+  platform::Scheduler::shared().adoptCurrentThreadAsMain();
+  const Options options = parseArguments(argc, argv);
+  bool temporarySandbox = false;
+  const fs::path sandbox = chooseSandbox(options, temporarySandbox);
+  step("sandbox " + sandbox.string());
 
-  httplib::Server server;
-  server.set_keep_alive_max_count(1);
-  server.Post("/v2/demo/echo", handleEcho);
-  const int port = server.bind_to_any_port("127.0.0.1");
-  if (port <= 0) {
-    step("could not start the loopback server");
+  dev_service::ServiceOptions serviceOptions;
+  serviceOptions.databasePath = (sandbox / "dev_service.sqlite").string();
+  serviceOptions.logRequests = true;
+  dev_service::DevService service(serviceOptions);
+  if (!service.start()) {
+    step("the account service did not start");
     return 1;
   }
-  std::thread serverThread([&] { server.listen_after_bind(); });
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/v2/demo/echo";
-  step("1. loopback server listening on " + url);
+  step("account service at " + service.baseUrl());
 
-  const Value payload(Dictionary{{"uid", "10001"},
-                                 {"ts", static_cast<long long>(scheduler.since1970())},
-                                 {"action", "demo"},
-                                 {"name", "玩家 one"}});
-  step("2. payload: " + json::write(payload).value_or("?"));
-  step("3. encrypting and signing");
-  const auto body = encodeForm(payload);
-
+  Session session;
+  session.service = &service;
   int exitCode = 1;
-  if (body) {
-    step("4. POST " + url + " (" + std::to_string(body->size()) + " bytes)");
-    URLRequest request{url, "POST", {}, toBytes(*body), 10};
-    URLSession::shared()
-        .dataTask(request,
-                  [&exitCode](std::optional<Bytes> data, std::optional<HTTPURLResponse> response,
-                              std::optional<URLError> error) {
-                    // On the session thread: hand the answer to the main thread.
-                    DispatchQueue::main().async([&exitCode, data, response, error] {
-                      if (error) {
-                        step("5. failed: (ErrorCode:" + std::to_string(error->code) + ")" +
-                             error->localizedDescription);
-                      } else {
-                        step("5. answer: HTTP " + std::to_string(response->statusCode) + " " +
-                             toString(*data));
-                        const auto answer = json::parse(*data).value;
-                        const Value* result = answer ? answer->get("result") : nullptr;
-                        if (result && result->integerValue() == 1) exitCode = 0;
-                      }
-                      Scheduler::shared().stopMainLoop();
-                    });
-                  })
-        ->resume();
-    DispatchQueue::main().after(kAnswerTimeLimit, [] {
-      step("5. no answer in time");
-      Scheduler::shared().stopMainLoop();
+  if (installMainBundle(sandbox, service.baseUrl())) {
+    platform::DispatchQueue::main().after(kTimeLimit, [&session] {
+      if (session.exitCode != 0) step("the session did not finish in time");
+      platform::Scheduler::shared().stopMainLoop();
     });
-    scheduler.runMainLoop();
-  } else {
-    step("   could not encrypt the payload");
+    platform::ApplicationMain(argc, argv,
+                              [&session] { return std::make_shared<AppDelegate>(session); });
+    exitCode = session.exitCode;
+    summarise(service);
   }
-
-  server.stop();
-  serverThread.join();
-  step(exitCode == 0 ? "demo finished: round trip ok" : "demo finished: round trip FAILED");
+  service.stop();
+  if (temporarySandbox) {
+    std::error_code ignored;
+    fs::remove_all(sandbox, ignored);
+  }
+  step(exitCode == 0 ? "demo finished: init, quick start, role, online time, logout"
+                     : "demo FAILED");
   return exitCode;
 }

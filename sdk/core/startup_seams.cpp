@@ -1,8 +1,11 @@
 #include "sdk/core/startup_seams.h"
 
 #include "platform/foundation/log.h"
+#include "sdk/core/event_forwarding.h"
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/pelnor_manager.h"
+#include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/core/user.h"
 
 namespace sdk {
@@ -20,10 +23,10 @@ StartupSeams makeDefaults() {
   seams.createDeviceIdentity = [] { OrvelsDevice::sharedInstance(); };
   seams.createServerUrlOverride = [] { reached("createServerUrlOverride"); };
   seams.setInitDelegate = [](std::weak_ptr<VirnelInitCallback> callback) {
-    reached("setInitDelegate", !callback.expired());
+    TolvennCallbackHelper::sharedInstance().setInitDelegate(std::move(callback));
   };
   seams.createEventManager = [] { reached("createEventManager"); };
-  seams.adjInit = [](int environment) { reached("adjInit", environment); };
+  seams.adjInit = [](int environment) { EventForwarding::adjInitWithAppToken(environment, {}); };
   seams.ensurePurchaseFlow = [] { reached("ensurePurchaseFlow"); };
   seams.sendInit = [](RequestCompletion completion) {
     OrvelsNetManager::sharedInstance().initsdk(std::move(completion));
@@ -31,17 +34,20 @@ StartupSeams makeDefaults() {
   seams.sendNewToken = [](RequestCompletion completion) {
     OrvelsNetManager::sharedInstance().updataToken(std::move(completion));
   };
-  seams.quickStart = [] { reached("quickStart"); };
+  seams.quickStart = [] { PelnorManager::quickStartLogin(); };
   seams.reportIntegrationCheck = [](bool success, const std::string& slug,
                                     const platform::Dictionary& extra) {
-    reached("reportIntegrationCheck",
-            platform::Dictionary{{"success", success}, {"slug", slug}, {"extra", extra}});
+    EventForwarding::eventChecker(success, slug, extra);
   };
   seams.advertisingIdentifier = [] { return OrvelsDevice::sharedInstance().deviceIdfa(); };
-  seams.loginSuccess = [](const platform::Notification&) { reached("loginSuccess"); };
-  seams.endTimer = [](const platform::Notification&) { reached("endTimer"); };
+  seams.loginSuccess = [](const platform::Notification& note) {
+    PelnorManager::defaultManager().loginSuccess(note);
+  };
+  seams.endTimer = [](const platform::Notification&) {
+    PelnorManager::defaultManager().endTimer();
+  };
   seams.handleMektoSDKNotification = [](const platform::Notification& note) {
-    reached("handleMektoSDKNotification", note.userInfo);
+    PelnorManager::defaultManager().handleMektoSDKNotification(note);
   };
   seams.dismissWindowForBindThird = [] { reached("dismissWindowForBindThird"); };
   return seams;

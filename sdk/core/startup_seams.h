@@ -3,9 +3,11 @@
 // flow, notification hub, quick start, integration checks, overlay window).
 //
 // Each hand-over is a replaceable function. The defaults call the pieces
-// that exist (session store, device identity, account-service client); for
-// a piece not yet wired in, the default logs one line and records the call
-// in SeamRecorder, so a test can see that start-up reached it. Replace hand-overs before the
+// that exist (session store, device identity, account-service client,
+// callback helper, event forwarding, quick start, the manager's login,
+// logout and envelope observers); for a piece not yet wired in, the default
+// logs one line and records the call in SeamRecorder, so a test can see that
+// start-up reached it. Replace hand-overs before the
 // manager is created (tests: at the start of the test); they are read from the main queue and from
 // the tracking-answer queue, and are not meant to change while the SDK runs.
 #pragma once

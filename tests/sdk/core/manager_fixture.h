@@ -1,0 +1,209 @@
+// Test scaffolding for the manager, its hub and the callback helper: the
+// local account service on 127.0.0.1, a main bundle whose "mainurl" points
+// at it, a game object that records every callback it hears, and a host
+// delegate that starts the SDK the way a game does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "dev_service/dev_service.h"
+#include "net_fixture.h"
+#include "platform/app/application.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/services/call_log.h"
+#include "sdk/core/manager_seams.h"
+#include "sdk/core/pelnor_manager.h"
+#include "sdk/core/startup_seams.h"
+#include "sdk/core/user.h"
+#include "sdk/core/virnel_login_kit.h"
+
+namespace manager_test {
+
+inline constexpr const char* kProductCode = "20240101000000000000000000000077";
+inline constexpr const char* kRegisterVisitor = "v2/user/registerVisitor";
+inline constexpr const char* kAutoLogin = "v2/user/autoLogin";
+inline constexpr const char* kRoleInfo = "v2/auth/setGameRoleInfo";
+inline constexpr const char* kOnline = "v2/auth/asyUonline";
+
+// What the game heard, in order, with the calling thread.
+class Heard {
+ public:
+  void add(std::string what) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back({std::move(what), std::this_thread::get_id()});
+  }
+  std::vector<std::string> names() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& entry : entries_) out.push_back(entry.what);
+    return out;
+  }
+  // Entries that start with `prefix`.
+  std::size_t count(std::string_view prefix) const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& entry : entries_) n += entry.what.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  std::optional<std::thread::id> threadOf(std::string_view prefix) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : entries_) {
+      if (entry.what.rfind(prefix, 0) == 0) return entry.thread;
+    }
+    return std::nullopt;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::string what;
+    std::thread::id thread;
+  };
+  mutable std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+// A game that implements the init callback, the required login methods,
+// the three-argument login and gameLogoutComplete. It keeps the last user
+// id and token it was given.
+class Game : public sdk::VirnelInitCallback,
+             public sdk::VirnelLoginCallback,
+             public sdk::VirnelLoginUidTokenTypeCallback,
+             public sdk::VirnelGameLogoutCompleteCallback {
+ public:
+  void qgSDKInitDone() override { heard.add("qgSDKInitDone"); }
+  void bindUid(const std::string& uid, const std::string&, long long type) override {
+    heard.add("bindUid " + uid + " " + std::to_string(type));
+  }
+  void unBindUid(const std::string& uid, const std::string&, long long type) override {
+    heard.add("unBindUid " + uid + " " + std::to_string(type));
+  }
+  void userLogout() override { heard.add("userLogout"); }
+  void loginUid(const std::string& uid, const std::string& userToken, long long type) override {
+    {
+      std::lock_guard lock(mutex_);
+      lastUid_ = uid;
+      lastToken_ = userToken;
+    }
+    heard.add("loginUid " + uid + " type=" + std::to_string(type));
+  }
+  void gameLogoutComplete() override { heard.add("gameLogoutComplete"); }
+
+  std::string lastUid() const {
+    std::lock_guard lock(mutex_);
+    return lastUid_;
+  }
+  std::string lastToken() const {
+    std::lock_guard lock(mutex_);
+    return lastToken_;
+  }
+
+  Heard heard;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string lastUid_;
+  std::string lastToken_;
+};
+
+// The host's application delegate: registers the game as login callback,
+// then starts the SDK with it as init callback.
+class HostDelegate : public platform::ApplicationDelegate {
+ public:
+  explicit HostDelegate(std::shared_ptr<Game> game) : game_(std::move(game)) {}
+  bool didFinishLaunching(const platform::Dictionary&) override {
+    sdk::VirnelLoginKit::setFunctionLoginCallback(game_);
+    sdk::VirnelLoginKit::initSDKWithProductCode(kProductCode, game_);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<Game> game_;
+};
+
+// The account service, a main bundle pointing at it, and the host app.
+class ManagerServiceTest : public ::testing::Test {
+ protected:
+  ManagerServiceTest() = default;
+  // A service with these options, started by the test itself (not SetUp)
+  // when `startInSetUp` is false.
+  ManagerServiceTest(dev_service::ServiceOptions options, bool startInSetUp)
+      : service(std::move(options)), startServiceInSetUp_(startInSetUp) {}
+
+  platform::Dictionary extraInfo;
+  platform::Dictionary extraStyle;
+
+  void SetUp() override {
+    if (startServiceInSetUp_) {
+      ASSERT_TRUE(service.start());
+      installBundle();
+    }
+    platform::services::CallLog::shared().clear();
+  }
+  void TearDown() override {
+    platform::Scheduler::shared().settle();
+    service.stop();
+  }
+
+  // The main bundle, its "mainurl" pointing at `mainUrl` (default: the service).
+  void installBundle(std::optional<std::string> mainUrl = std::nullopt) {
+    platform::Dictionary info{{"CFBundleIdentifier", "com.velmora.host"},
+                              {"CFBundleShortVersionString", "1.0.0"}};
+    info.merge(extraInfo);
+    platform::Dictionary style{{"mainurl", mainUrl.value_or(service.baseUrl())}};
+    style.merge(extraStyle);
+    sdk::testing::installMainBundle(info, style);
+  }
+
+  // The entry point with the host delegate, up to the first init success.
+  void launch() {
+    game = std::make_shared<Game>();
+    delegate = std::make_shared<HostDelegate>(game);
+    platform::ApplicationMain(0, nullptr, [this] { return delegate; });
+    advance(0.2);  // the empty push token opens the product gate
+    ASSERT_TRUE(waitFor([&] { return game->heard.count("qgSDKInitDone") >= 1; }))
+        << "the SDK did not initialise";
+  }
+
+  // The quick start, until the game has heard `logins` logins in all.
+  void quickStart(std::size_t logins = 1) {
+    sdk::VirnelLoginKit::fastlyStartGame();
+    ASSERT_TRUE(waitFor([&] { return game->heard.count("loginUid") >= logins; }))
+        << "no login reached the game";
+  }
+
+  bool waitFor(const std::function<bool()>& condition) {
+    return platform::Scheduler::shared().pumpUntil(condition);
+  }
+  static void advance(double seconds) { platform::Scheduler::shared().advance(seconds); }
+  std::size_t requests(std::string_view path) const { return service.requestCount(path); }
+
+  // The calls that reached the manager's hand-overs, by name.
+  static std::vector<std::string> seamCalls() {
+    std::vector<std::string> names;
+    for (const auto& call : sdk::SeamRecorder::shared().calls()) names.push_back(call.seam);
+    return names;
+  }
+
+  dev_service::DevService service;
+  std::shared_ptr<Game> game;
+  std::shared_ptr<HostDelegate> delegate;
+
+ private:
+  bool startServiceInSetUp_ = true;
+};
+
+}  // namespace manager_test
