@@ -14,6 +14,8 @@ Button::Button(ButtonType type, Rect frame)
   imageView_->setPrivatePart(true);
   titleLabel_->setFont(Font::systemFontOfSize(15));
   titleLabel_->setTextAlignment(TextAlignment::Center);
+  // A title wider than the button is cut in the middle, as the phone does.
+  titleLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
   addSubview(imageView_);
   addSubview(titleLabel_);
   refresh();
@@ -145,7 +147,10 @@ void Button::placeContent() {
   const Size imageSize = currentImage() ? currentImage()->size() : Size{};
   const Size titleSize = titleLabel_->text().empty() ? Size{} : titleLabel_->sizeThatFits({});
   const Rect content = bounds().inset(contentEdgeInsets_);
-  const double total = imageSize.width + titleSize.width;
+  // The title never gets more than the room the image leaves.
+  const double titleWidth =
+      std::min(titleSize.width, std::max(0.0, content.width() - imageSize.width));
+  const double total = imageSize.width + titleWidth;
   double x = content.minX() + (content.width() - total) / 2;
   imageView_->setFrame(
       Rect(x, content.midY() - imageSize.height / 2, imageSize.width, imageSize.height)
@@ -153,7 +158,7 @@ void Button::placeContent() {
                   imageEdgeInsets_.top - imageEdgeInsets_.bottom));
   x += imageSize.width;
   titleLabel_->setFrame(
-      Rect(x, content.midY() - titleSize.height / 2, titleSize.width, titleSize.height)
+      Rect(x, content.midY() - titleSize.height / 2, titleWidth, titleSize.height)
           .offset(titleEdgeInsets_.left - titleEdgeInsets_.right,
                   titleEdgeInsets_.top - titleEdgeInsets_.bottom));
 }

@@ -1,0 +1,39 @@
+// Attributed text through Pango onto a cairo context, with the same font
+// families the Pango text measurer uses (so drawn text matches the sizes
+// layout computed). Runs keep their fonts, colours, kerning and paragraph
+// spacing; link runs can take a link colour. The base direction stays
+// left-to-right; Pango orders right-to-left runs (Arabic) inside it.
+// Main thread only (Pango layouts are not shared).
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/attributed_string.h"
+#include "platform/ui/geometry.h"
+
+typedef struct _cairo cairo_t;
+
+namespace platform::render {
+
+struct TextBox {
+  double width = 0;      // wrap width; 0 or less: one unbounded line
+  double maxHeight = 0;  // with wrapping: lines past it are cut (ellipsized)
+  int maxLines = 0;      // 0: any
+  ui::TextAlignment alignment = ui::TextAlignment::Natural;
+  ui::LineBreakMode lineBreakMode = ui::LineBreakMode::WordWrap;
+  std::optional<ui::Color> linkColor;
+};
+
+class TextPainter {
+ public:
+  // The laid-out size (logical extents).
+  static ui::Size measure(cairo_t* cr, const ui::AttributedString& text, const TextBox& box);
+  // Draws with the layout's top-left corner at `origin` (user space).
+  static void draw(cairo_t* cr, const ui::AttributedString& text, const TextBox& box,
+                   ui::Point origin);
+  // How many characters of the text no installed font can show (drawn as
+  // boxes): 0 when the fonts cover it.
+  static int missingGlyphCount(const ui::AttributedString& text);
+};
+
+}  // namespace platform::render
