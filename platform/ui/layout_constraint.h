@@ -4,8 +4,10 @@
 // No priorities, no inequalities.
 //
 // Solving (per axis, by propagation): every view whose
-// translatesAutoresizingMaskIntoConstraints is off is placed by constraints;
-// other views keep their frames (relative to their superview). Each
+// translatesAutoresizingMaskIntoConstraints is off is placed by constraints,
+// except a control's private parts, which the control places itself; other
+// views keep their frames (relative to their superview) and the pass never
+// writes them, so what a superview sets on them as it is resized stays. Each
 // equation is solved for whichever side is unknown, until nothing changes.
 // A view needs two of {leading, trailing, centre, width} (top, bottom,
 // centre, height vertically); with one, its intrinsic size is used (labels

@@ -22,6 +22,13 @@ enum class Axis { Horizontal, Vertical };
 
 constexpr double kTolerance = 0.001;
 
+// Views the solver places. The others keep their frames, which their
+// superviews (a control placing its own parts, autoresizing) may change
+// while the pass resizes them; the solver never writes them.
+bool placedByConstraints(const View& view) {
+  return !view.translatesAutoresizingMaskIntoConstraints() && !view.isPrivatePart();
+}
+
 std::optional<Kind> kindOf(LayoutAttribute attribute, Axis axis) {
   using A = LayoutAttribute;
   if (axis == Axis::Horizontal) {
@@ -97,9 +104,7 @@ class LayoutSolver::AxisSolver {
   double origin(Point p) const { return axis_ == Axis::Horizontal ? p.x : p.y; }
   double extent(Size s) const { return axis_ == Axis::Horizontal ? s.width : s.height; }
 
-  bool driven(int node) const {
-    return node != 0 && !nodes_[node]->translatesAutoresizingMaskIntoConstraints();
-  }
+  bool driven(int node) const { return node != 0 && placedByConstraints(*nodes_[node]); }
 
   bool add(Term t, double v) {
     Facts& f = facts_[t.node];
@@ -243,25 +248,40 @@ class LayoutSolver::AxisSolver {
     }
   }
 
+  // Only this axis of the views the solver places; the other axis and the
+  // other views are left as they are when the results are applied.
   void writeFrames() {
     for (std::size_t n = 1; n < nodes_.size(); ++n) {
-      const double a = value({static_cast<int>(n), kMin}).value_or(0);
-      const double s = std::max(0.0, value({static_cast<int>(n), kSize}).value_or(0));
+      const int node = static_cast<int>(n);
+      if (!driven(node)) continue;
+      const double a = value({node, kMin}).value_or(0);
+      const double s = std::max(0.0, value({node, kSize}).value_or(0));
       const double parentMin = value({parents_[n], kMin}).value_or(0);
-      Rect f = nodes_[n]->frame();
-      if (axis_ == Axis::Horizontal) {
-        f.origin.x = a - parentMin;
-        f.size.width = s;
-      } else {
-        f.origin.y = a - parentMin;
-        f.size.height = s;
-      }
-      frames_.emplace_back(nodes_[n], f);
+      placements_.push_back({nodes_[n], a - parentMin, s});
     }
   }
 
  public:
-  std::vector<std::pair<View*, Rect>> frames_;
+  struct Placement {
+    View* view;
+    double origin;  // in the superview's coordinates
+    double extent;
+  };
+
+  // Applies the results, in tree order (a superview before its subviews).
+  void apply() const {
+    for (const Placement& p : placements_) {
+      Rect f = p.view->frame();
+      if (axis_ == Axis::Horizontal) {
+        f.origin.x = p.origin;
+        f.size.width = p.extent;
+      } else {
+        f.origin.y = p.origin;
+        f.size.height = p.extent;
+      }
+      p.view->setFrameFromLayout(f);
+    }
+  }
 
  private:
   const std::vector<View*>& nodes_;
@@ -270,6 +290,7 @@ class LayoutSolver::AxisSolver {
   Axis axis_;
   std::vector<Facts> facts_;
   std::vector<Equation> equations_;
+  std::vector<Placement> placements_;
 };
 
 namespace {
@@ -283,7 +304,7 @@ void collect(View* view, int parent, std::vector<View*>& nodes, std::vector<int>
 
 bool anyConstraints(const std::vector<View*>& nodes) {
   for (View* v : nodes) {
-    if (!v->constraints().empty() || !v->translatesAutoresizingMaskIntoConstraints()) return true;
+    if (!v->constraints().empty() || placedByConstraints(*v)) return true;
   }
   return false;
 }
@@ -308,14 +329,14 @@ void LayoutSolver::solve(View& root) {
     // The vertical pass measures labels at the widths the horizontal pass set.
     AxisSolver solver(nodes, parents, index, axis);
     solver.run();
-    for (auto& [view, frame] : solver.frames_) view->setFrameFromLayout(frame);
+    solver.apply();
   }
   solving() = false;
   // Subviews that keep their frames follow a resized constrained superview by
   // their autoresizing masks (which marks the tree for another pass).
   for (std::size_t n = 1; n < nodes.size(); ++n) {
     View* v = nodes[n];
-    if (!v->translatesAutoresizingMaskIntoConstraints() && v->bounds().size != oldSizes[n]) {
+    if (placedByConstraints(*v) && v->bounds().size != oldSizes[n]) {
       v->resizeSubviews(oldSizes[n]);
     }
   }

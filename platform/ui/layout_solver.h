@@ -8,7 +8,8 @@ class View;
 
 class LayoutSolver {
  public:
-  // Places every view of the tree under `root` (whose own frame stays).
+  // Places the constrained views of the tree under `root` (whose own frame
+  // stays); the frames of the other views are read, never written.
   static void solve(View& root);
   // True while frames are being written by solve().
   static bool isSolving();

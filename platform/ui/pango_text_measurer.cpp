@@ -3,7 +3,10 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <string_view>
 #include <vector>
+
+#include "platform/foundation/locale.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its configuration for the whole process (it is loaded by
@@ -38,6 +41,28 @@ PangoWeight pangoWeight(FontWeight weight) {
       return PANGO_WEIGHT_BOLD;
   }
   return PANGO_WEIGHT_NORMAL;
+}
+
+bool hasLanguage(std::string_view tag, std::string_view language) {
+  return tag.starts_with(language) &&
+         (tag.size() == language.size() || tag[language.size()] == '-');
+}
+
+// The Noto Sans CJK face for ideographs, kana and Hangul in the system font,
+// as the phone picks its CJK fall-back: by the first Chinese, Japanese or
+// Korean language among the preferred ones; Simplified Chinese otherwise.
+std::string_view cjkFamilyForPreferredLanguages() {
+  for (const std::string& tag : Locale::preferredLanguages()) {
+    if (hasLanguage(tag, "ja")) return "Noto Sans CJK JP";
+    if (hasLanguage(tag, "ko")) return "Noto Sans CJK KR";
+    if (hasLanguage(tag, "zh")) {
+      if (tag.find("-HK") != std::string::npos || tag.find("-MO") != std::string::npos) {
+        return "Noto Sans CJK HK";
+      }
+      return tag.find("-Hant") != std::string::npos ? "Noto Sans CJK TC" : "Noto Sans CJK SC";
+    }
+  }
+  return "Noto Sans CJK SC";
 }
 
 // Byte offset in UTF-8 of a UTF-16 index.
@@ -112,8 +137,14 @@ PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
 PangoTextMeasurer::~PangoTextMeasurer() = default;
 
 std::string PangoTextMeasurer::familiesFor(const Font& font) {
-  if (font.isChineseFamily()) return "WenQuanYi Micro Hei,Noto Sans CJK SC,DejaVu Sans,Sans";
-  return "DejaVu Sans,Noto Sans,WenQuanYi Micro Hei,Sans";
+  // WenQuanYi stays behind Noto Sans CJK for machines without the latter.
+  if (font.isChineseFamily()) {
+    const bool traditional = font.name.starts_with("PingFangTC");
+    return std::string(traditional ? "Noto Sans CJK TC" : "Noto Sans CJK SC") +
+           ",WenQuanYi Micro Hei,DejaVu Sans,Sans";
+  }
+  return "DejaVu Sans,Noto Sans," + std::string(cjkFamilyForPreferredLanguages()) +
+         ",WenQuanYi Micro Hei,Sans";
 }
 
 Size PangoTextMeasurer::measure(const AttributedString& text, double maxWidth, int maxLines) {

@@ -1,7 +1,10 @@
 // Text metrics from Pango with the installed fonts: what the renderer draws
-// with. The system font maps to DejaVu Sans / Noto Sans, the Chinese families
-// to WenQuanYi Micro Hei / Noto Sans CJK, with fontconfig fall-back for
-// other scripts. Main thread only.
+// with. The system font maps to DejaVu Sans / Noto Sans, then for Chinese,
+// Japanese and Korean to the Noto Sans CJK face of the first CJK preferred
+// language (JP, KR, SC, TC or HK; SC when none); the Chinese families
+// ("PingFangSC-...", "PingFangTC-...") to Noto Sans CJK SC / TC; WenQuanYi
+// Micro Hei after those, with fontconfig fall-back for other scripts. Main
+// thread only.
 #pragma once
 
 #include <memory>
@@ -19,7 +22,8 @@ class PangoTextMeasurer : public TextMeasurer {
   std::optional<std::size_t> characterIndexAt(const AttributedString& text, double maxWidth,
                                               Point point) override;
 
-  // The font-family list Pango is given for a font ("DejaVu Sans,Noto Sans,...").
+  // The font-family list Pango is given for a font ("DejaVu Sans,Noto Sans,...");
+  // the renderer draws with the same list. Reads Locale::preferredLanguages().
   static std::string familiesFor(const Font& font);
 
  private:

@@ -1,7 +1,8 @@
 // The constraint patterns the screens use, solved per axis by propagation:
 // the alert, the wait box, the result box, the error box, the agreement's
 // sibling pinning and the test screen's full-size image; plus removal, the
-// deferred layout pass and measured label heights.
+// deferred layout pass and measured label heights; and the frames the solver
+// must leave alone (views that keep their frames, a control's own parts).
 #include <gtest/gtest.h>
 
 #include "platform/foundation/log.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/simulator.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "ui_test_support.h"
 
@@ -237,6 +239,59 @@ TEST_F(LayoutTest, ConflictsAndUnplacedViewsAreLoggedAndKeepTheirFrames) {
   EXPECT_EQ(twice->frame().height(), 10);
   EXPECT_TRUE(logs.contains("is not fully placed"));
   EXPECT_TRUE(logs.contains("conflicts"));
+}
+
+// A control sized by constraints places its own parts as its size changes;
+// the solver must not write back the frames those parts had before the pass.
+TEST_F(LayoutTest, ConstrainedTextFieldKeepsItsClearButtonsFrame) {
+  auto screen = add(*window, {0, 0, 375, 667});
+  auto field = add<TextField>(*screen);
+  eq(*field, A::Top, screen.get(), A::Top, 100);
+  eq(*field, A::Leading, screen.get(), A::Leading, 16);
+  eq(*field, A::Trailing, screen.get(), A::Trailing, -16);
+  auto height = constrain(*field, A::Height, 44);
+  window->layoutIfNeeded();
+  ASSERT_EQ(field->frame(), Rect(16, 100, 343, 44));
+  EXPECT_EQ(field->clearButton().frame(), Rect(313, 7, 30, 30));
+
+  height->setConstant(24);
+  sim.runUntilIdle();
+  ASSERT_EQ(field->frame(), Rect(16, 100, 343, 24));
+  EXPECT_EQ(field->clearButton().frame(), Rect(319, 0, 24, 24));
+}
+
+// A control's private parts are placed by the control even when someone
+// constrains them: the constraint is reported, the part keeps its frame.
+TEST_F(LayoutTest, ConstraintsOnAPrivatePartDoNotMoveIt) {
+  LogCapture logs;
+  auto field = add<TextField>(*window, {0, 0, 200, 40});
+  constrain(field->clearButton(), A::Width, 100);
+  window->layoutIfNeeded();
+  EXPECT_EQ(field->clearButton().frame(), Rect(170, 5, 30, 30));
+  EXPECT_TRUE(logs.contains("conflicts"));
+}
+
+// Views that keep their frames are not written by the pass, so a change a
+// superview makes to them while it is resized (here on the other axis than
+// the one being solved) survives.
+TEST_F(LayoutTest, SubviewsThatKeepTheirFramesAreNotWrittenBack) {
+  class Placing : public View {
+   public:
+    using View::View;
+    Ref<View> part = View::make();
+    void didChangeSize(Size) override {
+      part->setFrame({bounds().width() - 10, bounds().height() - 10, 10, 10});
+    }
+  };
+  auto screen = add(*window, {0, 0, 375, 667});
+  auto host = add<Placing>(*screen);
+  host->addSubview(host->part);
+  auto fixed = add(*host, {1, 2, 3, 4});
+  pinEdges(*host, *screen, 20);
+  window->layoutIfNeeded();
+  EXPECT_EQ(host->frame(), Rect(20, 20, 335, 627));
+  EXPECT_EQ(host->part->frame(), Rect(325, 617, 10, 10));
+  EXPECT_EQ(fixed->frame(), Rect(1, 2, 3, 4));
 }
 
 TEST_F(LayoutTest, AutoresizingFollowsTheSuperviewsSize) {

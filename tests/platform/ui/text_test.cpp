@@ -1,6 +1,7 @@
 // UTF-16 ranges, attributed text and the text measurers.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/locale.h"
 #include "platform/ui/attributed_string.h"
 #include "platform/ui/fixed_text_measurer.h"
 #include "platform/ui/label.h"
@@ -151,6 +152,42 @@ TEST(PangoTextMeasurerTest, MeasuresWithInstalledFonts) {
   EXPECT_GT(cjk.width, 20);
   EXPECT_EQ(m.characterIndexAt(AttributedString("Hello", f14), kUnboundedWidth, {1, 5}), 0u);
   EXPECT_FALSE(m.characterIndexAt(AttributedString("Hello", f14), kUnboundedWidth, {500, 5}));
+}
+
+// The system font's CJK face follows the first Chinese, Japanese or Korean
+// preferred language; the Chinese families name their own. Noto Sans CJK
+// always comes before WenQuanYi.
+TEST(PangoTextMeasurerTest, CjkFamiliesFollowThePreferredLanguages) {
+  struct Case {
+    const char* locale;
+    std::vector<std::string> languages;
+    std::string cjk;
+  };
+  const Case cases[] = {
+      {"ja_JP", {}, "Noto Sans CJK JP"},
+      {"ko_KR", {}, "Noto Sans CJK KR"},
+      {"zh_CN", {}, "Noto Sans CJK SC"},
+      {"zh_TW", {}, "Noto Sans CJK TC"},
+      {"en_US", {"en-US", "zh-Hant-HK"}, "Noto Sans CJK HK"},
+      {"en_US", {"en-US", "ko-KR", "ja-JP"}, "Noto Sans CJK KR"},
+      {"en_US", {"en-US", "kok-IN"}, "Noto Sans CJK SC"},  // not Korean
+      {"en_US", {}, "Noto Sans CJK SC"},
+  };
+  for (const auto& c : cases) {
+    Locale::setOverride(c.locale, c.languages);
+    for (const Font& font : {Font::systemFontOfSize(14), Font::boldSystemFontOfSize(14)}) {
+      EXPECT_EQ(PangoTextMeasurer::familiesFor(font),
+                "DejaVu Sans,Noto Sans," + c.cjk + ",WenQuanYi Micro Hei,Sans")
+          << c.locale;
+    }
+    EXPECT_EQ(PangoTextMeasurer::familiesFor(*Font::fontWithName("PingFangSC-Regular", 14)),
+              "Noto Sans CJK SC,WenQuanYi Micro Hei,DejaVu Sans,Sans")
+        << c.locale;
+    EXPECT_EQ(PangoTextMeasurer::familiesFor(*Font::fontWithName("PingFangTC-Regular", 14)),
+              "Noto Sans CJK TC,WenQuanYi Micro Hei,DejaVu Sans,Sans")
+        << c.locale;
+  }
+  Locale::clearOverride();
 }
 
 }  // namespace
