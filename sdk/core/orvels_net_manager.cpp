@@ -7,7 +7,6 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/foundation/dispatch.h"
-#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/url_session.h"
@@ -333,13 +332,7 @@ std::optional<platform::Dictionary> OrvelsNetManager::dictionaryFromJsonData(
 }
 
 std::optional<platform::Value> OrvelsNetManager::objectFromJsonData(const platform::Bytes& data) {
-  auto parsed = platform::json::parse(data);
-  if (!parsed.value) {
-    platform::logLine("json解析错误：NSJSONSerialization #ANALYZE# fail");
-    platform::logLine("json解析错误：error " + parsed.error);
-    return std::nullopt;
-  }
-  return std::move(parsed.value);
+  return sdk::dictionaryFromJsonData(data);
 }
 
 // ---- codec -------------------------------------------------------------------

@@ -1,7 +1,5 @@
 // Device identity: the persistent device id, names, language and version.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/orvels_key_chain_manager.h"
+#include "tests/support/earlier_launch.h"
 
 namespace sdk {
 namespace {
@@ -53,33 +52,10 @@ TEST(DeviceIdentity, LanguageCodes) {
   for (const Case& c : cases) EXPECT_EQ(OrvelsDevice::languageCode(c.preferred), c.code);
 }
 
-// Runs `body` in a child process (a fresh "launch" sharing the sandbox) and
-// returns what it wrote to the pipe.
-std::string inChildProcess(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string out = body();
-    (void)!write(fds[1], out.data(), out.size());
-    close(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out;
-}
-
 TEST(DeviceIdentity, DeviceIdIsStableAcrossLaunchesSharingASandbox) {
   testing::installMainBundle({}, {});
   // First launch: no tracking permission, so the vendor id becomes the id.
-  const std::string first = inChildProcess([] {
+  const std::string first = test_support::runEarlierLaunch([] {
     return platform::identifierForVendor().value_or("?") + "|" +
            OrvelsDevice::sharedInstance().deviceID();
   });
@@ -89,7 +65,7 @@ TEST(DeviceIdentity, DeviceIdIsStableAcrossLaunchesSharingASandbox) {
   EXPECT_FALSE(first.substr(bar + 1).empty());
 
   // Second launch, tracking now authorised: the stored id still wins.
-  const std::string second = inChildProcess([] {
+  const std::string second = test_support::runEarlierLaunch([] {
     platform::AdvertisingIdentifier::setAuthorizedValue("11111111-2222-3333-4444-555555555555");
     platform::TrackingManager::shared().setStatus(
         platform::TrackingAuthorizationStatus::Authorized);

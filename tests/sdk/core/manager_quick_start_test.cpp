@@ -3,14 +3,13 @@
 // session, any failure of that falls back to a guest login, and a quick start
 // asked for before the initialisation runs once right after it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "manager_fixture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/orvels_key_chain_manager.h"
+#include "tests/support/earlier_launch.h"
 
 namespace manager_test {
 namespace {
@@ -57,32 +56,6 @@ TEST_F(QuickStart, FreshSandboxLogsInAGuest) {
   EXPECT_EQ(stored->get("auth_token")->description().size(), 32u);
 }
 
-// Runs `body` as an earlier launch: a child process that shares the sandbox.
-// This process must not have started the SDK or any thread yet (a fork only
-// keeps the calling thread; locks held by others would stay locked in the
-// child). The result is what `body` returns, or "failed".
-std::string runEarlierLaunch(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string out = body();
-    const std::string reply = ::testing::Test::HasFailure() ? "failed" : out;
-    (void)!write(fds[1], reply.data(), reply.size());
-    close(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out;
-}
-
 // Two launches sharing the sandbox, and a service that keeps its accounts
 // and sessions in a database file between its runs.
 class QuickStartAcrossLaunches : public ManagerServiceTest {
@@ -96,7 +69,7 @@ class QuickStartAcrossLaunches : public ManagerServiceTest {
 };
 
 TEST_F(QuickStartAcrossLaunches, SecondLaunchReValidatesTheSameAccount) {
-  const std::string firstUid = runEarlierLaunch([this] {
+  const std::string firstUid = test_support::runEarlierLaunch([this] {
     dev_service::DevService earlier(persistentService());
     if (!earlier.start()) return std::string("no service");
     installBundle(earlier.baseUrl());

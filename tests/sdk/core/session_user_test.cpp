@@ -1,8 +1,6 @@
 // The session store: current and last user, the keychain copy, the recent-
 // accounts list in the user defaults, and what survives a relaunch.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -15,6 +13,7 @@
 #include "sdk/core/orvels_key_chain_manager.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/user.h"
+#include "tests/support/earlier_launch.h"
 
 namespace {
 
@@ -64,20 +63,14 @@ std::optional<Array> storedList() {
   return *archived->asArray();
 }
 
-// Runs `body` as an earlier launch of the app: a child process that shares
-// the sandbox, so its keychain and user defaults are what this process finds.
-// The calling test must not have created the session store yet.
+// Runs `body` as an earlier launch of the app sharing the sandbox. The
+// calling test must not have created the session store yet.
 void runEarlierLaunch(const std::function<void()>& body) {
-  const pid_t pid = fork();
-  ASSERT_NE(pid, -1);
-  if (pid == 0) {
+  const std::string result = test_support::runEarlierLaunch([&] {
     body();
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the earlier launch failed";
+    return std::string("done");
+  });
+  ASSERT_EQ(result, "done") << "the earlier launch failed";
 }
 
 // ---- current and last user ---------------------------------------------------
