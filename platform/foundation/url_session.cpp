@@ -28,6 +28,7 @@ constexpr int kMinimumPollMilliseconds = 10;
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kUserAgent = "URLSession/1.0 (Linux)";
+constexpr const char* kAcceptEncoding = "gzip, deflate";
 
 void initialiseCurlOnce() {
   static std::once_flag flag;
@@ -462,7 +463,12 @@ bool URLSession::Impl::configure(Transfer& transfer, const URL& url) {
   options.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   options.set(CURLOPT_FOLLOWLOCATION, 1L);
   options.set(CURLOPT_MAXREDIRS, kMaxRedirects);
-  options.set(CURLOPT_ACCEPT_ENCODING, "");
+  // Offers gzip and deflate only. An empty string would offer every coding
+  // curl has, brotli and zstd included, and a server that picks brotli at its
+  // default (highest) quality spends far longer compressing a small reply
+  // than the whole exchange takes on loopback. A body in any coding curl
+  // knows is still decoded, offered or not.
+  options.set(CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
   options.set(CURLOPT_SSL_VERIFYPEER, 1L);
   options.set(CURLOPT_SSL_VERIFYHOST, 2L);
   options.set(CURLOPT_SHARE, share);
