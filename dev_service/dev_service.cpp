@@ -1,32 +1,39 @@
 #include "dev_service/dev_service.h"
 
-#include <httplib.h>
+#include <openssl/crypto.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "dev_service/handlers.h"
+#include "dev_service/http_server.h"
+#include "dev_service/journal.h"
 #include "dev_service/json_params.h"
 #include "dev_service/protocol_codec.h"
+#include "dev_service/redaction.h"
 #include "dev_service/store.h"
 
 namespace dev_service {
 
 namespace {
 
-constexpr const char* kJsonType = "application/json";
-constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
 constexpr std::string_view kAdminPrefix = "_dev/";
-// The journal keeps the latest requests, each body cut to this size.
-constexpr std::size_t kJournalLimit = 50000;
-constexpr std::size_t kJournalBodyLimit = 64 * 1024;
+constexpr std::size_t kJournalEntryLimit = 50000;
 
 std::string dumpJson(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return compactJson(value);
+}
+
+HttpResponse jsonReply(int status, const nlohmann::json& value) {
+  return {status, dumpJson(value)};
+}
+
+// Compares without an early exit, so timing tells nothing of the secret.
+bool sameSecret(std::string_view given, std::string_view expected) {
+  return given.size() == expected.size() &&
+         CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
 }
 
 std::string normalisedPrefix(std::string prefix) {
@@ -66,9 +73,10 @@ std::optional<FaultKind> faultKindNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// An entry as the admin route shows it: parameters with secrets redacted.
 nlohmann::json journalJson(const JournalEntry& entry) {
   nlohmann::json params = nlohmann::json::object();
-  for (const auto& [key, value] : entry.params) params[key] = value.text;
+  for (const auto& [key, value] : entry.params) params[key] = shownValue(key, value.text);
   return {{"sequence", entry.sequence}, {"method", entry.method},           {"path", entry.path},
           {"decoded", entry.decoded},   {"signatureOk", entry.signatureOk}, {"params", params},
           {"status", entry.status}};
@@ -96,7 +104,10 @@ std::optional<std::string> JournalEntry::text(std::string_view key) const {
 }
 
 struct DevService::Impl {
-  explicit Impl(ServiceOptions opts) : options(std::move(opts)) {
+  explicit Impl(ServiceOptions opts)
+      : options(std::move(opts)),
+        journal(kJournalEntryLimit, options.journalByteLimit),
+        adminSecret(randomHexToken()) {
     options.pathPrefix = normalisedPrefix(options.pathPrefix);
     addSystemHandlers(handlers);
     addAccountHandlers(handlers);
@@ -108,21 +119,20 @@ struct DevService::Impl {
   HandlerTable handlers;
   std::mutex handlerMutex;  // handlers run one at a time
 
-  std::unique_ptr<httplib::Server> server;
-  std::thread thread;
+  std::unique_ptr<HttpServer> server;
   std::atomic<int> port{0};
   std::atomic<bool> running{false};
 
-  mutable std::mutex journalMutex;
-  std::vector<JournalEntry> journal;
-  std::uint64_t nextSequence = 1;
+  Journal journal;
+  const std::string adminSecret;
 
   mutable std::mutex faultMutex;
   std::map<std::string, std::deque<Fault>, std::less<>> faults;
 
-  void configureServer();
-  void handleProtocol(const httplib::Request& req, httplib::Response& res);
-  void handleAdmin(std::string_view path, const httplib::Request& req, httplib::Response& res);
+  HttpResponse handle(const HttpRequest& req);
+  HttpResponse handleProtocol(std::string path, const HttpRequest& req);
+  HttpResponse handleAdmin(std::string_view path, const HttpRequest& req);
+  HttpResponse addFault(const HttpRequest& req);
   std::optional<Fault> takeFault(std::string_view path);
   nlohmann::json honestReply(const std::string& path, const DecodedBody& decoded,
                              const std::string& remoteAddr);
@@ -160,7 +170,7 @@ nlohmann::json DevService::Impl::honestReply(const std::string& path, const Deco
 
 void DevService::Impl::record(JournalEntry entry) {
   if (options.logRequests) {
-    // The outcome only: replies carry session tokens.
+    // The outcome only: requests and replies carry session tokens.
     std::string outcome = "no reply";
     if (auto reply = parseJsonObject(entry.replyBody)) {
       outcome = "result=" + textParam(*reply, "result");
@@ -174,30 +184,36 @@ void DevService::Impl::record(JournalEntry entry) {
                  entry.path.c_str(), entry.signatureOk ? "ok" : "bad", entry.status,
                  outcome.c_str());
   }
-  if (entry.bodyText.size() > kJournalBodyLimit) entry.bodyText.resize(kJournalBodyLimit);
-  std::lock_guard lock(journalMutex);
-  entry.sequence = nextSequence++;
-  journal.push_back(std::move(entry));
-  if (journal.size() > kJournalLimit) journal.erase(journal.begin());
+  journal.append(std::move(entry));
 }
 
-void DevService::Impl::handleProtocol(const httplib::Request& req, httplib::Response& res) {
-  std::string path = req.path.size() > 1 ? req.path.substr(1) : std::string();
-  if (path.rfind(kAdminPrefix, 0) == 0) {
-    handleAdmin(std::string_view(path).substr(kAdminPrefix.size()), req, res);
-    return;
+HttpResponse DevService::Impl::handle(const HttpRequest& req) {
+  try {
+    std::string path = req.path.size() > 1 ? req.path.substr(1) : std::string();
+    if (path.rfind(kAdminPrefix, 0) == 0) {
+      return handleAdmin(std::string_view(path).substr(kAdminPrefix.size()), req);
+    }
+    if (req.bodyTooLarge) {
+      return jsonReply(413, refusalEnvelope(kErrorUndecodable, "The request was not accepted"));
+    }
+    return handleProtocol(std::move(path), req);
+  } catch (...) {
+    // Whatever fails in a handler still answers with a refusal.
+    return jsonReply(500, refusalEnvelope(kErrorGeneric, "Internal error"));
   }
+}
 
+HttpResponse DevService::Impl::handleProtocol(std::string path, const HttpRequest& req) {
   JournalEntry entry;
   entry.method = req.method;
   entry.bodyText = req.body;
-  for (const auto& [name, value] : req.headers) entry.headers.emplace_back(name, value);
+  entry.headers = req.headers;
 
   const bool underPrefix = path.rfind(options.pathPrefix, 0) == 0;
   if (underPrefix) path.erase(0, options.pathPrefix.size());
   entry.path = path;
 
-  const DecodedBody decoded = decodeRequestBody(req.body, options.sharedKey);
+  DecodedBody decoded = decodeRequestBody(req.body, options.sharedKey);
   entry.decoded = decoded.decoded;
   entry.signatureOk = decoded.signatureOk;
   entry.params = decoded.params;
@@ -206,134 +222,93 @@ void DevService::Impl::handleProtocol(const httplib::Request& req, httplib::Resp
   auto honest = [&] {
     if (!underPrefix) return refusalEnvelope(kErrorUnknownPath, "Unknown request: " + req.path);
     if (req.method != "POST") return refusalEnvelope(kErrorUnknownPath, "POST is expected");
-    return honestReply(path, decoded, req.remote_addr);
+    return honestReply(path, decoded, req.remoteAddr);
   };
 
-  std::string body;
-  int status = 200;
+  HttpResponse response;
   std::optional<Fault> fault = takeFault(path);
   if (!fault) {
-    body = dumpJson(honest());
+    response.body = dumpJson(honest());
   } else {
     switch (fault->kind) {
       case FaultKind::Refuse:
-        body = dumpJson(refusalEnvelope(fault->errorId, fault->message));
+        response.body = dumpJson(refusalEnvelope(fault->errorId, fault->message));
         break;
       case FaultKind::CloseConnection:
-        status = 0;
+        // Promise a body, then give up: the client sees the connection drop.
+        response.dropAfterHeaders = true;
         break;
       case FaultKind::EmptyBody:
         break;
       case FaultKind::NonJson:
-        body = "<html><body>Service unavailable</body></html>";
+        response.body = "<html><body>Service unavailable</body></html>";
         break;
       case FaultKind::JsonArray:
-        body = R"([{"result": true, "data": {}}])";
+        response.body = R"([{"result": true, "data": {}}])";
         break;
       case FaultKind::JsonString:
-        body = R"("result")";
+        response.body = R"("result")";
         break;
       case FaultKind::MissingResult:
-        body = R"({"data": {}, "message": "no result here"})";
+        response.body = R"({"data": {}, "message": "no result here"})";
         break;
       case FaultKind::Status500Envelope:
-        body = dumpJson(honest());
-        status = 500;
+        response.body = dumpJson(honest());
+        response.status = 500;
         break;
     }
   }
 
-  entry.status = status;
-  entry.replyBody = body;
+  entry.status = response.dropAfterHeaders ? 0 : response.status;
+  entry.replyBody = response.body;
   record(std::move(entry));
-
-  if (status == 0) {
-    // Promise a body, then give up: the client sees the connection drop.
-    res.status = 200;
-    res.set_content_provider(64, kJsonType,
-                             [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-    return;
-  }
-  res.status = status;
-  res.set_content(body, kJsonType);
+  return response;
 }
 
-void DevService::Impl::handleAdmin(std::string_view path, const httplib::Request& req,
-                                   httplib::Response& res) {
+HttpResponse DevService::Impl::handleAdmin(std::string_view path, const HttpRequest& req) {
+  if (!sameSecret(req.header(kAdminSecretHeader), adminSecret)) {
+    return jsonReply(403, refusalEnvelope(kErrorGeneric, "The admin secret is missing or wrong"));
+  }
   if (path == "journal") {
     nlohmann::json list = nlohmann::json::array();
-    {
-      std::lock_guard lock(journalMutex);
-      for (const auto& entry : journal) list.push_back(journalJson(entry));
-    }
-    res.set_content(dumpJson(list), kJsonType);
-    return;
+    journal.forEach([&](const JournalEntry& entry) { list.push_back(journalJson(entry)); });
+    return jsonReply(200, list);
   }
-  if (path == "fault" && req.method == "POST") {
-    auto spec = parseJsonObject(req.body);
-    std::optional<FaultKind> kind;
-    if (spec) kind = faultKindNamed(textParam(*spec, "kind"));
-    const std::string target = spec ? textParam(*spec, "path") : std::string();
-    if (!kind || target.empty()) {
-      res.set_content(dumpJson(refusalEnvelope(kErrorGeneric, "Expected {path, kind}")), kJsonType);
-      return;
-    }
-    Fault fault;
-    fault.kind = *kind;
-    if (spec->contains("count") && (*spec)["count"].is_number_integer()) {
-      fault.count = (*spec)["count"].get<int>();
-    }
-    if (spec->contains("id") && (*spec)["id"].is_number_integer()) {
-      fault.errorId = (*spec)["id"].get<long long>();
-    }
-    if (const std::string message = textParam(*spec, "message"); !message.empty()) {
-      fault.message = message;
-    }
-    std::lock_guard lock(faultMutex);
-    faults[target].push_back(fault);
-    res.set_content(dumpJson(okEnvelope()), kJsonType);
-    return;
+  const bool changes = path == "fault" || path == "faults/clear";
+  if (changes && req.method != "POST") {
+    return jsonReply(405, refusalEnvelope(kErrorGeneric, "POST is expected"));
   }
-  if (path == "faults/clear" && req.method == "POST") {
+  if (path == "fault") return addFault(req);
+  if (path == "faults/clear") {
     std::lock_guard lock(faultMutex);
     faults.clear();
-    res.set_content(dumpJson(okEnvelope()), kJsonType);
-    return;
+    return jsonReply(200, okEnvelope());
   }
-  res.set_content(dumpJson(refusalEnvelope(kErrorUnknownPath, "Unknown admin request")), kJsonType);
+  return jsonReply(404, refusalEnvelope(kErrorUnknownPath, "Unknown admin request"));
 }
 
-void DevService::Impl::configureServer() {
-  server = std::make_unique<httplib::Server>();
-  server->set_payload_max_length(kMaxBody);
-  server->set_tcp_nodelay(true);
-  server->set_keep_alive_timeout(1);
-  if (!options.keepAlive) server->set_keep_alive_max_count(1);
-  server->set_read_timeout(5, 0);
-  server->set_write_timeout(5, 0);
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    handleProtocol(req, res);
-  };
-  server->Post(R"(/.*)", handler);
-  server->Get(R"(/.*)", handler);
-  server->Put(R"(/.*)", handler);
-  server->Delete(R"(/.*)", handler);
-  server->Patch(R"(/.*)", handler);
-  // Whatever fails in a handler still answers with a refusal.
-  server->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        res.status = 500;
-        res.set_content(dumpJson(refusalEnvelope(kErrorGeneric, "Internal error")), kJsonType);
-      });
-  // Errors the HTTP layer answers itself (bad request line, body too large,
-  // no route) carry a refusal too.
-  server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                    httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    res.set_content(dumpJson(refusalEnvelope(kErrorUndecodable, "The request was not accepted")),
-                    kJsonType);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+HttpResponse DevService::Impl::addFault(const HttpRequest& req) {
+  auto spec = parseJsonObject(req.body);
+  std::optional<FaultKind> kind;
+  if (spec) kind = faultKindNamed(textParam(*spec, "kind"));
+  const std::string target = spec ? textParam(*spec, "path") : std::string();
+  if (!kind || target.empty()) {
+    return jsonReply(200, refusalEnvelope(kErrorGeneric, "Expected {path, kind}"));
+  }
+  Fault fault;
+  fault.kind = *kind;
+  if (spec->contains("count") && (*spec)["count"].is_number_integer()) {
+    fault.count = (*spec)["count"].get<int>();
+  }
+  if (spec->contains("id") && (*spec)["id"].is_number_integer()) {
+    fault.errorId = (*spec)["id"].get<long long>();
+  }
+  if (const std::string message = textParam(*spec, "message"); !message.empty()) {
+    fault.message = message;
+  }
+  std::lock_guard lock(faultMutex);
+  faults[target].push_back(fault);
+  return jsonReply(200, okEnvelope());
 }
 
 DevService::DevService(ServiceOptions options)
@@ -350,32 +325,26 @@ bool DevService::start() {
     std::fprintf(stderr, "dev_service: cannot open the store: %s\n", error.c_str());
     return false;
   }
-  impl_->configureServer();
-  int bound = -1;
-  if (impl_->options.port == 0) {
-    bound = impl_->server->bind_to_any_port("127.0.0.1");
-  } else if (impl_->server->bind_to_port("127.0.0.1", impl_->options.port)) {
-    bound = impl_->options.port;
-  }
-  if (bound <= 0) {
-    std::fprintf(stderr, "dev_service: cannot listen on 127.0.0.1:%d\n", impl_->options.port);
+  HttpServerSettings settings;
+  settings.port = impl_->options.port;
+  settings.maxBodyBytes = kMaxRequestBodyBytes;
+  settings.requestDeadline = impl_->options.requestDeadline;
+  settings.keepAlive = impl_->options.keepAlive;
+  impl_->server = std::make_unique<HttpServer>(
+      settings, [impl = impl_.get()](const HttpRequest& req) { return impl->handle(req); });
+  if (!impl_->server->start(error)) {
+    std::fprintf(stderr, "dev_service: %s\n", error.c_str());
     impl_->server.reset();
     return false;
   }
-  impl_->port = bound;
+  impl_->port = impl_->server->port();
   impl_->running = true;
-  impl_->thread = std::thread([server = impl_->server.get()] { server->listen_after_bind(); });
-  // stop() only takes effect once the server runs: wait for it.
-  for (int i = 0; i < 2000 && !impl_->server->is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   return true;
 }
 
 void DevService::stop() {
   if (!impl_->running.exchange(false)) return;
   impl_->server->stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 bool DevService::running() const {
@@ -397,29 +366,23 @@ const ServiceOptions& DevService::options() const {
   return impl_->options;
 }
 
+std::string DevService::adminSecret() const {
+  return impl_->adminSecret;
+}
+
 std::vector<JournalEntry> DevService::journal() const {
-  std::lock_guard lock(impl_->journalMutex);
-  return impl_->journal;
+  return impl_->journal.all();
 }
 
 std::vector<JournalEntry> DevService::journalFor(std::string_view path) const {
-  std::lock_guard lock(impl_->journalMutex);
-  std::vector<JournalEntry> entries;
-  for (const auto& entry : impl_->journal) {
-    if (entry.path == path) entries.push_back(entry);
-  }
-  return entries;
+  return impl_->journal.forPath(path);
 }
 
 std::size_t DevService::requestCount(std::string_view path) const {
-  std::lock_guard lock(impl_->journalMutex);
-  std::size_t count = 0;
-  for (const auto& entry : impl_->journal) count += entry.path == path ? 1 : 0;
-  return count;
+  return impl_->journal.count(path);
 }
 
 void DevService::clearJournal() {
-  std::lock_guard lock(impl_->journalMutex);
   impl_->journal.clear();
 }
 

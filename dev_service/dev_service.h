@@ -9,12 +9,23 @@
 //   {"result": true, "data": {...}}  or
 //   {"result": false, "error": {"id": <integer>, "message": <text>}}.
 // A request that cannot be decoded, or whose signature does not verify, gets
-// a refusal; a refusal never lacks "result". Content-Type is ignored.
+// a refusal; a refusal never lacks "result". Content-Type is ignored. Bodies
+// over 4 MiB, and payloads nested deeper than 64 levels, are refused.
+//
+// Admin routes under "/_dev/" ("journal", and by POST "fault" and
+// "faults/clear") answer only requests that carry the per-run secret in the
+// "X-Dev-Secret" header (see adminSecret()); what they show has session
+// tokens and passwords redacted.
+//
+// Every connection must deliver each request's headers and body within the
+// request deadline, or it is closed; slow clients never hold up others.
 //
 // Threads: the server runs on threads of its own. Every public member is
 // thread-safe; the journal and the store may be read while requests run.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +41,8 @@ namespace dev_service {
 inline constexpr std::string_view kDefaultSharedKey = "5d1c8e0f3a7b9246";
 // The token the SDK sends when it has no session.
 inline constexpr std::string_view kPlaceholderAuthToken = "anon";
+// The header that carries the admin secret.
+inline constexpr std::string_view kAdminSecretHeader = "X-Dev-Secret";
 
 // Refusal ids of the protocol layer (none of them has a fixed client reaction).
 inline constexpr long long kErrorUndecodable = 40100;
@@ -51,9 +64,15 @@ struct ServiceOptions {
   std::string countryCode = "US";
   // One console line per request (path, signature check, outcome).
   bool logRequests = false;
-  // Keep connections open between requests (for up to a second). Off by
-  // default: every reply then closes its connection, so stop() is immediate.
+  // Keep connections open between requests (an idle connection is closed
+  // when the request deadline passes). Off by default: every reply then
+  // closes its connection.
   bool keepAlive = false;
+  // Time a connection has for each request's headers and body, counted from
+  // its opening or from the end of its previous reply.
+  std::chrono::milliseconds requestDeadline{10000};
+  // The journal's bound in bytes (the newest entry is always kept).
+  std::size_t journalByteLimit = 64 * 1024 * 1024;
 };
 
 // A decoded parameter: its JSON type and its signature text form (strings
@@ -72,11 +91,11 @@ struct JournalEntry {
   bool decoded = false;  // the payload decrypted into a JSON object
   bool signatureOk = false;
   std::map<std::string, ParamValue> params;  // empty when not decoded
-  std::string paramsJson;                    // the decrypted JSON text
+  std::string paramsJson;                    // the decrypted JSON text (first 64 KiB)
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string bodyText;  // the raw request body (its first 64 KiB)
-  int status = 0;        // HTTP status sent (0: connection dropped)
-  std::string replyBody;
+  std::string bodyText;   // the raw request body (its first 64 KiB)
+  int status = 0;         // HTTP status sent (0: connection dropped)
+  std::string replyBody;  // the reply sent (its first 64 KiB)
 
   const ParamValue* param(std::string_view key) const;
   // The parameter's text, or nothing when absent.
@@ -142,9 +161,14 @@ class DevService {
   // "http://127.0.0.1:<port>".
   std::string origin() const;
   const ServiceOptions& options() const;
+  // The secret the admin routes require in the "X-Dev-Secret" header: 32
+  // random hex characters, new for every DevService object.
+  std::string adminSecret() const;
 
   // ---- journal -------------------------------------------------------------
-  // The latest 50000 requests of every path (admin requests excluded).
+  // The latest requests of every path (admin requests excluded): at most
+  // 50000, and at most `journalByteLimit` bytes, the oldest going first.
+  // Parameters are exact; long texts are cut (see JournalEntry).
   std::vector<JournalEntry> journal() const;
   std::vector<JournalEntry> journalFor(std::string_view path) const;
   std::size_t requestCount(std::string_view path) const;

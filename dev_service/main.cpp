@@ -4,7 +4,8 @@
 //               [--country CC] [--key KEY] [--quiet]
 //
 // Listens on 127.0.0.1 only, prints the base URL on the first line of
-// standard output and serves until SIGINT or SIGTERM.
+// standard output and the admin secret (for the "X-Dev-Secret" header of the
+// /_dev/ routes) on the second, and serves until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   dev_service::DevService service(options);
   if (!service.start()) return 1;
   std::printf("%s\n", service.baseUrl().c_str());
+  std::printf("admin secret: %s\n", service.adminSecret().c_str());
   std::fflush(stdout);
 
   std::signal(SIGINT, onSignal);

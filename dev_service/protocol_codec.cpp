@@ -115,19 +115,23 @@ std::optional<Bytes> aes128Ecb(bool encrypt, std::string_view key, const Bytes& 
   return out;
 }
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+// Builds a new string: replacing in place would move the tail once per match.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (auto at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+    out.append(text.substr(start, at - start)).append(to);
+    start = at + from.size();
   }
-  return text;
+  out.append(text.substr(start));
+  return out;
 }
 
-}  // namespace
-
-std::string md5Hex(std::string_view bytes) {
+std::string hexDigest(std::string_view bytes, const EVP_MD* algorithm) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr);
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, algorithm, nullptr);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) {
@@ -135,6 +139,16 @@ std::string md5Hex(std::string_view bytes) {
     hex += kHex[digest[i] & 0x0f];
   }
   return hex;
+}
+
+}  // namespace
+
+std::string md5Hex(std::string_view bytes) {
+  return hexDigest(bytes, EVP_md5());
+}
+
+std::string sha256Hex(std::string_view bytes) {
+  return hexDigest(bytes, EVP_sha256());
 }
 
 std::string signatureOf(const std::map<std::string, ParamValue>& params, std::string_view key) {
@@ -153,6 +167,10 @@ std::string signatureOf(const std::map<std::string, ParamValue>& params, std::st
 
 DecodedBody decodeRequestBody(std::string_view body, std::string_view key) {
   DecodedBody result;
+  if (body.size() > kMaxRequestBodyBytes) {
+    result.error = "body too large";
+    return result;
+  }
   std::optional<std::string_view> data;
   std::optional<std::string_view> sign;
   std::size_t start = 0;
@@ -190,7 +208,7 @@ DecodedBody decodeRequestBody(std::string_view body, std::string_view key) {
   result.json.assign(plain->begin(), plain->end());
   auto object = parseJsonObject(result.json);
   if (!object) {
-    result.error = "payload is not a JSON object";
+    result.error = "payload is not a JSON object of bounded depth";
     return result;
   }
   result.params = paramsOf(*object);

@@ -5,6 +5,7 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,9 +23,17 @@ struct DecodedBody {
   std::map<std::string, ParamValue> params;
 };
 
+// The largest request body the service decodes (bigger ones are refused
+// before any work is done on them).
+inline constexpr std::size_t kMaxRequestBodyBytes = 4 * 1024 * 1024;
+
 // Splits the body on "&" and each piece on its first "=", percent-decodes
 // "data" ("+" stays "+"), Base64-decodes, decrypts AES-128-ECB under the
 // key's 16 bytes, strips PKCS#7, parses the JSON object, and verifies "sign".
+// The signature covers the decoded parameters, so decoding comes first; it is
+// bounded: a body over kMaxRequestBodyBytes or a payload nested deeper than
+// the JSON depth limit is not decoded. Any input is safe: this never throws,
+// and its time and stack are bounded by the body's size.
 DecodedBody decodeRequestBody(std::string_view body, std::string_view key);
 
 // MD5 of "k1=v1&k2=v2...&<key>" over the keys in byte order.
@@ -41,5 +50,8 @@ std::string encodePayload(std::string_view plainText, std::string_view key);
 
 // Lower-case hex MD5.
 std::string md5Hex(std::string_view bytes);
+
+// Lower-case hex SHA-256.
+std::string sha256Hex(std::string_view bytes);
 
 }  // namespace dev_service

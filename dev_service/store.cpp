@@ -1,9 +1,16 @@
 #include "dev_service/store.h"
 
+#include <fcntl.h>
+#include <openssl/rand.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <random>
+
+#include "dev_service/protocol_codec.h"
 
 namespace dev_service {
 
@@ -21,8 +28,8 @@ CREATE TABLE IF NOT EXISTS accounts (
   created_at REAL NOT NULL
 );
 CREATE INDEX IF NOT EXISTS accounts_guest ON accounts (guest_device_id, product_code);
-CREATE TABLE IF NOT EXISTS sessions (
-  auth_token TEXT PRIMARY KEY,
+CREATE TABLE IF NOT EXISTS auth_sessions (
+  token_sha256 TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL,
   product_code TEXT NOT NULL,
   valid INTEGER NOT NULL DEFAULT 1,
@@ -44,6 +51,25 @@ CREATE TABLE IF NOT EXISTS integration_checks (
   received_at REAL NOT NULL
 );
 )sql";
+
+// Earlier stores kept session tokens in clear in "sessions".
+constexpr const char* kLegacySessions =
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'sessions'";
+
+// Creates the database file private (0600) before SQLite opens it, and makes
+// an existing one private. SQLite gives its journal files the database
+// file's mode.
+bool makePrivateFile(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot open " + path;
+    return false;
+  }
+  const bool ok = ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  if (!ok) error = "cannot make " + path + " private";
+  return ok;
+}
 
 double nowSeconds() {
   using namespace std::chrono;
@@ -85,6 +111,7 @@ class Statement {
                : std::string();
   }
   long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  double real(int column) const { return sqlite3_column_double(stmt_, column); }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -122,10 +149,19 @@ AccountRecord accountFrom(const Statement& row) {
 }  // namespace
 
 std::string randomHexToken() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  // From the system's random source: tokens and the admin secret must not be
+  // guessable from earlier ones.
+  std::array<unsigned char, 16> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    std::random_device device;
+    for (auto& byte : bytes) byte = static_cast<unsigned char>(device());
+  }
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string token(32, '0');
-  for (char& c : token) c = kHex[engine() & 0x0f];
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kHex[byte >> 4];
+    token += kHex[byte & 0x0f];
+  }
   return token;
 }
 
@@ -143,6 +179,7 @@ bool Store::exec(const char* sql) const {
 bool Store::open(const std::string& path, std::string& error) {
   std::lock_guard lock(mutex_);
   const std::string target = path.empty() ? ":memory:" : path;
+  if (target != ":memory:" && !makePrivateFile(target, error)) return false;
   if (sqlite3_open(target.c_str(), &db_) != SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
     if (db_) sqlite3_close(db_);
@@ -150,11 +187,36 @@ bool Store::open(const std::string& path, std::string& error) {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!exec(kSchema)) {
+  // Deleted rows (revoked sessions, migrated tokens) are overwritten on disk.
+  if (!exec("PRAGMA secure_delete = ON") || !exec(kSchema) || !migrateLegacySessions()) {
     error = sqlite3_errmsg(db_);
     return false;
   }
   return true;
+}
+
+bool Store::migrateLegacySessions() {
+  if (!Statement(db_, kLegacySessions).step()) return true;
+  if (!exec("BEGIN")) return false;
+  bool ok = true;
+  {
+    Statement rows(db_,
+                   "SELECT auth_token, account_id, product_code, valid, created_at FROM sessions");
+    while (ok && rows.step()) {
+      Statement insert(db_,
+                       "INSERT OR IGNORE INTO auth_sessions "
+                       "(token_sha256, account_id, product_code, valid, created_at) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5)");
+      insert.bind(1, sha256Hex(rows.text(0)))
+          .bind(2, rows.integer(1))
+          .bind(3, rows.text(2))
+          .bind(4, rows.integer(3))
+          .bind(5, rows.real(4));
+      ok = insert.run();
+    }
+  }
+  ok = ok && exec("DROP TABLE sessions");
+  return exec(ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
 std::optional<AccountRecord> Store::findGuest(std::string_view deviceId,
@@ -206,9 +268,13 @@ std::optional<SessionRecord> Store::createSession(std::string_view uid,
   std::lock_guard lock(mutex_);
   if (!db_) return std::nullopt;
   Statement insert(db_,
-                   "INSERT INTO sessions (auth_token, account_id, product_code, valid, created_at) "
+                   "INSERT INTO auth_sessions "
+                   "(token_sha256, account_id, product_code, valid, created_at) "
                    "VALUES (?1, ?2, ?3, 1, ?4)");
-  insert.bind(1, session.authToken).bind(2, *id).bind(3, productCode).bind(4, nowSeconds());
+  insert.bind(1, sha256Hex(session.authToken))
+      .bind(2, *id)
+      .bind(3, productCode)
+      .bind(4, nowSeconds());
   if (!insert.run()) return std::nullopt;
   return session;
 }
@@ -216,13 +282,14 @@ std::optional<SessionRecord> Store::createSession(std::string_view uid,
 std::optional<SessionRecord> Store::session(std::string_view authToken) const {
   std::lock_guard lock(mutex_);
   if (!db_) return std::nullopt;
+  // Only digests are stored: look the token up by its digest.
   Statement query(db_,
-                  "SELECT auth_token, account_id, product_code, valid FROM sessions "
-                  "WHERE auth_token = ?1");
-  query.bind(1, authToken);
+                  "SELECT account_id, product_code, valid FROM auth_sessions "
+                  "WHERE token_sha256 = ?1");
+  query.bind(1, sha256Hex(authToken));
   if (!query.step()) return std::nullopt;
-  return SessionRecord{query.text(0), uidOf(query.integer(1)), query.text(2),
-                       query.integer(3) != 0};
+  return SessionRecord{std::string(authToken), uidOf(query.integer(0)), query.text(1),
+                       query.integer(2) != 0};
 }
 
 void Store::revokeSessions(std::string_view uid) {
@@ -230,7 +297,7 @@ void Store::revokeSessions(std::string_view uid) {
   if (!id) return;
   std::lock_guard lock(mutex_);
   if (!db_) return;
-  Statement update(db_, "UPDATE sessions SET valid = 0 WHERE account_id = ?1");
+  Statement update(db_, "UPDATE auth_sessions SET valid = 0 WHERE account_id = ?1");
   update.bind(1, *id).run();
 }
 

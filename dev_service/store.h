@@ -1,6 +1,10 @@
 // The service's SQLite store: accounts, sessions, push tokens and integration
 // checks. One connection; every call holds the store's lock, so any thread
 // may call. Failures are values (empty results, false), never exceptions.
+//
+// The database file is private (0600). Session tokens are kept as SHA-256
+// digests only and looked up by digest; a store written by an earlier version
+// (tokens in clear) is converted when opened.
 #pragma once
 
 #include <memory>
@@ -30,8 +34,9 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Opens (and creates the tables of) the database; empty path or ":memory:"
-  // keeps it in memory. False with `error` set on failure.
+  // Opens (and creates the tables of) the database, creating its file 0600;
+  // empty path or ":memory:" keeps it in memory. False with `error` set on
+  // failure.
   bool open(const std::string& path, std::string& error);
 
   // The guest account of a device in a product, created when missing.
@@ -42,8 +47,10 @@ class Store {
                                          std::string_view productCode) const;
   std::optional<AccountRecord> accountByUid(std::string_view uid) const;
 
-  // A new valid session (auth token of 32 hex characters) for the uid.
+  // A new valid session (auth token of 32 hex characters) for the uid; the
+  // returned record is the only place its token exists in clear.
   std::optional<SessionRecord> createSession(std::string_view uid, std::string_view productCode);
+  // The session of a token (its `authToken` is the token given).
   std::optional<SessionRecord> session(std::string_view authToken) const;
   void revokeSessions(std::string_view uid);
 
@@ -54,6 +61,7 @@ class Store {
 
  private:
   bool exec(const char* sql) const;
+  bool migrateLegacySessions();
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;

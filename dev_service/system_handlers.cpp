@@ -1,6 +1,7 @@
 // Start-up requests: initialisation, push tokens and integration checks.
 #include "dev_service/handlers.h"
 #include "dev_service/json_params.h"
+#include "dev_service/redaction.h"
 
 namespace dev_service {
 
@@ -26,9 +27,10 @@ nlohmann::json handleNewToken(const RequestContext& request) {
 }
 
 nlohmann::json handleIntegrationCheck(const RequestContext& request) {
-  request.store.recordIntegrationCheck(
-      {textParam(request.params, "slug"), textParam(request.params, "success"),
-       request.params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  // The store keeps the request's parameters, its session token as a digest.
+  request.store.recordIntegrationCheck({textParam(request.params, "slug"),
+                                        textParam(request.params, "success"),
+                                        compactJson(withTokenDigests(request.params))});
   return okEnvelope();
 }
 

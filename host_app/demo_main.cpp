@@ -1,24 +1,30 @@
 // The host program: a game stand-in that plays one short session with the
-// account SDK, by itself, against the local account service:
-//   1. the account service starts on a free port of 127.0.0.1 (its store in
-//      the app's sandbox, so a run with the same sandbox finds its accounts);
+// account SDK, by itself:
+//   1. the account service: by default the local one starts on a free port
+//      of 127.0.0.1 (its store in the app's sandbox, so a run with the same
+//      sandbox finds its accounts); with "--service URL" the demo uses the
+//      service at URL instead;
 //   2. the main bundle is a copy of resources/ whose style list points
 //      "mainurl" at that service;
 //   3. the application starts on the real clock; its delegate registers the
 //      game's callback objects and initialises the SDK;
 //   4. after the init success the game asks for the quick start (a guest the
 //      first time, the last session re-validated later);
-//   5. after the login it reports its role and waits until the service has
-//      received an online-time report;
-//   6. it logs out, and the program ends by itself (exit code 0; 1 when a
-//      step did not happen within the time limit).
-// Every callback the game hears is logged.
+//   5. after the login it reports its role and waits for the online-time
+//      report: the local service's journal shows it; for another service the
+//      SDK's log does (see log_report_watch.h);
+//   6. it logs out, and the program ends by itself.
+// Every callback the game hears is logged. Exit code 0 when every step
+// happened; 1 when one did not within the time limit (the message names
+// it); 2 for a command line the demo refuses (see demo_options.h).
 //
-//   demo [--headless] [--sandbox DIR]
+//   demo [--headless] [--sandbox DIR] [--service URL] [--time-limit SECONDS]
 //
 // "--headless" is accepted (the demo opens no window). Without "--sandbox"
 // (or SDK_SANDBOX_DIR) the app's state lives in a fresh temporary directory
-// that is removed at the end.
+// that is removed at the end. The service must accept the demo's product code
+// (kProductCode) and use the key of the bundle's "ACCOUNT_API_SHARED_KEY"
+// setting (the SDK's built-in key unless the bundle sets one).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +38,12 @@
 #include <vector>
 
 #include "dev_service/dev_service.h"
+#include "host_app/demo_options.h"
+#include "host_app/journal_report_watch.h"
+#include "host_app/log_report_watch.h"
+#include "host_app/report_watch.h"
+#include "host_app/sdk_log_watch.h"
+#include "host_app/session_steps.h"
 #include "platform/app/application.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
@@ -40,19 +52,20 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/virnel_login_kit.h"
+#include "sdk/include/virnel_login_kit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using demo::Step;
 using sdk::VirnelLoginKit;
 
 constexpr const char* kProductCode = "20240101000000000000000000000001";
-constexpr double kTimeLimit = 30.0;        // seconds for the whole session
-constexpr double kPollInterval = 0.1;      // while waiting for the service
+constexpr double kPollInterval = 0.1;      // while waiting for the reports
 constexpr double kSettleBeforeExit = 0.5;  // lets the last requests finish
-constexpr const char* kOnlineReport = "v2/auth/asyUonline";
-constexpr const char* kRoleReport = "v2/auth/setGameRoleInfo";
+// How long the online-time report's attempt must go without a logged
+// failure before the demo takes it as delivered (another service only).
+constexpr double kReportReplyWindow = 1.0;
 
 void step(const std::string& text) {
   platform::logLine("demo: " + text);
@@ -66,16 +79,25 @@ std::string shortToken(std::string_view token) {
 
 // What the session script shares between the delegate and the game.
 struct Session {
-  dev_service::DevService* service = nullptr;
-  int exitCode = 1;
+  demo::ReportWatch* reports = nullptr;
+  demo::SessionSteps steps;
+  std::optional<std::string> failure;  // why the session cannot complete
   bool quickStartAsked = false;
   bool loggedIn = false;
+  bool ended = false;
 };
 
-void finish(Session& session, int exitCode) {
-  session.exitCode = exitCode;
+void endSoon(Session& session) {
+  if (session.ended) return;
+  session.ended = true;
   platform::DispatchQueue::main().after(kSettleBeforeExit,
                                         [] { platform::Scheduler::shared().stopMainLoop(); });
+}
+
+void fail(Session& session, const std::string& why) {
+  if (!session.failure) session.failure = why;
+  step(why);
+  endSoon(session);
 }
 
 // The game's screen: the login and purchase callbacks, as the host test
@@ -108,6 +130,7 @@ class TestScreen : public sdk::VirnelLoginCallback,
 
     if (session_.loggedIn) return;
     session_.loggedIn = true;
+    session_.steps.markDone(Step::Login);
     step("role reported; waiting for the online-time report");
     waitForReports();
   }
@@ -127,7 +150,8 @@ class TestScreen : public sdk::VirnelLoginCallback,
   }
   void gameLogoutComplete() override {
     step("heard gameLogoutComplete: the player is logged out");
-    finish(session_, 0);
+    session_.steps.markDone(Step::Logout);
+    endSoon(session_);
   }
   void purchaseDoneProductId(const std::string& productId, const std::string& orderNo) override {
     VirnelLoginKit::trackPurchaseEvent(
@@ -138,12 +162,16 @@ class TestScreen : public sdk::VirnelLoginCallback,
   void purchaseFail() override { platform::logLine("支付失败"); }
 
  private:
-  // Polls the service's journal until the role report and one online-time
-  // report have arrived, then logs out.
+  // Polls until the role report has gone out and the online-time report has
+  // arrived, then logs out.
   void waitForReports() {
-    const auto* service = session_.service;
-    if (service->requestCount(kOnlineReport) >= 1 && service->requestCount(kRoleReport) >= 1) {
-      step("the service received the online-time report; logging out");
+    if (session_.ended) return;
+    const demo::ReportProgress progress = session_.reports->poll();
+    if (progress.roleSent) session_.steps.markDone(Step::RoleReport);
+    if (progress.failure) return fail(session_, *progress.failure);
+    if (progress.roleSent && progress.onlineDelivered) {
+      session_.steps.markDone(Step::OnlineReport);
+      step("the online-time report is delivered; logging out");
       VirnelLoginKit::logout();
       return;
     }
@@ -195,6 +223,7 @@ class AppDelegate : public platform::ApplicationDelegate,
     platform::logLine("SDK初始化成功");
     platform::logf("nationCode: %s",
                    platform::Value(VirnelLoginKit::getNationCode()).description().c_str());
+    session_.steps.markDone(Step::Init);
     if (session_.quickStartAsked) return;
     session_.quickStartAsked = true;
     step("quick start");
@@ -206,22 +235,8 @@ class AppDelegate : public platform::ApplicationDelegate,
   std::shared_ptr<TestScreen> screen_;
 };
 
-struct Options {
-  std::optional<fs::path> sandbox;
-};
-
-Options parseArguments(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--sandbox" && i + 1 < argc) options.sandbox = argv[++i];
-    // "--headless" and anything else: nothing to do.
-  }
-  return options;
-}
-
 // The app's sandbox; `temporary` is set when it is made here (and removed later).
-fs::path chooseSandbox(const Options& options, bool& temporary) {
+fs::path chooseSandbox(const demo::DemoOptions& options, bool& temporary) {
   temporary = false;
   if (options.sandbox) {
     platform::Sandbox::setDirectory(*options.sandbox);
@@ -230,6 +245,9 @@ fs::path chooseSandbox(const Options& options, bool& temporary) {
     if (mkdtemp(pattern.data()) != nullptr) {
       platform::Sandbox::setDirectory(pattern);
       temporary = true;
+      // A throw-away sandbox keeps its keychain in its own files: items put in
+      // the desktop's Secret Service would outlive the directory removed at the end.
+      setenv("SDK_KEYCHAIN_STORE", "files", 0);
     }
   }
   return platform::Sandbox::directory();
@@ -284,15 +302,43 @@ void summarise(const dev_service::DevService& service) {
   std::fflush(stdout);
 }
 
-}  // namespace
+// Why the session did not complete: the failure seen, else the first step
+// that did not happen in time, with the last request failure the SDK logged.
+void explainFailure(const Session& session, const demo::SdkLogWatch& log, double timeLimit) {
+  if (session.failure) return;
+  const auto missing = session.steps.firstMissing();
+  if (!missing) return;
+  step(platform::stringf("the session did not finish within %g s: %s did not happen", timeLimit,
+                         std::string(demo::SessionSteps::describe(*missing)).c_str()));
+  if (const auto failure = log.lastTransportFailure()) {
+    step("the last request failure the SDK logged: " + *failure);
+  }
+}
 
-int main(int argc, char** argv) {
-  platform::Scheduler::shared().adoptCurrentThreadAsMain();
-  const Options options = parseArguments(argc, argv);
-  bool temporarySandbox = false;
-  const fs::path sandbox = chooseSandbox(options, temporarySandbox);
-  step("sandbox " + sandbox.string());
+// Plays the session against the service at `baseUrl`; the exit code.
+int playSession(int argc, char** argv, const fs::path& sandbox, const std::string& baseUrl,
+                demo::ReportWatch& reports, const demo::SdkLogWatch& log, double timeLimit) {
+  if (!installMainBundle(sandbox, baseUrl)) return 1;
+  Session session;
+  session.reports = &reports;
+  platform::DispatchQueue::main().after(timeLimit, [&session] {
+    session.ended = true;
+    platform::Scheduler::shared().stopMainLoop();
+  });
+  sdk::VirnelLoginKit::prepareForLaunch();
+  platform::ApplicationMain(argc, argv,
+                            [&session] { return std::make_shared<AppDelegate>(session); });
+  // A report failure logged while the session settled still counts.
+  if (!session.failure && session.steps.isDone(Step::OnlineReport)) {
+    if (auto failure = reports.poll().failure) fail(session, *failure);
+  }
+  explainFailure(session, log, timeLimit);
+  return !session.failure && !session.steps.firstMissing() ? 0 : 1;
+}
 
+// The session against the local service, started here on a free port.
+int playWithLocalService(int argc, char** argv, const fs::path& sandbox,
+                         const demo::SdkLogWatch& log, double timeLimit) {
   dev_service::ServiceOptions serviceOptions;
   serviceOptions.databasePath = (sandbox / "dev_service.sqlite").string();
   serviceOptions.logRequests = true;
@@ -302,21 +348,45 @@ int main(int argc, char** argv) {
     return 1;
   }
   step("account service at " + service.baseUrl());
-
-  Session session;
-  session.service = &service;
-  int exitCode = 1;
-  if (installMainBundle(sandbox, service.baseUrl())) {
-    platform::DispatchQueue::main().after(kTimeLimit, [&session] {
-      if (session.exitCode != 0) step("the session did not finish in time");
-      platform::Scheduler::shared().stopMainLoop();
-    });
-    platform::ApplicationMain(argc, argv,
-                              [&session] { return std::make_shared<AppDelegate>(session); });
-    exitCode = session.exitCode;
-    summarise(service);
-  }
+  step("its /_dev/ admin routes take the header " + std::string(dev_service::kAdminSecretHeader) +
+       ": " + service.adminSecret());
+  demo::JournalReportWatch reports(service);
+  const int exitCode = playSession(argc, argv, sandbox, service.baseUrl(), reports, log, timeLimit);
+  summarise(service);
   service.stop();
+  return exitCode;
+}
+
+// The session against the service the command line names.
+int playWithService(int argc, char** argv, const fs::path& sandbox, const std::string& url,
+                    const demo::SdkLogWatch& log, double timeLimit) {
+  step("account service at " + url + " (product code " + kProductCode + ")");
+  demo::LogReportWatch reports(log, kReportReplyWindow);
+  return playSession(argc, argv, sandbox, url, reports, log, timeLimit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::Scheduler::shared().adoptCurrentThreadAsMain();
+  // Checked before anything starts: a refused service URL is never sent to.
+  demo::DemoOptions options;
+  if (const auto problem = demo::parseDemoOptions(argc, argv, options)) {
+    step(*problem);
+    std::fprintf(stderr,
+                 "usage: demo [--headless] [--sandbox DIR] [--service URL] "
+                 "[--time-limit SECONDS]\n");
+    return 2;
+  }
+  const demo::SdkLogWatch log;  // from before the SDK's first line
+  bool temporarySandbox = false;
+  const fs::path sandbox = chooseSandbox(options, temporarySandbox);
+  step("sandbox " + sandbox.string());
+
+  const int exitCode =
+      options.serviceUrl
+          ? playWithService(argc, argv, sandbox, *options.serviceUrl, log, options.timeLimit)
+          : playWithLocalService(argc, argv, sandbox, log, options.timeLimit);
   if (temporarySandbox) {
     std::error_code ignored;
     fs::remove_all(sandbox, ignored);

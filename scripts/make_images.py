@@ -176,14 +176,15 @@ def alert_background(c):
 
 @image("waitlog bg", 100, 100)
 def wait_background(c):
-    # Stretched over the whole wait box: a plain gradient, no border.
-    c.fill(rounded_rect(0, 0, 100, 100, 0.01), vertical(PANEL_TOP, PANEL_BOTTOM, 0, 100),
-           alpha=0.94)
+    # Stretched over the whole wait box: an opaque gradient, so nothing of the
+    # game shows through the box, with the box's rounded corners (3.5).
+    c.fill(rounded_rect(0, 0, 100, 100, 3.5), vertical(PANEL_TOP, PANEL_BOTTOM, 0, 100))
 
 
 @image("autolog bg", 100, 100)
 def result_background(c):
-    c.fill(rounded_rect(0, 0, 100, 100, 0.01), vertical(PANEL_TOP, PANEL, 0, 100), alpha=0.97)
+    # Opaque like the wait box's; the result box clips it to its own corners.
+    c.fill(rounded_rect(0, 0, 100, 100, 0.01), vertical(PANEL_TOP, PANEL, 0, 100))
 
 
 @image("indicatorwait", 30, 30)

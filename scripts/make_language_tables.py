@@ -8,6 +8,12 @@ below holds an English text and its translations, and running the script
 writes "<code>.plist" (an XML property list, English text -> translation) for
 "en" (identity) and each of the twelve other languages.
 
+Translations must fit where the SDK shows them: a test measures every alert
+button and title and every box text in each language with the fonts the
+renderer draws with (a button of a three-button alert row is 73 points wide,
+bold 15 points), so prefer the short wording a phone would use ("Lanjut",
+"Tiếp", "Zurück") over a long one.
+
 To add a text: add an entry with all twelve translations, run
 
     python3 scripts/make_language_tables.py
@@ -61,7 +67,7 @@ e("OK",
   de="OK", fr="OK", tr="Tamam", ar="موافق", ko="확인", ja="OK")
 e("Cancel",
   zh="取消", hant="取消", th="ยกเลิก", id="Batal", vi="Hủy", ru="Отмена",
-  de="Abbrechen", fr="Annuler", tr="İptal", ar="إلغاء", ko="취소", ja="キャンセル")
+  de="Zurück", fr="Annuler", tr="İptal", ar="إلغاء", ko="취소", ja="取消")
 e("Tips",
   zh="温馨提示", hant="溫馨提示", th="แจ้งเตือน", id="Pemberitahuan", vi="Lưu ý", ru="Внимание",
   de="Hinweis", fr="Avis", tr="Bilgi", ar="تنبيه", ko="안내", ja="ご案内")
@@ -221,7 +227,7 @@ e("Submit",
   zh="提交", hant="提交", th="ส่ง", id="Kirim", vi="Gửi", ru="Отправить", de="Absenden",
   fr="Valider", tr="Gönder", ar="إرسال", ko="제출", ja="送信")
 e("Next",
-  zh="下一步", hant="下一步", th="ถัดไป", id="Berikutnya", vi="Tiếp theo", ru="Далее",
+  zh="下一步", hant="下一步", th="ถัดไป", id="Lanjut", vi="Tiếp", ru="Далее",
   de="Weiter", fr="Suivant", tr="İleri", ar="التالي", ko="다음", ja="次へ")
 e("Successfully!",
   zh="操作成功！", hant="操作成功！", th="สำเร็จ!", id="Berhasil!", vi="Thành công!",

@@ -41,6 +41,18 @@ Seconds nextOnGrid(Seconds scheduled, Seconds interval, Seconds now) {
   return next;
 }
 
+// Holds the pool for a scope: queued work waits until the scope ends.
+class PoolHold {
+ public:
+  explicit PoolHold(detail::ThreadPool& pool) : pool_(pool) { pool_.hold(); }
+  ~PoolHold() { pool_.release(); }
+  PoolHold(const PoolHold&) = delete;
+  PoolHold& operator=(const PoolHold&) = delete;
+
+ private:
+  detail::ThreadPool& pool_;
+};
+
 }  // namespace
 
 struct Scheduler::Impl {
@@ -128,7 +140,12 @@ struct Scheduler::Impl {
     return true;
   }
 
+  // Fires every due deadline with the pool held, so that work due at one
+  // instant is all queued, in (deadline, scheduling) order, before a
+  // background queue starts any of it: a block that a global or serial queue
+  // posts to the main queue lands behind the main blocks due at that instant.
   void fireDue() {
+    PoolHold held(pool);
     while (fireOneDue(uptime())) {
     }
   }
@@ -250,11 +267,8 @@ struct Scheduler::Impl {
         timerCv.wait_for(lock, std::chrono::duration<double>(at - now));
         continue;
       }
-      Task action = std::move(deadlines.begin()->second);
-      deadlines.erase(deadlines.begin());
       lock.unlock();
-      action();
-      action = nullptr;
+      fireDue();
       lock.lock();
     }
   }

@@ -36,8 +36,11 @@ class Scheduler {
   // --- manual clock (tests) ----------------------------------------------
   // Runs what falls due up to now + dt, in time order (ties in scheduling
   // order); between instants it drains the main queue and waits (in real
-  // time, bounded) for background queues to go idle. Ends with the clock at
-  // now + dt. Call on the main thread.
+  // time, bounded) for background queues to go idle. Everything due at one
+  // instant is queued before any background queue starts on it, so a block
+  // that background work posts to the main queue runs after the main blocks
+  // due at that instant. Ends with the clock at now + dt. Call on the main
+  // thread.
   void advance(Seconds dt);
   // Moves wall time only (day change, clock set back).
   void jumpWall(Seconds dt);

@@ -35,6 +35,14 @@ void syncDirectory(const fs::path& dir) {
   ::close(fd);
 }
 
+constexpr unsigned kPrivateMode = 0600;
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
+
+bool isAsciiAlphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
 
 std::optional<Bytes> FileManager::contentsAtPath(const fs::path& path) {
@@ -69,16 +77,19 @@ std::optional<std::string> FileManager::stringWithContentsOfFile(const fs::path&
 }
 
 bool FileManager::writeAtomically(const fs::path& path, const Bytes& bytes) {
-  return writeAtomically(path, bytes, 0644);
+  return writeAtomically(path, bytes, kPrivateMode);
 }
 
 bool FileManager::writeAtomically(const fs::path& path, const Bytes& bytes, unsigned mode) {
   if (path.empty() || !path.has_filename()) return false;
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::string temp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
+  // mkostemp opens with O_CREAT | O_EXCL and mode 0600: the file is private
+  // from its first moment, and an existing name (or link) is never reused.
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
+  // Only an explicitly wider mode is applied, before the contents go in.
+  bool ok = (mode == kPrivateMode || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) &&
             writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
@@ -88,6 +99,45 @@ bool FileManager::writeAtomically(const fs::path& path, const Bytes& bytes, unsi
   }
   syncDirectory(dir);
   return true;
+}
+
+bool FileManager::isTemporaryFileName(std::string_view name) {
+  const std::size_t tail = kTemporaryMarker.size() + kTemporarySuffixLength;
+  if (name.size() <= tail) return false;  // something must come before ".tmp-"
+  const std::string_view end = name.substr(name.size() - tail);
+  return end.starts_with(kTemporaryMarker) &&
+         std::all_of(end.begin() + static_cast<std::ptrdiff_t>(kTemporaryMarker.size()), end.end(),
+                     isAsciiAlphanumeric);
+}
+
+namespace {
+
+// Unlinks the entry when it is a regular file (not a link) with a temporary name.
+bool removeIfStale(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
+  if (!FileManager::isTemporaryFileName(entry.path().filename().string())) return false;
+  return ::unlink(entry.path().c_str()) == 0;
+}
+
+template <typename Iterator>
+std::size_t removeStaleIn(const fs::path& dir) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  Iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != Iterator(); it.increment(ec)) {
+    if (removeIfStale(*it)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
+std::size_t FileManager::removeStaleTemporaryFiles(const fs::path& dir, bool recursive) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return 0;
+  return recursive ? removeStaleIn<fs::recursive_directory_iterator>(dir)
+                   : removeStaleIn<fs::directory_iterator>(dir);
 }
 
 std::vector<std::string> FileManager::subpathsAtPath(const fs::path& path) {
@@ -115,9 +165,10 @@ bool FileManager::isDirectory(const fs::path& path) {
 bool FileManager::createDirectory(const fs::path& path, unsigned mode) {
   if (path.empty()) return false;
   if (isDirectory(path)) return true;
-  // Parents first, then this one; a concurrent creation counts as success.
+  // Parents first (with the same mode, but always usable by the owner), then
+  // this one; a concurrent creation counts as success.
   const fs::path parent = path.parent_path();
-  if (!parent.empty() && parent != path && !createDirectory(parent, 0755)) return false;
+  if (!parent.empty() && parent != path && !createDirectory(parent, mode | 0700)) return false;
   if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) {
     ::chmod(path.c_str(), static_cast<mode_t>(mode));  // exact mode, whatever the umask
     return true;

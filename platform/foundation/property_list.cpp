@@ -3,11 +3,13 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
+#include "platform/foundation/binary_plist_check.h"
 #include "platform/foundation/file_manager.h"
 
 namespace platform::plist {
@@ -21,6 +23,8 @@ struct NodeDeleter {
   void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
+
+enum class Form { Binary, Xml };
 
 // libplist converts strings to UTF-16 for the binary form and copies them as
 // they are into XML, so invalid UTF-8 is replaced with U+FFFD first.
@@ -63,7 +67,88 @@ std::string validUtf8(const std::string& s) {
   return out;
 }
 
-plist_t toNode(const Value& value, std::size_t depth) {
+// Dates are kept as whole microseconds since 2001, within the library's range
+// of 32-bit seconds. The library stores a date as the double
+// `sec + usec / 1e6` and hands it out as seconds truncated toward zero and the
+// truncated magnitude of the fraction; that loses the sign of a date less than
+// a second before 2001 and, when the double lies just below the microsecond it
+// was made from, that microsecond. So dates are read from the exact double
+// and rounded to the nearest microsecond.
+constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+constexpr std::int64_t kReferenceMicros1970 =
+    static_cast<std::int64_t>(Date::kReferenceDate1970) * kMicrosPerSecond;
+constexpr std::int64_t kEarliestMicros =
+    std::int64_t{std::numeric_limits<std::int32_t>::min()} * kMicrosPerSecond;
+constexpr std::int64_t kLatestMicros =
+    std::int64_t{std::numeric_limits<std::int32_t>::max()} * kMicrosPerSecond + kMicrosPerSecond -
+    1;
+
+// The nearest whole microsecond to `seconds` since 2001, clamped to the
+// library's range (NaN is 2001 itself). Whole and fractional parts are
+// converted apart so that the fraction keeps every digit.
+std::int64_t microsSince2001(double seconds, double offset = 0) {
+  if (std::isnan(seconds)) return 0;
+  const double lowest = offset + double(std::numeric_limits<std::int32_t>::min()) - 1;
+  const double highest = offset + double(std::numeric_limits<std::int32_t>::max()) + 1;
+  seconds = std::clamp(seconds, lowest, highest);
+  const double whole = std::floor(seconds);
+  const std::int64_t micros = static_cast<std::int64_t>(whole) * kMicrosPerSecond +
+                              std::llround((seconds - whole) * 1e6) -
+                              static_cast<std::int64_t>(offset) * kMicrosPerSecond;
+  return std::clamp(micros, kEarliestMicros, kLatestMicros);
+}
+
+// XML lists hold whole seconds: the second the date lies in is written.
+plist_t newDateNode(const Date& date, Form form) {
+  const std::int64_t micros = microsSince2001(date.since1970, Date::kReferenceDate1970);
+  std::int64_t seconds = micros / kMicrosPerSecond;
+  std::int64_t fraction = micros % kMicrosPerSecond;
+  if (fraction < 0) {
+    seconds -= 1;
+    fraction += kMicrosPerSecond;
+  }
+  if (form == Form::Xml) fraction = 0;
+  return plist_new_date(static_cast<std::int32_t>(seconds), static_cast<std::int32_t>(fraction));
+}
+
+// A date node alone writes as a one-object binary list: the header, the
+// marker 0x33 and the date's double in 8 big-endian bytes.
+std::optional<double> storedSeconds(plist_t node) {
+  Node copy(plist_copy(node));
+  char* data = nullptr;
+  std::uint32_t length = 0;
+  plist_to_bin(copy.get(), &data, &length);
+  if (!data) return std::nullopt;
+  std::optional<double> seconds;
+  constexpr std::uint32_t kObject = 8;
+  if (length >= kObject + 9 && static_cast<unsigned char>(data[kObject]) == 0x33) {
+    std::uint64_t bits = 0;
+    for (std::uint32_t i = 1; i <= 8; ++i) {
+      bits = (bits << 8) | static_cast<unsigned char>(data[kObject + i]);
+    }
+    seconds = std::bit_cast<double>(bits);
+  }
+  plist_to_bin_free(data);
+  return seconds;
+}
+
+Date dateOfNode(plist_t node) {
+  double seconds = 0;
+  if (auto stored = storedSeconds(node)) {
+    seconds = *stored;
+  } else {
+    // Not expected; the library's own view, with the fraction given its sign.
+    std::int32_t sec = 0, usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    seconds = sec + (sec < 0 ? -usec : usec) / 1e6;
+  }
+  // Whole microseconds are exact in an int64; one division rounds them to
+  // the nearest double.
+  const std::int64_t micros = kReferenceMicros1970 + microsSince2001(seconds);
+  return Date{static_cast<double>(micros) / 1e6};
+}
+
+plist_t toNode(const Value& value, std::size_t depth, Form form) {
   if (depth > kMaxDepth) return nullptr;
   switch (value.type()) {
     case Value::Type::Null:
@@ -80,20 +165,12 @@ plist_t toNode(const Value& value, std::size_t depth) {
       const Bytes& bytes = *value.asBytes();
       return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    case Value::Type::Date: {
-      // The library keeps dates as 32-bit seconds since 2001: clamp to its range.
-      double since2001 = value.asDate()->sinceReferenceDate();
-      if (std::isnan(since2001)) since2001 = 0;
-      double whole = std::floor(since2001);
-      whole = std::clamp(whole, double(std::numeric_limits<std::int32_t>::min()),
-                         double(std::numeric_limits<std::int32_t>::max()));
-      const double micros = std::clamp(std::round((since2001 - whole) * 1e6), 0.0, 999999.0);
-      return plist_new_date(static_cast<std::int32_t>(whole), static_cast<std::int32_t>(micros));
-    }
+    case Value::Type::Date:
+      return newDateNode(*value.asDate(), form);
     case Value::Type::Array: {
       Node array(plist_new_array());
       for (const Value& element : *value.asArray()) {
-        plist_t item = toNode(element, depth + 1);
+        plist_t item = toNode(element, depth + 1, form);
         if (!item) return nullptr;
         plist_array_append_item(array.get(), item);
       }
@@ -102,7 +179,7 @@ plist_t toNode(const Value& value, std::size_t depth) {
     case Value::Type::Dictionary: {
       Node dict(plist_new_dict());
       for (const auto& [key, element] : *value.asDictionary()) {
-        plist_t item = toNode(element, depth + 1);
+        plist_t item = toNode(element, depth + 1, form);
         if (!item) return nullptr;
         plist_dict_set_item(dict.get(), validUtf8(key).c_str(), item);
       }
@@ -141,11 +218,8 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth) {
       const auto* begin = reinterpret_cast<const std::uint8_t*>(data);
       return Value(data ? Bytes(begin, begin + length) : Bytes());
     }
-    case PLIST_DATE: {
-      std::int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      return Value(Date{Date::kReferenceDate1970 + sec + usec / 1e6});
-    }
+    case PLIST_DATE:
+      return Value(dateOfNode(node));
     case PLIST_UID: {
       std::uint64_t uid = 0;
       plist_get_uid_val(node, &uid);
@@ -202,14 +276,41 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth) {
 }  // namespace
 
 std::optional<Value> read(const Bytes& data) {
-  if (data.empty() || data.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  std::string ignored;
+  return read(data, ignored);
+}
+
+std::optional<Value> read(const Bytes& data, std::string& error) {
+  if (data.empty()) {
+    error = "empty property list";
+    return std::nullopt;
+  }
+  if (data.size() > std::numeric_limits<std::uint32_t>::max()) {
+    error = "property list larger than 4 GiB";
+    return std::nullopt;
+  }
+  // The library trusts binary lists too far (a NUL in a UTF-16 key aborts
+  // it): only lists that pass the structural check reach it.
+  if (looksBinary(data)) {
+    BinaryCheckLimits limits;
+    limits.maxDepth = kMaxDepth;
+    if (auto problem = checkBinary(data, limits)) {
+      error = "binary property list: " + *problem;
+      return std::nullopt;
+    }
+  }
   // A terminating zero beyond the given length, for the text parser.
   std::string buffer(reinterpret_cast<const char*>(data.data()), data.size());
   plist_t root = nullptr;
   plist_from_memory(buffer.data(), static_cast<std::uint32_t>(data.size()), &root);
-  if (!root) return std::nullopt;
+  if (!root) {
+    error = "malformed property list";
+    return std::nullopt;
+  }
   Node owner(root);
-  return fromNode(root, 0);
+  auto value = fromNode(root, 0);
+  if (!value) error = "property list holds unsupported or too deeply nested values";
+  return value;
 }
 
 std::optional<Value> readFile(const std::filesystem::path& path) {
@@ -219,7 +320,7 @@ std::optional<Value> readFile(const std::filesystem::path& path) {
 }
 
 Bytes writeBinary(const Value& value) {
-  Node root(toNode(value, 0));
+  Node root(toNode(value, 0, Form::Binary));
   if (!root) return {};
   char* data = nullptr;
   std::uint32_t length = 0;
@@ -232,7 +333,7 @@ Bytes writeBinary(const Value& value) {
 }
 
 std::string writeXml(const Value& value) {
-  Node root(toNode(value, 0));
+  Node root(toNode(value, 0, Form::Xml));
   if (!root) return {};
   char* text = nullptr;
   std::uint32_t length = 0;

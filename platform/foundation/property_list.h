@@ -2,8 +2,11 @@
 // an empty optional, an empty result or false; nothing throws.
 //
 // Booleans stay booleans (not integers) and dictionaries keep their order.
-// Dates keep microseconds in the binary form and whole seconds in XML, within
-// the library's range of 32-bit seconds around 2001 (1933 to 2069).
+// Dates are rounded to the nearest microsecond and read back to exactly that
+// microsecond from the binary form, before 2001 as after it; XML keeps only
+// the whole second that microsecond lies in (rounded down). Dates are clamped to
+// the library's range of 32-bit seconds around 2001 (1932-12-13T20:45:52Z to
+// 2069-01-19T03:14:07.999999Z).
 // Property lists have no null: a null value is written as a UID node with the
 // value 0, which reads back as null (XML shows it as a CF$UID dictionary).
 #pragma once
@@ -17,7 +20,12 @@
 namespace platform::plist {
 
 // Reads an XML or a binary property list. Empty for malformed input.
+// Binary lists are checked (structure, references, depth, dictionary keys)
+// before the library parses them, so hostile bytes give an empty result.
 std::optional<Value> read(const Bytes& data);
+// As read(); on failure `error` says why ("binary property list: object 1:
+// dictionary key contains U+0000").
+std::optional<Value> read(const Bytes& data, std::string& error);
 // Reads a property-list file. Empty when the file is missing or malformed.
 std::optional<Value> readFile(const std::filesystem::path& path);
 

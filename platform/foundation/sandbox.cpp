@@ -4,9 +4,11 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
 
 namespace platform {
 
@@ -19,7 +21,11 @@ struct SandboxState {
   std::optional<fs::path> chosen;    // setDirectory()
   std::optional<fs::path> argument;  // --sandbox DIR
   std::optional<fs::path> resolved;
+  std::optional<fs::path> swept;  // the sandbox already cleared of stale temporaries
 };
+
+// Directories in the sandbox hold private state: owner only.
+constexpr unsigned kPrivateDirectoryMode = 0700;
 
 SandboxState& state() {
   static SandboxState s;
@@ -37,9 +43,32 @@ fs::path defaultDirectory() {
   return fs::temp_directory_path(ec) / "velmora-sdk";
 }
 
-fs::path ensure(const fs::path& dir, unsigned mode = 0755) {
-  FileManager::createDirectory(dir, mode);
+// Creates the directory (and missing parents) if needed. An existing
+// directory keeps its mode: it may be one the user pointed us at.
+fs::path ensure(const fs::path& dir) {
+  FileManager::createDirectory(dir, kPrivateDirectoryMode);
   return dir;
+}
+
+// The sandbox's own subdirectories, swept with everything below them. The
+// sandbox directory itself is swept without descending into anything else:
+// it may be a directory the user pointed us at, holding other programs' files.
+constexpr const char* kManagedSubdirectories[] = {"Library", "Documents", "Keychain"};
+
+// Once per sandbox and process, with the state's mutex held, so that it
+// happens before anything in this process writes there.
+void sweepOnce(SandboxState& s) {
+  if (s.swept == s.resolved) return;
+  s.swept = s.resolved;
+  const fs::path& root = *s.resolved;
+  std::size_t removed = FileManager::removeStaleTemporaryFiles(root, /*recursive=*/false);
+  for (const char* name : kManagedSubdirectories) {
+    removed += FileManager::removeStaleTemporaryFiles(root / name);
+  }
+  if (removed > 0) {
+    logLine("Sandbox: removed " + std::to_string(removed) + " stale temporary file" +
+            (removed == 1 ? "" : "s") + " from " + root.string());
+  }
 }
 
 }  // namespace
@@ -56,7 +85,9 @@ fs::path Sandbox::directory() {
       s.resolved = defaultDirectory();
     }
   }
-  return ensure(*s.resolved);
+  ensure(*s.resolved);
+  sweepOnce(s);
+  return *s.resolved;
 }
 
 void Sandbox::setDirectory(const fs::path& dir) {
@@ -94,8 +125,7 @@ fs::path Sandbox::preferencesDirectory() {
 }
 
 fs::path Sandbox::keychainDirectory() {
-  // 0700 when created here; an existing directory keeps the mode it has.
-  return ensure(directory() / "Keychain", 0700);
+  return ensure(directory() / "Keychain");
 }
 
 fs::path Sandbox::documentsDirectory() {

@@ -3,6 +3,13 @@
 // the "--sandbox DIR" option given to configureFromArguments(), the
 // environment variable SDK_SANDBOX_DIR, and $XDG_DATA_HOME/velmora-sdk
 // (~/.local/share/velmora-sdk).
+//
+// The sandbox is private: the directories created here have mode 0700. The
+// first time a sandbox directory is resolved in a process (the app's start),
+// temporary files that a killed process left behind are removed: in the
+// sandbox directory itself and anywhere below Library, Documents and
+// Keychain. Only the SDK's own temporary names are touched (see
+// FileManager::isTemporaryFileName).
 #pragma once
 
 #include <filesystem>
@@ -17,7 +24,7 @@ class Sandbox {
   static void configureFromArguments(int& argc, char** argv);
 
   static std::filesystem::path preferencesDirectory();  // Library/Preferences
-  static std::filesystem::path keychainDirectory();     // Keychain (0700)
+  static std::filesystem::path keychainDirectory();     // Keychain
   static std::filesystem::path documentsDirectory();    // Documents
 };
 

@@ -44,6 +44,23 @@ void ThreadPool::submit(Task task) {
   }
 }
 
+void ThreadPool::hold() {
+  std::lock_guard lock(mutex_);
+  ++holds_;
+}
+
+void ThreadPool::release() {
+  std::lock_guard lock(mutex_);
+  if (holds_ == 0 || --holds_ != 0) return;
+  if (queue_.empty()) return;
+  growIfNeededLocked();  // idle workers may have ended while the work waited
+  workCv_.notify_all();
+}
+
+bool ThreadPool::canStartLocked() const {
+  return !queue_.empty() && holds_ == 0;
+}
+
 bool ThreadPool::isIdle() const {
   std::lock_guard lock(mutex_);
   return queue_.empty() && running_ == 0;
@@ -90,7 +107,7 @@ void ThreadPool::workerLoop() {
   std::unique_lock lock(mutex_);
   --starting_;
   for (;;) {
-    if (!queue_.empty()) {
+    if (canStartLocked()) {
       Task task = std::move(queue_.front());
       queue_.pop_front();
       ++running_;
@@ -108,7 +125,7 @@ void ThreadPool::workerLoop() {
       continue;
     }
     ++idle_;
-    const bool woken = workCv_.wait_for(lock, kIdleLinger, [this] { return !queue_.empty(); });
+    const bool woken = workCv_.wait_for(lock, kIdleLinger, [this] { return canStartLocked(); });
     --idle_;
     if (!woken) break;
   }
@@ -116,7 +133,8 @@ void ThreadPool::workerLoop() {
 }
 
 // Adds a thread when work stays queued and no task has started for a while:
-// every worker is blocked in something the pool cannot see.
+// every worker is blocked in something the pool cannot see. Work waiting
+// behind a hold is not stuck, so it adds none.
 void ThreadPool::watchdogLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -124,7 +142,7 @@ void ThreadPool::watchdogLoop() {
     const std::uint64_t mark = started_;
     const auto until = std::chrono::steady_clock::now() + kWatchdogPeriod;
     watchCv_.wait_until(lock, until, [this] { return queue_.empty(); });
-    if (!queue_.empty() && started_ == mark && idle_ + starting_ == 0 && threads_ < kMaxThreads) {
+    if (canStartLocked() && started_ == mark && idle_ + starting_ == 0 && threads_ < kMaxThreads) {
       spawnLocked();
     }
   }

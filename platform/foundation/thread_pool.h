@@ -28,6 +28,11 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   void submit(Task task);
+  // While held, queued tasks wait: no worker starts one (tasks already
+  // running carry on). Holds nest and may come from any thread; the last
+  // release lets the queued tasks start, in submission order.
+  void hold();
+  void release();
   // No task queued or running.
   bool isIdle() const;
   std::size_t threadCount() const;
@@ -41,6 +46,7 @@ class ThreadPool {
  private:
   void workerLoop();
   void watchdogLoop();
+  bool canStartLocked() const;
   void growIfNeededLocked();
   void spawnLocked();
   std::size_t concurrencyLimit() const;
@@ -56,6 +62,7 @@ class ThreadPool {
   std::size_t running_ = 0;    // running a task
   std::size_t blocked_ = 0;    // running a task, blocked on a semaphore
   std::uint64_t started_ = 0;  // tasks taken so far (watchdog progress mark)
+  std::size_t holds_ = 0;      // hold() calls not yet released
   bool watchdogRunning_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/url_session.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <pthread.h>
 #include <strings.h>
@@ -15,14 +16,17 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/url_session_policy.h"
 
 namespace platform {
 
 namespace {
 
-constexpr long kMaxRedirects = 16;
+constexpr int kMaxRedirects = 16;
 constexpr Seconds kDefaultTimeout = 60;
 constexpr Seconds kLongestTimeout = 7 * 24 * 3600.0;  // keeps the arithmetic in range
+constexpr Seconds kDefaultResourceTimeout = kLongestTimeout;
+constexpr std::size_t kDefaultMaximumBodySize = 16u * 1024 * 1024;
 constexpr int kPollMilliseconds = 1000;
 constexpr int kMinimumPollMilliseconds = 10;
 
@@ -139,6 +143,8 @@ URLError URLError::withCode(long code) {
     case kURLErrorSecureConnectionFailed:
       return {code,
               "An SSL error has occurred and a secure connection to the server cannot be made."};
+    case kURLErrorDataLengthExceedsMaximum:
+      return {code, "resource exceeds maximum size"};
     default:
       return {code, "unknown error"};
   }
@@ -171,25 +177,71 @@ struct URLSessionTaskState {
 
 // --- session ---------------------------------------------------------------
 
+namespace {
+
+Seconds effectiveTimeout(Seconds requested, Seconds fallback) {
+  if (!(requested > 0)) return fallback;  // also NaN
+  return std::min(requested, kLongestTimeout);
+}
+
+// Replaces settings that mean "the default" by the default.
+URLSessionConfiguration normalised(URLSessionConfiguration configuration) {
+  configuration.timeoutIntervalForRequest =
+      effectiveTimeout(configuration.timeoutIntervalForRequest, kDefaultTimeout);
+  configuration.timeoutIntervalForResource =
+      effectiveTimeout(configuration.timeoutIntervalForResource, kDefaultResourceTimeout);
+  if (configuration.maximumBodySize == 0) configuration.maximumBodySize = kDefaultMaximumBodySize;
+  return configuration;
+}
+
+Clock::duration durationOf(Seconds seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// An IP address (as curl reports the peer) in 127.0.0.0/8 or ::1.
+bool isLoopbackAddress(const char* address) {
+  if (!address) return false;
+  in_addr v4{};
+  if (inet_pton(AF_INET, address, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, address, &v6) == 1) {
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+  }
+  return false;
+}
+
+}  // namespace
+
 struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   using StatePtr = std::shared_ptr<URLSessionTaskState>;
 
-  // One transfer on the session thread.
+  // Why a transfer stopped before curl could tell.
+  enum class Stop { None, CleartextToNonLoopback, BodyTooLarge };
+
+  // One task's transfer on the session thread: one curl handle per hop
+  // (the request, then each redirect the session follows).
   struct Transfer {
     StatePtr task;
+    URLRequest request;  // this hop's request; its address has been checked
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     Bytes body;
     HTTPHeaders responseHeaders;
-    bool refusedByTransportSecurity = false;
+    int redirects = 0;
+    bool cleartext = false;  // this hop speaks http (to a loopback host)
+    Stop stop = Stop::None;
+    std::size_t maximumBodySize = 0;
     // Idle time-out bookkeeping: any byte moved counts as activity.
     Clock::duration idleLimit{};
     Clock::time_point lastActivity;
+    // The whole transfer, redirects included, ends by then.
+    Clock::time_point resourceDeadline;
     curl_off_t downloaded = 0;
     curl_off_t uploaded = 0;
   };
+  using TransferPtr = std::unique_ptr<Transfer>;
 
-  Impl();
+  explicit Impl(URLSessionConfiguration configuration);
   ~Impl();
 
   void start();
@@ -208,20 +260,26 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   // Session thread only.
   void run();
   void begin(const StatePtr& task);
-  std::optional<long> refusal(const URL& url) const;
-  bool configure(Transfer& transfer, const URL& url);
+  void startHop(TransferPtr transfer);
+  bool configure(Transfer& transfer);
   void complete(CURL* easy, CURLcode result);
+  void followRedirect(TransferPtr transfer, int status);
+  void deliverResponse(TransferPtr transfer, long status);
+  // Takes the hop's curl handle out of the multi handle and frees it.
+  void release(Transfer& transfer);
   // Removes the task's transfer (if running) and completes it with `code`.
   void endActive(StatePtr task, long code);  // by value: the transfer holding it goes away
   void cancelActive(StatePtr task) { endActive(std::move(task), kURLErrorCancelled); }
   void drainFinishedTransfers();
-  int endIdleTransfers();  // returns the milliseconds until the next check
+  int endOverdueTransfers();  // returns the milliseconds until the next check
 
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
-  static int onBeforeRequest(void* user, char*, char*, int, int);
+  static int onBeforeRequest(void* user, char* peerAddress, char*, int, int);
   static int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
                         curl_off_t uploaded);
+
+  const URLSessionConfiguration configuration;
 
   mutable std::mutex mutex;
   std::vector<StatePtr> toStart;   // guarded by mutex
@@ -235,14 +293,19 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
 
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
-  std::map<CURL*, std::unique_ptr<Transfer>> active;  // session thread only
+  curl_slist* resolveOverrides = nullptr;  // lives as long as the session
+  std::map<CURL*, TransferPtr> active;     // session thread only
 };
 
-URLSession::Impl::Impl() {
+URLSession::Impl::Impl(URLSessionConfiguration configuration_)
+    : configuration(normalised(std::move(configuration_))) {
   initialiseCurlOnce();
   multi = curl_multi_init();
   share = curl_share_init();
   curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  for (const auto& entry : configuration.resolveOverridesForTesting) {
+    resolveOverrides = curl_slist_append(resolveOverrides, entry.c_str());
+  }
 }
 
 URLSession::Impl::~Impl() {
@@ -255,6 +318,7 @@ URLSession::Impl::~Impl() {
   }
   curl_multi_cleanup(multi);
   curl_share_cleanup(share);
+  curl_slist_free_all(resolveOverrides);
 }
 
 void URLSession::Impl::start() {
@@ -332,7 +396,7 @@ void URLSession::Impl::run() {
     int running = 0;
     curl_multi_perform(multi, &running);
     drainFinishedTransfers();
-    int wait = endIdleTransfers();
+    int wait = endOverdueTransfers();
     // curl's own timers (connection set-up, retries) must also wake the loop.
     long curlWait = -1;
     if (curl_multi_timeout(multi, &curlWait) == CURLM_OK && curlWait >= 0) {
@@ -353,47 +417,55 @@ void URLSession::Impl::run() {
   for (const auto& task : left) finishWithError(task, kURLErrorCancelled);
 }
 
-std::optional<long> URLSession::Impl::refusal(const URL& url) const {
-  if (!url.isAbsolute()) return kURLErrorUnsupportedURL;
-  if (url.scheme() != "http" && url.scheme() != "https") return kURLErrorUnsupportedURL;
-  if (url.host().empty()) return kURLErrorBadURL;
-  if (url.scheme() == "http" && !url.isLoopbackHost()) {
-    return kURLErrorAppTransportSecurityRequiresSecureConnection;
-  }
-  return std::nullopt;
-}
-
 void URLSession::Impl::begin(const StatePtr& task) {
   if (task->cancelRequested.load()) {
     finishWithError(task, kURLErrorCancelled);
     return;
   }
-  const auto url = URL::parse(task->request.url);
-  if (!url) {
-    finishWithError(task, kURLErrorBadURL);
-    return;
-  }
-  if (const auto code = refusal(*url)) {
+  if (const auto code = addressRefusal(task->request.url, AddressUse::Request)) {
     finishWithError(task, *code);
     return;
   }
   auto transfer = std::make_unique<Transfer>();
   transfer->task = task;
-  transfer->easy = curl_easy_init();
-  if (!transfer->easy || !configure(*transfer, *url)) {
-    curl_slist_free_all(transfer->headerList);
-    if (transfer->easy) curl_easy_cleanup(transfer->easy);
-    finishWithError(task, kURLErrorUnknown);
+  transfer->request = task->request;
+  transfer->request.url = URL::parse(task->request.url)->absoluteString();
+  transfer->maximumBodySize = configuration.maximumBodySize;
+  transfer->resourceDeadline = Clock::now() + durationOf(configuration.timeoutIntervalForResource);
+  startHop(std::move(transfer));
+}
+
+// Starts the transfer's current request; its address has been checked.
+void URLSession::Impl::startHop(TransferPtr transfer) {
+  if (Clock::now() >= transfer->resourceDeadline) {
+    finishWithError(transfer->task, kURLErrorTimedOut);
     return;
   }
-  if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
-    curl_slist_free_all(transfer->headerList);
-    curl_easy_cleanup(transfer->easy);
-    finishWithError(task, kURLErrorUnknown);
+  transfer->body.clear();
+  transfer->responseHeaders.clear();
+  transfer->stop = Stop::None;
+  transfer->downloaded = 0;
+  transfer->uploaded = 0;
+  transfer->cleartext = URL::parse(transfer->request.url)->scheme() == "http";
+  transfer->easy = curl_easy_init();
+  if (!transfer->easy || !configure(*transfer) ||
+      curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+    release(*transfer);
+    finishWithError(transfer->task, kURLErrorUnknown);
     return;
   }
   CURL* easy = transfer->easy;
   active.emplace(easy, std::move(transfer));
+}
+
+void URLSession::Impl::release(Transfer& transfer) {
+  if (transfer.easy) {
+    curl_multi_remove_handle(multi, transfer.easy);  // fine for a handle never added
+    curl_easy_cleanup(transfer.easy);
+  }
+  curl_slist_free_all(transfer.headerList);
+  transfer.easy = nullptr;
+  transfer.headerList = nullptr;
 }
 
 namespace {
@@ -413,11 +485,6 @@ class EasyOptions {
   bool ok_ = true;
 };
 
-Seconds effectiveTimeout(Seconds requested) {
-  if (!(requested > 0)) return kDefaultTimeout;  // also NaN
-  return std::min(requested, kLongestTimeout);
-}
-
 void setMethodAndBody(EasyOptions& options, const URLRequest& request) {
   const std::string method = request.method.empty() ? std::string("GET") : request.method;
   if (method == "GET") {
@@ -426,7 +493,7 @@ void setMethodAndBody(EasyOptions& options, const URLRequest& request) {
     options.set(CURLOPT_NOBODY, 1L);
   } else {
     if (method != "POST") options.set(CURLOPT_CUSTOMREQUEST, method.c_str());
-    // The body stays alive in the task's request for the whole transfer.
+    // The body stays alive in the transfer's request for the whole hop.
     options.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     options.set(CURLOPT_POSTFIELDS,
                 request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
@@ -451,18 +518,25 @@ curl_slist* headerList(const HTTPHeaders& headers) {
   return list;
 }
 
+long millisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return std::max<long>(1, static_cast<long>(left.count()));
+}
+
 }  // namespace
 
-bool URLSession::Impl::configure(Transfer& transfer, const URL& url) {
-  const URLRequest& request = transfer.task->request;
+bool URLSession::Impl::configure(Transfer& transfer) {
+  const URLRequest& request = transfer.request;
   EasyOptions options(transfer.easy);
-  options.set(CURLOPT_URL, url.absoluteString().c_str());
+  options.set(CURLOPT_URL, request.url.c_str());
   options.set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
   options.set(CURLOPT_NOSIGNAL, 1L);
-  options.set(CURLOPT_PROTOCOLS_STR, "http,https");
-  options.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  options.set(CURLOPT_FOLLOWLOCATION, 1L);
-  options.set(CURLOPT_MAXREDIRS, kMaxRedirects);
+  // The session follows redirects itself, after checking each address; curl
+  // may speak cleartext only on a hop whose loopback address was checked.
+  options.set(CURLOPT_FOLLOWLOCATION, 0L);
+  options.set(CURLOPT_PROTOCOLS_STR, transfer.cleartext ? "http,https" : "https");
+  options.set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (resolveOverrides) options.set(CURLOPT_RESOLVE, resolveOverrides);
   // Offers gzip and deflate only. An empty string would offer every coding
   // curl has, brotli and zstd included, and a server that picks brotli at its
   // default (highest) quality spends far longer compressing a small reply
@@ -474,19 +548,21 @@ bool URLSession::Impl::configure(Transfer& transfer, const URL& url) {
   options.set(CURLOPT_SHARE, share);
   options.set(CURLOPT_COOKIEFILE, "");
   options.set(CURLOPT_USERAGENT, kUserAgent);
-  if (url.isLoopbackHost()) options.set(CURLOPT_PROXY, "");
+  if (transfer.cleartext) options.set(CURLOPT_PROXY, "");
 
   // Idle time-out: connect within `timeout`, then curl's low-speed check (at
   // least 1 byte/s over `timeout`). curl judges the speed over a window of
   // several seconds, so after a body went out its check fires up to ~5 s
   // late; the session also watches each transfer's last activity itself
-  // (endIdleTransfers). No limit on the whole transfer.
-  const Seconds timeout = effectiveTimeout(request.timeoutInterval);
+  // (endOverdueTransfers), and the resource deadline. curl's own limit on
+  // the hop is what is left of the resource time.
+  const Seconds timeout =
+      effectiveTimeout(request.timeoutInterval, configuration.timeoutIntervalForRequest);
   options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
   options.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
   options.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1.0, std::ceil(timeout))));
-  transfer.idleLimit =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+  options.set(CURLOPT_TIMEOUT_MS, millisecondsUntil(transfer.resourceDeadline));
+  transfer.idleLimit = durationOf(timeout);
   transfer.lastActivity = Clock::now();
 
   options.set(CURLOPT_NOPROGRESS, 0L);
@@ -505,11 +581,18 @@ bool URLSession::Impl::configure(Transfer& transfer, const URL& url) {
   return options.ok();
 }
 
+// Receives the decoded body. Past the session's maximum the transfer stops
+// (returning less than was offered makes curl end it), so a small compressed
+// reply cannot inflate into an unbounded one.
 std::size_t URLSession::Impl::onBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t length = size * count;
-  transfer->body.insert(transfer->body.end(), data, data + length);
   transfer->lastActivity = Clock::now();
+  if (length > transfer->maximumBodySize - transfer->body.size()) {
+    transfer->stop = Stop::BodyTooLarge;
+    return 0;
+  }
+  transfer->body.insert(transfer->body.end(), data, data + length);
   return length;
 }
 
@@ -521,7 +604,7 @@ std::size_t URLSession::Impl::onHeader(char* data, std::size_t size, std::size_t
   auto& headers = transfer->responseHeaders;
   transfer->lastActivity = Clock::now();
   if (line.starts_with("HTTP/")) {
-    headers.clear();  // a new response (redirect, interim 1xx) starts
+    headers.clear();  // a new response (interim 1xx) starts
   } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
     if (!headers.empty()) {
       headers.back().second += ' ';
@@ -534,15 +617,12 @@ std::size_t URLSession::Impl::onHeader(char* data, std::size_t size, std::size_t
   return length;
 }
 
-// Runs before every request, redirects included: a redirect may not lead to
-// cleartext http on a host that is not a loopback host.
-int URLSession::Impl::onBeforeRequest(void* user, char*, char*, int, int) {
+// Runs once connected, before the request goes out: cleartext only ever goes
+// to a loopback IP address, whatever the address said.
+int URLSession::Impl::onBeforeRequest(void* user, char* peerAddress, char*, int, int) {
   auto* transfer = static_cast<Transfer*>(user);
-  char* effective = nullptr;
-  curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
-  const auto url = effective ? URL::parse(effective) : std::nullopt;
-  if (url && url->scheme() == "http" && !url->isLoopbackHost()) {
-    transfer->refusedByTransportSecurity = true;
+  if (transfer->cleartext && !isLoopbackAddress(peerAddress)) {
+    transfer->stop = Stop::CleartextToNonLoopback;
     return CURL_PREREQFUNC_ABORT;
   }
   return CURL_PREREQFUNC_OK;
@@ -559,19 +639,21 @@ int URLSession::Impl::onProgress(void* user, curl_off_t, curl_off_t downloaded, 
   return 0;
 }
 
-int URLSession::Impl::endIdleTransfers() {
+// Ends transfers that were idle too long or ran past their resource time.
+int URLSession::Impl::endOverdueTransfers() {
   const auto now = Clock::now();
   auto next = std::chrono::milliseconds(kPollMilliseconds);
-  std::vector<StatePtr> idle;
+  std::vector<StatePtr> overdue;
   for (const auto& [easy, transfer] : active) {
-    const auto deadline = transfer->lastActivity + transfer->idleLimit;
+    const auto deadline =
+        std::min(transfer->lastActivity + transfer->idleLimit, transfer->resourceDeadline);
     if (deadline <= now) {
-      idle.push_back(transfer->task);
+      overdue.push_back(transfer->task);
     } else {
       next = std::min(next, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
     }
   }
-  for (const auto& task : idle) endActive(task, kURLErrorTimedOut);
+  for (const auto& task : overdue) endActive(task, kURLErrorTimedOut);
   return std::max(kMinimumPollMilliseconds, static_cast<int>(next.count()));
 }
 
@@ -585,42 +667,75 @@ void URLSession::Impl::drainFinishedTransfers() {
 void URLSession::Impl::complete(CURL* easy, CURLcode result) {
   auto found = active.find(easy);
   if (found == active.end()) return;
-  std::unique_ptr<Transfer> transfer = std::move(found->second);
+  TransferPtr transfer = std::move(found->second);
   active.erase(found);
-  curl_multi_remove_handle(multi, easy);
 
   if (result == CURLE_OK) {
-    HTTPURLResponse response;
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    char* effective = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-    response.statusCode = static_cast<int>(status);
-    response.url = effective ? effective : transfer->task->request.url;
-    response.headers = std::move(transfer->responseHeaders);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(transfer->headerList);
-    finish(transfer->task, std::move(transfer->body), std::move(response), std::nullopt);
+    const int code = static_cast<int>(status);
+    if (isRedirectStatus(code) && headerValue(transfer->responseHeaders, "Location")) {
+      followRedirect(std::move(transfer), code);
+    } else {
+      deliverResponse(std::move(transfer), status);
+    }
     return;
   }
   long osErrno = 0;
   curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(transfer->headerList);
-  const long code = transfer->refusedByTransportSecurity
-                        ? kURLErrorAppTransportSecurityRequiresSecureConnection
-                        : errorCodeForCurl(result, osErrno);
+  release(*transfer);
+  long code = errorCodeForCurl(result, osErrno);
+  if (transfer->stop == Stop::CleartextToNonLoopback) {
+    code = kURLErrorAppTransportSecurityRequiresSecureConnection;
+  } else if (transfer->stop == Stop::BodyTooLarge) {
+    code = kURLErrorDataLengthExceedsMaximum;
+  } else if (Clock::now() >= transfer->resourceDeadline) {
+    code = kURLErrorTimedOut;
+  }
   finishWithError(transfer->task, code);
+}
+
+void URLSession::Impl::deliverResponse(TransferPtr transfer, long status) {
+  HTTPURLResponse response;
+  char* effective = nullptr;
+  curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
+  response.statusCode = static_cast<int>(status);
+  response.url = effective ? effective : transfer->request.url;
+  response.headers = std::move(transfer->responseHeaders);
+  release(*transfer);
+  finish(transfer->task, std::move(transfer->body), std::move(response), std::nullopt);
+}
+
+// The address comes from curl (the Location resolved against the current
+// address, as curl would follow it) or, where curl could not resolve it, the
+// Location as sent; either way it is checked before anything is looked up.
+void URLSession::Impl::followRedirect(TransferPtr transfer, int status) {
+  char* resolved = nullptr;
+  curl_easy_getinfo(transfer->easy, CURLINFO_REDIRECT_URL, &resolved);
+  const std::string target =
+      resolved ? std::string(resolved) : *headerValue(transfer->responseHeaders, "Location");
+  release(*transfer);
+  if (transfer->redirects >= kMaxRedirects) {
+    finishWithError(transfer->task, kURLErrorHTTPTooManyRedirects);
+    return;
+  }
+  const std::string_view scheme = transfer->cleartext ? "http" : "https";
+  if (const auto code = addressRefusal(target, AddressUse::Redirect, scheme)) {
+    finishWithError(transfer->task, *code);
+    return;
+  }
+  const std::string address = URL::parse(target)->absoluteString();
+  transfer->request = redirectedRequest(transfer->request, transfer->request.url, status, address);
+  transfer->redirects += 1;
+  startHop(std::move(transfer));
 }
 
 void URLSession::Impl::endActive(StatePtr task, long code) {
   for (auto it = active.begin(); it != active.end(); ++it) {
     if (it->second->task != task) continue;
-    std::unique_ptr<Transfer> transfer = std::move(it->second);
+    TransferPtr transfer = std::move(it->second);
     active.erase(it);
-    curl_multi_remove_handle(multi, transfer->easy);
-    curl_easy_cleanup(transfer->easy);
-    curl_slist_free_all(transfer->headerList);
+    release(*transfer);
     break;
   }
   finishWithError(task, code);
@@ -691,7 +806,10 @@ URLSession& URLSession::shared() {
   return session;
 }
 
-URLSession::URLSession() : impl_(std::make_shared<Impl>()) {
+URLSession::URLSession() : URLSession(URLSessionConfiguration::defaultSessionConfiguration()) {}
+
+URLSession::URLSession(URLSessionConfiguration configuration)
+    : impl_(std::make_shared<Impl>(std::move(configuration))) {
   impl_->start();
 }
 
@@ -707,6 +825,10 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(URLRequest request,
   state->completion = std::move(completion);
   state->session = impl_;
   return std::shared_ptr<URLSessionDataTask>(new URLSessionDataTask(std::move(state)));
+}
+
+const URLSessionConfiguration& URLSession::configuration() const {
+  return impl_->configuration;
 }
 
 std::size_t URLSession::tasksInFlight() const {

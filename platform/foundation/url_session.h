@@ -8,16 +8,37 @@
 // Every resumed task completes exactly once: with a response, with an error,
 // with -999 when cancelled, or with -999 when the session shuts down.
 //
-// Behaviour, as the phone platform's shared session:
+// Behaviour, as the phone platform's sessions:
 // - timeoutInterval is an idle time-out: the connection must be made within
 //   it, and the transfer fails (-1001) when no byte moves in either direction
-//   for that long. It is not a limit on the whole transfer. A value <= 0
-//   means 60 s; values above a week count as a week.
+//   for that long. A value <= 0 means the session configuration's
+//   timeoutIntervalForRequest (60 s unless set); values above a week count as
+//   a week.
+// - timeoutIntervalForResource (configuration) limits the whole transfer,
+//   redirects included: past it the transfer fails (-1001) even while bytes
+//   still trickle in. The platform's default is 7 days (604800 s), so only
+//   sessions that set it shorter notice it.
+// - A response body is at most maximumBodySize bytes (configuration, 16 MiB
+//   unless set), counted after gzip/deflate decoding: past it the transfer
+//   stops and fails with -1103; nothing more is read or inflated.
 // - Any HTTP status is a response (a 500 is not an error).
-// - Redirects are followed (at most 16), gzip/deflate bodies are decoded,
-//   cookies are kept in memory per session, TLS certificates are verified.
-// - Cleartext http:// is refused (-1022) unless the host is a loopback host
-//   (localhost, 127.0.0.0/8, ::1); nothing is sent in that case.
+// - The session follows redirects itself (301, 302, 303, 307, 308 with a
+//   Location; at most 16, then -1007): 301/302 turn a POST into a GET, 303
+//   turns every method but GET and HEAD into a GET (body and Content-Type
+//   dropped), 307/308 keep method and body. Credentials the caller set
+//   (Authorization, Proxy-Authorization, Cookie) do not go to another origin.
+//   A redirect's response body is discarded.
+// - Every address, the request's own and each redirect's (resolved against
+//   the address that answered), is checked before any name look-up or
+//   connection (url_session_policy.h): cleartext http:// is refused (-1022)
+//   unless the host is a loopback host (localhost, 127.0.0.0/8, ::1); a
+//   redirect address the session cannot read is refused too (-1022, or -1000
+//   when it names https://). Nothing is sent in those cases. As a second
+//   line, curl itself may only speak https (http too for a checked loopback
+//   address) and never follows redirects, and cleartext goes out only on a
+//   connection to a loopback IP address.
+// - gzip/deflate bodies are decoded, cookies are kept in memory per session,
+//   TLS certificates are verified.
 // - No Content-Type is added unless the request sets one (a body then goes
 //   out as application/x-www-form-urlencoded). A Content-Length header given
 //   by the caller is ignored: the body's real length is always sent.
@@ -48,6 +69,7 @@ struct URLRequest {
   std::string method = "GET";
   HTTPHeaders headers;
   Bytes body;  // sent for every method but GET and HEAD
+  // The idle time-out; <= 0: the session's timeoutIntervalForRequest.
   Seconds timeoutInterval = 60;
 };
 
@@ -73,6 +95,7 @@ enum URLErrorCode : long {
   kURLErrorBadServerResponse = -1011,
   kURLErrorCannotDecodeRawData = -1015,
   kURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
+  kURLErrorDataLengthExceedsMaximum = -1103,
   kURLErrorSecureConnectionFailed = -1200,
 };
 
@@ -81,6 +104,26 @@ struct URLError {
   std::string localizedDescription;
   // The error with the platform's English description for `code`.
   static URLError withCode(long code);
+};
+
+// Settings a session is created with; a session keeps its own copy.
+struct URLSessionConfiguration {
+  // The idle time-out of a request whose timeoutInterval is <= 0. A value
+  // <= 0 means 60 s.
+  Seconds timeoutIntervalForRequest = 60;
+  // The longest a whole transfer may take, redirects included. The
+  // platform's default: 7 days (604800 s), also the longest accepted. A
+  // value <= 0 means the default.
+  Seconds timeoutIntervalForResource = 604800;
+  // The most bytes a response body may hold once decoded. 16 MiB: enough for
+  // banners and animated images. 0 means the default.
+  std::size_t maximumBodySize = 16u * 1024 * 1024;
+  // FOR TESTS ONLY: curl name overrides, "HOST:PORT:ADDRESS" (for example
+  // "nonlocal.invalid:8080:127.0.0.2"), so that test host names are never
+  // looked up and never leave the machine.
+  std::vector<std::string> resolveOverridesForTesting;
+
+  static URLSessionConfiguration defaultSessionConfiguration() { return {}; }
 };
 
 class URLSession;
@@ -121,11 +164,12 @@ class URLSession {
       std::function<void(std::optional<Bytes> data, std::optional<HTTPURLResponse> response,
                          std::optional<URLError> error)>;
 
-  // The process's session. It shuts down at process exit (tasks still
-  // running complete with -999 first).
+  // The process's session, with the default configuration. It shuts down at
+  // process exit (tasks still running complete with -999 first).
   static URLSession& shared();
 
   URLSession();
+  explicit URLSession(URLSessionConfiguration configuration);
   // Shuts down: cancels what is in flight (each completes with -999 on the
   // session thread) and joins the thread.
   ~URLSession();
@@ -133,6 +177,10 @@ class URLSession {
   URLSession& operator=(const URLSession&) = delete;
 
   std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, Completion completion);
+
+  // The configuration the session was created with (a value <= 0 or 0
+  // replaced by its default).
+  const URLSessionConfiguration& configuration() const;
 
   // Resumed tasks whose completion has not yet returned.
   std::size_t tasksInFlight() const;

@@ -1,5 +1,7 @@
 #include "platform/foundation/user_defaults.h"
 
+#include <sys/stat.h>
+
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
@@ -30,6 +32,14 @@ fs::path standardFile() {
   return Sandbox::preferencesDirectory() / (name + ".plist");
 }
 
+// Earlier versions wrote the file readable by everyone; it holds private
+// state (tokens among them), so an existing file is narrowed to its owner.
+void makePrivate(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if ((info.st_mode & 077) != 0) ::chmod(file.c_str(), info.st_mode & 0700);
+}
+
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -51,6 +61,7 @@ void UserDefaults::loadLocked() const {
   loaded_ = true;
   std::error_code ec;
   if (!fs::exists(file_, ec)) return;
+  makePrivate(file_);
   const auto bytes = FileManager::contentsAtPath(file_);
   if (!bytes) {
     // Unreadable (permissions, a directory): start empty; the next change replaces it.

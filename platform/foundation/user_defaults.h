@@ -2,6 +2,8 @@
 // preferences directory, "<bundle identifier>.plist" ("app.plist" when the
 // main bundle has no identifier). Every change is written through at once
 // (atomic replace), so values survive a restart without synchronize().
+// The file is private to its owner (mode 0600); a wider one found on first
+// use is narrowed.
 // Thread-safe: any thread may read and write.
 #pragma once
 

@@ -585,25 +585,42 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
   for (const auto& entry : entries) set(entry.first, entry.second);
 }
 
-const Value* Dictionary::get(std::string_view key) const {
-  for (const auto& entry : entries_) {
-    if (entry.first == key) return &entry.second;
+std::size_t Dictionary::find(std::string_view key) const {
+  if (!index_.empty()) {
+    const auto it = index_.find(key);
+    return it == index_.end() ? entries_.size() : it->second;
   }
-  return nullptr;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].first == key) return i;
+  }
+  return entries_.size();
+}
+
+void Dictionary::append(std::string_view key, Value value) {
+  entries_.emplace_back(std::string(key), std::move(value));
+  if (!index_.empty()) {
+    index_.emplace(entries_.back().first, entries_.size() - 1);
+  } else if (entries_.size() > kIndexThreshold) {
+    index_.reserve(entries_.size() * 2);
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  }
+}
+
+const Value* Dictionary::get(std::string_view key) const {
+  const std::size_t i = find(key);
+  return i < entries_.size() ? &entries_[i].second : nullptr;
 }
 
 Value* Dictionary::get(std::string_view key) {
-  for (auto& entry : entries_) {
-    if (entry.first == key) return &entry.second;
-  }
-  return nullptr;
+  const std::size_t i = find(key);
+  return i < entries_.size() ? &entries_[i].second : nullptr;
 }
 
 void Dictionary::set(std::string_view key, Value value) {
   if (Value* existing = get(key)) {
     *existing = std::move(value);
   } else {
-    entries_.emplace_back(std::string(key), std::move(value));
+    append(key, std::move(value));
   }
 }
 
@@ -612,10 +629,18 @@ void Dictionary::setIfPresent(std::string_view key, const Value* value) {
 }
 
 bool Dictionary::erase(std::string_view key) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry& entry) { return entry.first == key; });
-  if (it == entries_.end()) return false;
-  entries_.erase(it);
+  const std::size_t position = find(key);
+  if (position == entries_.size()) return false;
+  // `key` may view the entry's own string: unindex before erasing.
+  if (!index_.empty()) index_.erase(index_.find(entries_[position].first));
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+  if (index_.empty()) return true;
+  if (entries_.size() <= kIndexThreshold) {
+    index_.clear();  // small again: plain search
+    return true;
+  }
+  // The entries behind the removed one moved up by one.
+  for (std::size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
   return true;
 }
 
@@ -626,7 +651,7 @@ void Dictionary::merge(const Dictionary& other) {
 
 Value& Dictionary::operator[](std::string_view key) {
   if (Value* existing = get(key)) return *existing;
-  entries_.emplace_back(std::string(key), Value());
+  append(key, Value());
   return entries_.back().second;
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,10 +121,10 @@ class Value {
     double d_;
     Date date_;
   };
-  std::string s_;                      // String
-  Bytes bytes_;                        // Bytes
-  std::unique_ptr<Array> array_;       // Array
-  std::unique_ptr<Dictionary> dict_;   // Dictionary
+  std::string s_;                     // String
+  Bytes bytes_;                       // Bytes
+  std::unique_ptr<Array> array_;      // Array
+  std::unique_ptr<Dictionary> dict_;  // Dictionary
 };
 
 // "%@" of a value that may be absent: "(null)" when absent.
@@ -130,7 +132,11 @@ std::string describe(const Value* value);
 std::string describe(const std::optional<Value>& value);
 
 // A dictionary that keeps insertion order. Setting an existing key keeps its
-// place and replaces its value.
+// place and replaces its value; erasing a key keeps the order of the rest.
+// Small dictionaries search their entries; past kIndexThreshold entries a hash
+// index from key to position keeps look-ups and insertions constant-time, so
+// building one from a large JSON object stays linear. Keys must not be changed
+// through the mutable iterators.
 class Dictionary {
  public:
   using Entry = std::pair<std::string, Value>;
@@ -158,8 +164,23 @@ class Dictionary {
 
   bool operator==(const Dictionary& other) const;  // order-insensitive
 
+  static constexpr std::size_t kIndexThreshold = 16;
+
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+
+  // The position of `key` in entries_, or entries_.size() when absent.
+  std::size_t find(std::string_view key) const;
+  void append(std::string_view key, Value value);
+
   std::vector<Entry> entries_;
+  Index index_;  // empty until the dictionary outgrows kIndexThreshold
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/progress_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_direction.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/utf16.h"
@@ -37,6 +39,7 @@ using ui::Size;
 
 const Color kLinkColor = Color::rgb255(80, 153, 252);
 const Color kKeyboardColor = Color::rgb255(209, 212, 217);
+const Color kFunctionKeyColor = Color::rgb255(172, 179, 188);
 const Color kCaretColor = Color::systemBlue();
 
 void setColor(cairo_t* cr, const Color& c, double alpha = 1) {
@@ -424,9 +427,10 @@ struct Renderer::Impl {
     const Size size = TextPainter::measure(cr, text, box);
     const double lineHeight = std::max(size.height, field.font().size * 1.2);
     const double y = area.midY() - lineHeight / 2;
+    const ui::TextAlignment alignment = ui::resolvedAlignment(box.alignment, text.string());
     double x = area.minX();
-    if (box.alignment == ui::TextAlignment::Center) x = area.midX() - size.width / 2;
-    if (box.alignment == ui::TextAlignment::Right) x = area.maxX() - size.width;
+    if (alignment == ui::TextAlignment::Center) x = area.midX() - size.width / 2;
+    if (alignment == ui::TextAlignment::Right) x = area.maxX() - size.width;
     const bool editing = field.isFirstResponder();
     // While editing, long text scrolls so that its end stays in view.
     if (editing && !field.text().empty() && x + size.width > area.maxX() - 2) {
@@ -595,25 +599,58 @@ struct Renderer::Impl {
 
   // --- the screen around the windows ------------------------------------------
 
+  // The status bar as the phone draws it: no band of its own, its time and
+  // battery straight over the content, in white over dark content and in
+  // black over light content (read from what is drawn under it).
   static void drawStatusBar(cairo_t* cr) {
     auto& app = ui::Application::sharedApplication();
     const Rect bar = app.statusBarFrame();
     if (app.isStatusBarHidden() || bar.height() <= 0) return;
-    setColor(cr, Color::white(0, 0.35));
-    cairo_rectangle(cr, bar.minX(), bar.minY(), bar.width(), bar.height());
-    cairo_fill(cr);
-    const auto time = plain("9:41", ui::Font::boldSystemFontOfSize(13), Color::whiteColor());
+    const Color ink = statusBarInk(cr, bar);
+    const auto time = plain("9:41", ui::Font::boldSystemFontOfSize(13), ink);
     const Size t = TextPainter::measure(cr, time, {});
     const double textY = bar.maxY() - std::min(bar.height(), 20.0) / 2 - t.height / 2;
     TextPainter::draw(cr, time, {}, {bar.midX() - t.width / 2, textY});
     // A battery at the right.
     const Rect battery(bar.maxX() - 36, textY + t.height / 2 - 5, 22, 10);
     roundedRect(cr, battery, 2);
-    setColor(cr, Color::whiteColor());
+    setColor(cr, ink);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    fillRounded(cr, Rect(battery.minX() + 2, battery.minY() + 2, 14, 6), 1, Color::whiteColor());
-    fillRounded(cr, Rect(battery.maxX() + 1, battery.midY() - 2, 2, 4), 1, Color::whiteColor());
+    fillRounded(cr, Rect(battery.minX() + 2, battery.minY() + 2, 14, 6), 1, ink);
+    fillRounded(cr, Rect(battery.maxX() + 1, battery.midY() - 2, 2, 4), 1, ink);
+  }
+
+  // White over dark content, black over light content: the mean luminance of
+  // the bar's pixels when drawing into an image; white otherwise.
+  static Color statusBarInk(cairo_t* cr, Rect bar) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return Color::whiteColor();
+    cairo_surface_flush(target);
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    double x0 = bar.minX(), y0 = bar.minY(), x1 = bar.maxX(), y1 = bar.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const int left = std::clamp(static_cast<int>(std::min(x0, x1)), 0, width);
+    const int right = std::clamp(static_cast<int>(std::max(x0, x1)), 0, width);
+    const int top = std::clamp(static_cast<int>(std::min(y0, y1)), 0, height);
+    const int bottom = std::clamp(static_cast<int>(std::max(y0, y1)), 0, height);
+    if (!data || left >= right || top >= bottom) return Color::whiteColor();
+    double sum = 0;
+    long count = 0;
+    for (int y = top; y < bottom; y += 2) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(data + static_cast<long>(y) * stride);
+      for (int x = left; x < right; x += 2) {
+        const std::uint32_t p = row[x];
+        sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+        ++count;
+      }
+    }
+    return count > 0 && sum / count > 140 ? Color::black() : Color::whiteColor();
   }
 
   static void drawKeyboard(cairo_t* cr) {
@@ -623,28 +660,18 @@ struct Renderer::Impl {
     setColor(cr, kKeyboardColor);
     cairo_rectangle(cr, k.minX(), k.minY(), k.width(), k.height());
     cairo_fill(cr);
-    const std::vector<std::string> rows = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    const double gap = 6;
-    const double keyWidth = (k.width() - gap * 11) / 10;
-    const double keyHeight = std::min(42.0, (k.height() - gap * 5) / 4);
-    double y = k.minY() + gap + 2;
-    for (const std::string& row : rows) {
-      const double rowWidth = row.size() * keyWidth + (row.size() - 1) * gap;
-      double x = k.midX() - rowWidth / 2;
-      for (char c : row) {
-        fillRounded(cr, Rect(x, y, keyWidth, keyHeight), 5, Color::whiteColor());
-        const auto letter =
-            plain(std::string(1, c), ui::Font::systemFontOfSize(std::min(18.0, keyHeight * 0.5)),
-                  Color::black());
-        const Size s = TextPainter::measure(cr, letter, {});
-        TextPainter::draw(cr, letter, {},
-                          {x + keyWidth / 2 - s.width / 2, y + keyHeight / 2 - s.height / 2});
-        x += keyWidth + gap;
-      }
-      y += keyHeight + gap;
+    for (const ui::KeyboardKey& key : keyboard.keys()) {
+      const bool letterLike =
+          key.kind == ui::KeyboardKeyKind::Character || key.kind == ui::KeyboardKeyKind::Space;
+      fillRounded(cr, key.frame, 5, letterLike ? Color::whiteColor() : kFunctionKeyColor);
+      const double size = key.kind == ui::KeyboardKeyKind::Character
+                              ? std::min(18.0, key.frame.height() * 0.5)
+                              : std::min(15.0, key.frame.height() * 0.4);
+      const auto label = plain(key.label, ui::Font::systemFontOfSize(size), Color::black());
+      const Size s = TextPainter::measure(cr, label, {});
+      TextPainter::draw(cr, label, {},
+                        {key.frame.midX() - s.width / 2, key.frame.midY() - s.height / 2});
     }
-    const Rect space(k.midX() - k.width() * 0.25, y, k.width() * 0.5, keyHeight);
-    fillRounded(cr, space, 5, Color::whiteColor());
   }
 
   static void drawDeviceChrome(cairo_t* cr) {

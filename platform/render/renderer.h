@@ -1,6 +1,9 @@
 // Draws what the screen shows: the visible windows of the application, back
-// to front by level, then the status bar, the keyboard while it is shown and
-// (optionally) the device's notch and home indicator.
+// to front by level, then the status bar (its time and battery straight over
+// the content, dark over light content and white over dark), the keyboard
+// and its keys while it is shown and (optionally) the device's notch and home
+// indicator. Text takes its direction and natural alignment from its first
+// strong character, as layout does.
 //
 // Per view, in order: background colour, layer contents (stretched), the
 // view's own content (label text, button background image, field text or

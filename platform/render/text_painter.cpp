@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/ui/pango_text_measurer.h"
+#include "platform/ui/text_direction.h"
 
 namespace platform::render {
 namespace {
@@ -55,8 +56,18 @@ PangoLayout* makeLayout(cairo_t* cr, const ui::AttributedString& text, const Tex
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
   cairo_font_options_destroy(options);
+  // The base direction is the text's paragraph direction, decided as layout
+  // decides it. Natural (and justified) text lets each later paragraph take
+  // its own direction, and Pango then mirrors the alignment for a paragraph
+  // that runs the other way; left, right and centre stay as they are.
+  const ui::WritingDirection direction = ui::paragraphDirection(text.string());
+  pango_context_set_base_dir(
+      pango_layout_get_context(layout),
+      direction == ui::WritingDirection::RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
   pango_layout_context_changed(layout);
-  pango_layout_set_auto_dir(layout, FALSE);
+  const bool natural =
+      box.alignment == ui::TextAlignment::Natural || box.alignment == ui::TextAlignment::Justified;
+  pango_layout_set_auto_dir(layout, natural ? TRUE : FALSE);
 
   const std::string& s = text.string();
   pango_layout_set_text(layout, s.c_str(), static_cast<int>(s.size()));
@@ -103,20 +114,18 @@ PangoLayout* makeLayout(cairo_t* cr, const ui::AttributedString& text, const Tex
       pango_layout_set_line_spacing(layout, static_cast<float>(paragraph->lineHeightMultiple));
     }
   }
-  switch (box.alignment) {
+  switch (ui::resolvedAlignment(box.alignment, direction)) {
     case ui::TextAlignment::Center:
       pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
       break;
     case ui::TextAlignment::Right:
       pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
       break;
-    case ui::TextAlignment::Justified:
-      pango_layout_set_justify(layout, TRUE);
-      break;
     default:
       pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
       break;
   }
+  if (box.alignment == ui::TextAlignment::Justified) pango_layout_set_justify(layout, TRUE);
   if (box.width > 0) {
     pango_layout_set_width(layout, static_cast<int>(box.width * PANGO_SCALE));
     pango_layout_set_wrap(layout, box.lineBreakMode == ui::LineBreakMode::CharWrap

@@ -1,8 +1,9 @@
 // Attributed text through Pango onto a cairo context, with the same font
 // families the Pango text measurer uses (so drawn text matches the sizes
 // layout computed). Runs keep their fonts, colours, kerning and paragraph
-// spacing; link runs can take a link colour. The base direction stays
-// left-to-right; Pango orders right-to-left runs (Arabic) inside it.
+// spacing; link runs can take a link colour. The paragraph direction comes
+// from the first strong character (platform/ui/text_direction.h), so Arabic
+// text runs right-to-left and natural alignment puts it at the right.
 // Main thread only (Pango layouts are not shared).
 #pragma once
 

@@ -39,11 +39,6 @@ std::uint64_t fnv1a(const Bytes& bytes, std::size_t size) {
   return hash;
 }
 
-bool sameText(const Bytes& in, std::size_t offset, std::string_view text) {
-  return std::equal(text.begin(), text.end(), in.begin() + static_cast<std::ptrdiff_t>(offset),
-                    [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
-}
-
 }  // namespace
 
 std::string itemFileName(const GenericPassword& item) {
@@ -92,7 +87,7 @@ Bytes encodeItemFile(const GenericPassword& item, const Bytes& data) {
   return out;
 }
 
-std::optional<Bytes> decodeItemFile(const Bytes& file, const GenericPassword& item) {
+std::optional<DecodedItemFile> decodeAnyItemFile(const Bytes& file) {
   if (file.size() < kHeaderSize + kChecksumSize) return std::nullopt;
   if (!std::equal(kMagic.begin(), kMagic.end(), file.begin()) || file[4] != kVersion ||
       file[5] > static_cast<std::uint8_t>(Accessible::Always)) {
@@ -109,15 +104,26 @@ std::optional<Bytes> decodeItemFile(const Bytes& file, const GenericPassword& it
   }
   const std::size_t checked = file.size() - kChecksumSize;
   if (getInteger(file, checked, kChecksumSize) != fnv1a(file, checked)) return std::nullopt;
+  const auto at = [&](std::size_t offset) {
+    return file.begin() + static_cast<std::ptrdiff_t>(offset);
+  };
   const std::size_t serviceAt = kHeaderSize;
   const std::size_t accountAt = serviceAt + serviceSize;
   const std::size_t dataAt = accountAt + accountSize;
-  if (serviceSize != item.service.size() || !sameText(file, serviceAt, item.service) ||
-      accountSize != item.account.size() || !sameText(file, accountAt, item.account)) {
+  DecodedItemFile decoded;
+  decoded.item.service.assign(at(serviceAt), at(accountAt));
+  decoded.item.account.assign(at(accountAt), at(dataAt));
+  decoded.item.accessible = static_cast<Accessible>(file[5]);
+  decoded.data.assign(at(dataAt), at(checked));
+  return decoded;
+}
+
+std::optional<Bytes> decodeItemFile(const Bytes& file, const GenericPassword& item) {
+  auto decoded = decodeAnyItemFile(file);
+  if (!decoded || decoded->item.service != item.service || decoded->item.account != item.account) {
     return std::nullopt;
   }
-  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(dataAt),
-               file.begin() + static_cast<std::ptrdiff_t>(checked));
+  return std::move(decoded->data);
 }
 
 }  // namespace platform::security

@@ -26,4 +26,12 @@ Bytes encodeItemFile(const GenericPassword& item, const Bytes& data);
 // lengths that do not add up, checksum mismatch) or holds another item.
 std::optional<Bytes> decodeItemFile(const Bytes& file, const GenericPassword& item);
 
+// The item (service, account, accessibility) and data a file holds, whatever
+// item it was written for; empty when the file is damaged.
+struct DecodedItemFile {
+  GenericPassword item;
+  Bytes data;
+};
+std::optional<DecodedItemFile> decodeAnyItemFile(const Bytes& file);
+
 }  // namespace platform::security

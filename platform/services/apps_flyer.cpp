@@ -16,6 +16,7 @@ struct AppsFlyerLib::Impl {
   bool receiptSandbox = false;
   int starts = 0;
   AppsFlyerValidationOutcome outcome;
+  RestorationHandler restorationHandler;
 };
 
 AppsFlyerLib& AppsFlyerLib::shared() {
@@ -102,8 +103,22 @@ void AppsFlyerLib::handleOpenURL(const std::string& url, const std::string& sour
           {"url", url}, {"sourceApplication", sourceApplication}, {"annotation", annotation}});
 }
 
-bool AppsFlyerLib::continueUserActivity(const Dictionary& activity) {
+bool AppsFlyerLib::continueUserActivity(const Dictionary& activity,
+                                        RestorationHandler restorationHandler) {
   CallLog::shared().record(kClient, "continueUserActivity", activity);
+  std::lock_guard lock(impl_->mutex);
+  impl_->restorationHandler = std::move(restorationHandler);
+  return true;
+}
+
+bool AppsFlyerLib::invokeRestorationHandler(const Array& objects) {
+  RestorationHandler handler;
+  {
+    std::lock_guard lock(impl_->mutex);
+    handler = impl_->restorationHandler;
+  }
+  if (!handler) return false;
+  handler(objects);
   return true;
 }
 
@@ -130,6 +145,7 @@ void AppsFlyerLib::resetForTesting() {
   impl_->receiptSandbox = false;
   impl_->starts = 0;
   impl_->outcome = {};
+  impl_->restorationHandler = nullptr;
 }
 
 }  // namespace platform::services

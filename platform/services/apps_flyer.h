@@ -26,6 +26,8 @@ class AppsFlyerLib {
  public:
   using ValidationSuccess = std::function<void(const Dictionary& response)>;
   using ValidationFailure = std::function<void(const AppError& error, const Value& response)>;
+  // Hands restorable objects back to the app after a user activity.
+  using RestorationHandler = std::function<void(const Array& restorableObjects)>;
 
   static AppsFlyerLib& shared();
 
@@ -52,12 +54,18 @@ class AppsFlyerLib {
   void handleOpenUrl(const std::string& url, const Dictionary& options);
   void handleOpenURL(const std::string& url, const std::string& sourceApplication,
                      const Value& annotation);
-  bool continueUserActivity(const Dictionary& activity);
+  // Records the activity and keeps the restoration handler, which
+  // invokeRestorationHandler() calls as the service would.
+  bool continueUserActivity(const Dictionary& activity,
+                            RestorationHandler restorationHandler = nullptr);
   void waitForATTUserAuthorization(double timeoutInterval);
 
   // --- controls ------------------------------------------------------------
   void setValidationOutcome(AppsFlyerValidationOutcome outcome);
   int startCount() const;
+  // Calls the restoration handler of the last continueUserActivity with
+  // `objects`; false when none was given.
+  bool invokeRestorationHandler(const Array& objects);
   void resetForTesting();
 
  private:

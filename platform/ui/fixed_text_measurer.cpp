@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/text_direction.h"
+
 namespace platform::ui {
 namespace {
 
@@ -142,10 +144,16 @@ Size FixedTextMeasurer::measure(const AttributedString& text, double maxWidth, i
 
 std::optional<std::size_t> FixedTextMeasurer::characterIndexAt(const AttributedString& text,
                                                                double maxWidth, Point point) {
+  const bool fromRight =
+      std::isfinite(maxWidth) && paragraphDirection(text.string()) == WritingDirection::RightToLeft;
   for (const auto& line : layoutLines(text, maxWidth, 0)) {
     if (point.y < line.y || point.y >= line.y + line.height) continue;
+    // Right-to-left: the distance from the right edge is the logical x.
+    const double x = fromRight ? maxWidth - point.x : point.x;
     for (const auto& g : line.glyphs) {
-      if (point.x >= g.x && point.x < g.x + g.advance) return g.index16;
+      const bool hit =
+          fromRight ? (x > g.x && x <= g.x + g.advance) : (x >= g.x && x < g.x + g.advance);
+      if (hit) return g.index16;
     }
     return std::nullopt;
   }

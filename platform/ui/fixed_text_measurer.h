@@ -5,6 +5,10 @@
 // set), lines are separated by the paragraph's line spacing. Lines wrap
 // greedily at spaces; a word longer than the line breaks between characters;
 // "\n" always breaks. Trailing spaces do not count towards a line's width.
+// A text whose paragraph direction is right-to-left (see text_direction.h) is
+// placed from the right edge of the layout width, as natural alignment draws
+// it: for characterIndexAt its characters run leftwards from there, in
+// logical order (mixed-direction runs are not reordered).
 #pragma once
 
 #include "platform/ui/text_measurer.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/keyboard.h"
 
+#include <algorithm>
+
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
@@ -13,7 +15,55 @@ Dictionary userInfo(Rect begin, Rect end) {
                     {kKeyboardAnimationDurationUserInfoKey, 0.25}};
 }
 
+constexpr double kKeyGap = 6;
+constexpr double kMaxKeyHeight = 42;
+
+// The part of the keyboard's frame inside the safe area of the orientation.
+Rect keyArea(Rect frame) {
+  const ScreenMetrics metrics = Screen::mainScreen().metrics();
+  const Insets safe = isLandscape(Screen::mainScreen().interfaceOrientation())
+                          ? metrics.safeAreaLandscape
+                          : metrics.safeAreaPortrait;
+  return frame.inset({0, safe.left, safe.bottom, safe.right});
+}
+
+void addRow(std::vector<KeyboardKey>& keys, const std::string& letters, double left, double y,
+            double width, double height) {
+  double x = left;
+  for (char letter : letters) {
+    keys.push_back({KeyboardKeyKind::Character, std::string(1, letter), {x, y, width, height}});
+    x += width + kKeyGap;
+  }
+}
+
 }  // namespace
+
+std::vector<KeyboardKey> Keyboard::keys() const {
+  const Rect area = keyArea(endFrame());
+  const double g = kKeyGap;
+  // Ten keys and eleven gaps across the first row; four rows and five gaps.
+  const double w = std::max(0.0, (area.width() - 11 * g) / 10);
+  const double h = std::clamp((area.height() - 5 * g) / 4, 0.0, kMaxKeyHeight);
+  std::vector<KeyboardKey> keys;
+  double y = area.minY() + g;
+  addRow(keys, "QWERTYUIOP", area.minX() + g, y, w, h);
+  y += h + g;
+  addRow(keys, "ASDFGHJKL", area.minX() + g + (w + g) / 2, y, w, h);
+  y += h + g;
+  // Shift and delete take the room the seven letters leave at each side.
+  const double side = 1.5 * w + 0.5 * g;
+  keys.push_back({KeyboardKeyKind::Shift, "\u21E7", {area.minX() + g, y, side, h}});
+  addRow(keys, "ZXCVBNM", area.minX() + 2 * g + side, y, w, h);
+  keys.push_back({KeyboardKeyKind::Delete, "\u232B", {area.maxX() - g - side, y, side, h}});
+  y += h + g;
+  const double returnWidth = 2.5 * w + 2 * g;
+  const double returnX = area.maxX() - g - returnWidth;
+  keys.push_back({KeyboardKeyKind::Space,
+                  "space",
+                  {area.minX() + g, y, std::max(0.0, returnX - g - area.minX() - g), h}});
+  keys.push_back({KeyboardKeyKind::Return, "return", {returnX, y, returnWidth, h}});
+  return keys;
+}
 
 Keyboard& Keyboard::shared() {
   static Keyboard keyboard;

@@ -8,9 +8,16 @@
 // - will-hide, then did-hide, when editing ends with no new text input.
 // The height k is the screen metrics' keyboard height for the orientation,
 // unless a test sets one. Main thread only.
+//
+// The keys (what the renderer draws and a finger would hit) lie inside the
+// screen's safe area: above the home indicator, and in landscape on a notch
+// phone clear of the notch's side and its mirror. Three letter rows; shift
+// and delete beside the last one; a space bar labelled "space" and "return".
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/geometry.h"
 
@@ -25,6 +32,14 @@ inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBe
 inline constexpr const char* kKeyboardAnimationDurationUserInfoKey =
     "UIKeyboardAnimationDurationUserInfoKey";
 
+enum class KeyboardKeyKind { Character, Shift, Delete, Space, Return };
+
+struct KeyboardKey {
+  KeyboardKeyKind kind = KeyboardKeyKind::Character;
+  std::string label;  // "Q" ... ; "⇧", "⌫", "space", "return"
+  Rect frame;         // screen coordinates
+};
+
 class Keyboard {
  public:
   static Keyboard& shared();
@@ -38,6 +53,8 @@ class Keyboard {
   // A height that replaces the screen metrics' (empty: back to them). While
   // shown, the notifications are posted again with the new frame.
   void setHeightOverride(std::optional<double> height);
+  // The keys for the current frame and safe area (see above).
+  std::vector<KeyboardKey> keys() const;
   // Posts will-show and did-show again when shown (the interface rotated).
   void refresh();
 

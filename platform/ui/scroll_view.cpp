@@ -4,6 +4,10 @@
 
 namespace platform::ui {
 
+ScrollView::ScrollView(Rect frame) : View(frame) {
+  setClipsToBounds(true);
+}
+
 Ref<ScrollView> ScrollView::make(Rect frame) {
   return std::make_shared<ScrollView>(frame);
 }

@@ -1,7 +1,9 @@
 // Scroll views: the content offset is the bounds' origin, so subviews move
 // with it. Vertical-only use is enough for the screens; a drag over a scroll
 // view without a pan recogniser of its own moves the offset (clamped to the
-// content). Main thread only.
+// content). Scroll views, and with them text and table views, clip their
+// content to their bounds unless told otherwise (as on the phone): what is
+// scrolled out of view is not drawn over their neighbours. Main thread only.
 #pragma once
 
 #include "platform/ui/view.h"
@@ -10,7 +12,7 @@ namespace platform::ui {
 
 class ScrollView : public View {
  public:
-  using View::View;
+  explicit ScrollView(Rect frame = {});
   static Ref<ScrollView> make(Rect frame = {});
 
   Size contentSize() const { return contentSize_; }

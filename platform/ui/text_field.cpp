@@ -31,16 +31,25 @@ Ref<TextField> TextField::make(Rect frame) {
 void TextField::setText(std::string text) {
   text_ = std::move(text);
   updateClearButton();
+  invalidateIntrinsicContentSize();
 }
 
 void TextField::setPlaceholder(std::string placeholder) {
   placeholder_ = std::move(placeholder);
   attributedPlaceholder_.reset();
+  invalidateIntrinsicContentSize();
 }
 
 void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
   attributedPlaceholder_ = std::move(placeholder);
   placeholder_ = attributedPlaceholder_ ? attributedPlaceholder_->string() : std::string();
+  invalidateIntrinsicContentSize();
+}
+
+void TextField::setFont(Font font) {
+  if (font == font_) return;
+  font_ = std::move(font);
+  invalidateIntrinsicContentSize();
 }
 
 void TextField::setClearButtonMode(TextFieldViewMode mode) {

@@ -61,7 +61,8 @@ class TextField : public Control {
   }
   void setAttributedPlaceholder(std::optional<AttributedString> placeholder);
   const Font& font() const { return font_; }
-  void setFont(Font font) { font_ = std::move(font); }
+  // Like the text and placeholder, the font changes the intrinsic size.
+  void setFont(Font font);
   const Color& textColor() const { return textColor_; }
   void setTextColor(Color color) { textColor_ = color; }
   TextAlignment textAlignment() const { return alignment_; }

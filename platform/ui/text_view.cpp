@@ -29,10 +29,45 @@ std::string TextView::text() const {
 
 void TextView::setText(std::string text) {
   attributedText_ = AttributedString(std::move(text));
+  updateContentSize();
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
   attributedText_ = std::move(text);
+  updateContentSize();
+}
+
+void TextView::setFont(Font font) {
+  font_ = std::move(font);
+  updateContentSize();
+}
+
+void TextView::setTextContainerInset(Insets inset) {
+  inset_ = inset;
+  updateContentSize();
+}
+
+void TextView::setLineFragmentPadding(double padding) {
+  padding_ = padding;
+  updateContentSize();
+}
+
+void TextView::didChangeSize(Size oldSize) {
+  ScrollView::didChangeSize(oldSize);
+  updateContentSize();
+}
+
+void TextView::layoutSubviews() {
+  ScrollView::layoutSubviews();
+  updateContentSize();
+}
+
+void TextView::updateContentSize() {
+  const double width = bounds().width();
+  const double height = attributedText_ && attributedText_->length() > 0
+                            ? sizeThatFits({width, 0}).height
+                            : inset_.top + inset_.bottom;
+  setContentSize({width, height});
 }
 
 AttributedString TextView::displayedText() const {
@@ -69,6 +104,7 @@ bool TextView::typeText(const std::string& character) {
   AttributedString text = attributedText_.value_or(AttributedString());
   text.append(AttributedString(character));
   attributedText_ = std::move(text);
+  updateContentSize();
   if (auto d = delegate_.lock()) d->textViewDidChange(*this);
   return true;
 }
@@ -84,6 +120,7 @@ bool TextView::deleteBackward() {
     if (run.range.location < rebuilt.length()) rebuilt.setAttributes(run.attributes, run.range);
   }
   attributedText_ = std::move(rebuilt);
+  updateContentSize();
   if (auto d = delegate_.lock()) d->textViewDidChange(*this);
   return true;
 }

@@ -4,7 +4,9 @@
 // here does nothing). The view owns a "UITapGestureRecognizer" (which finds
 // links and starts editing) and a long-press recogniser; switching the tap
 // recogniser off switches link taps off. Editable text views take typed text
-// at the end. Main thread only.
+// at the end. The view keeps its content size to the laid-out text (at its
+// width, with the container inset), so a long text scrolls inside it.
+// Main thread only.
 #pragma once
 
 #include <memory>
@@ -42,7 +44,7 @@ class TextView : public ScrollView {
   const std::optional<AttributedString>& attributedText() const { return attributedText_; }
   void setAttributedText(std::optional<AttributedString> text);
   const Font& font() const { return font_; }
-  void setFont(Font font) { font_ = std::move(font); }
+  void setFont(Font font);
   const Color& textColor() const { return textColor_; }
   void setTextColor(Color color) { textColor_ = color; }
   TextAlignment textAlignment() const { return alignment_; }
@@ -52,9 +54,9 @@ class TextView : public ScrollView {
   bool isSelectable() const { return selectable_; }
   void setSelectable(bool selectable) { selectable_ = selectable; }
   Insets textContainerInset() const { return inset_; }
-  void setTextContainerInset(Insets inset) { inset_ = inset; }
+  void setTextContainerInset(Insets inset);
   double lineFragmentPadding() const { return padding_; }
-  void setLineFragmentPadding(double padding) { padding_ = padding; }
+  void setLineFragmentPadding(double padding);
   // Attributes drawn over link runs (the link colour).
   const TextAttributes& linkTextAttributes() const { return linkAttributes_; }
   void setLinkTextAttributes(TextAttributes attributes) { linkAttributes_ = std::move(attributes); }
@@ -77,8 +79,16 @@ class TextView : public ScrollView {
   bool canBecomeFirstResponder() const override { return editable_; }
   bool isTextInput() const override { return editable_; }
   Size sizeThatFits(Size size) const override;
+  // Measures the text again (the installed measurer may have changed).
+  void layoutSubviews() override;
+
+ protected:
+  void didChangeSize(Size oldSize) override;
 
  private:
+  // The content size: the view's width, the text's height with the insets.
+  void updateContentSize();
+
   std::optional<AttributedString> attributedText_;
   Font font_ = Font::systemFontOfSize(12);
   Color textColor_ = Color::black();

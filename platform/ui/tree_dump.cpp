@@ -6,6 +6,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/progress_view.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_direction.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
@@ -57,6 +58,14 @@ std::string runs(const AttributedString& text) {
   return out;
 }
 
+// " rtl align=right" for text in a right-to-left paragraph (with the
+// alignment it is drawn with); nothing for left-to-right text.
+std::string direction(const std::string& text, TextAlignment alignment) {
+  if (paragraphDirection(text) != WritingDirection::RightToLeft) return {};
+  return std::string(" rtl align=") +
+         alignmentName(resolvedAlignment(alignment, WritingDirection::RightToLeft));
+}
+
 void describeContent(const View& view, std::string& line) {
   if (auto* button = dynamic_cast<const Button*>(&view)) {
     auto& b = const_cast<Button&>(*button);
@@ -85,6 +94,11 @@ void describeContent(const View& view, std::string& line) {
     } else if (!field->placeholder().empty()) {
       line += " placeholder=" + quoted(field->placeholder());
     }
+    // Bullets have no direction: a secure field's text does not count.
+    if (field->text().empty() || !field->isSecureTextEntry()) {
+      line += direction(field->text().empty() ? field->placeholder() : field->text(),
+                        field->textAlignment());
+    }
     line += " color=" + field->textColor().describe();
     if (field->isSecureTextEntry()) line += " secure";
     if (!field->isEnabled()) line += " enabled=NO";
@@ -97,11 +111,13 @@ void describeContent(const View& view, std::string& line) {
     line += " font=" + label->font().describe();
     if (label->numberOfLines() != 1) line += " lines=" + std::to_string(label->numberOfLines());
     if (label->attributedText()) line += runs(*label->attributedText());
+    line += direction(label->text(), label->textAlignment());
     return;
   }
   if (auto* textView = dynamic_cast<const TextView*>(&view)) {
     line += " text=" + quoted(textView->text());
     if (textView->attributedText()) line += runs(*textView->attributedText());
+    line += direction(textView->text(), textView->textAlignment());
     if (textView->isEditable()) line += " editable";
     if (textView->isFirstResponder()) line += " first-responder";
     return;
@@ -140,7 +156,8 @@ void dumpLine(const View& view, int depth, std::string& out) {
   if (layer.borderWidth != 0) {
     line += " border=" + formatNumber(layer.borderWidth) + layer.borderColor.describe();
   }
-  if (layer.masksToBounds) line += " clips";
+  const bool clipsByDefault = dynamic_cast<const ScrollView*>(&view) != nullptr;
+  if (layer.masksToBounds != clipsByDefault) line += layer.masksToBounds ? " clips" : " clips=off";
   if (layer.contents) line += " contents=" + imageName(layer.contents);
   if (!layer.animationKeys().empty()) {
     line += " animations=";

@@ -1,8 +1,9 @@
 #include "sdk/core/data_tool.h"
 
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_message.h"
-#include "sdk/core/startup_seams.h"
+#include "sdk/core/startup_services.h"
 #include "sdk/core/user.h"
 
 namespace sdk {
@@ -13,11 +14,11 @@ DataTool& DataTool::sharedInstance() {
 }
 
 DataTool::DataTool() {
-  const auto& seams = StartupSeams::shared();
-  if (seams.createSessionStore) seams.createSessionStore();
+  StartupServices& startup = HandOvers::startup();
+  startup.createSessionStore();
   sharedGameRolInfo_ = std::make_unique<GameRoleInfo>();
   OrvelsMessage::sharedInstance();
-  if (seams.createDeviceIdentity) seams.createDeviceIdentity();
+  startup.createDeviceIdentity();
   OrvelProduct::sharedInstance();
 }
 

@@ -12,6 +12,7 @@
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/orvels_net_error_interface.h"
 #include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/system_version.h"
 #include "sdk/core/user.h"
 
 namespace sdk {
@@ -167,8 +168,11 @@ void EventForwarding::configFireBase(
   services::FirebaseMessaging& messaging = services::FirebaseMessaging::messaging();
   messaging.setAutoInitEnabled(true);
   messaging.setDelegate(std::move(messagingDelegate));
-  services::FirebaseAnalytics::setUserProperty("NO", "allow_personalized_ads");
-  services::FirebaseAnalytics::setAnalyticsCollectionEnabled(true);
+  // The consent default exists with the tracking question (14.5 and later).
+  if (systemHasTrackingQuestion()) {
+    services::FirebaseAnalytics::setUserProperty("NO", "allow_personalized_ads");
+    services::FirebaseAnalytics::setAnalyticsCollectionEnabled(true);
+  }
 }
 
 // ---- Facebook ----------------------------------------------------------------
@@ -261,7 +265,7 @@ void EventForwarding::setAppsFlyerDevKey(const std::string& devKey, const std::s
   appsFlyer.setCurrencyCode(currency);
   OrvelsDevice::sharedInstance().setCurrencyCode(currency);
   platform::logLine("AppsFlyer is set up");
-  appsFlyer.waitForATTUserAuthorization(60);
+  if (systemHasTrackingQuestion()) appsFlyer.waitForATTUserAuthorization(60);
 }
 
 // ---- Adjust ------------------------------------------------------------------

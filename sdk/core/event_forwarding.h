@@ -77,8 +77,9 @@ class EventForwarding {
   static void logTutorialBegin();
   static void logTurorialComplete();
   // Configures Firebase: messaging auto-init on, the facade as messaging
-  // delegate (given by the caller), "allow_personalized_ads" "NO", analytics
-  // collection on.
+  // delegate (given by the caller); on system 14.5 and later (the device
+  // profile's version, compared component by component)
+  // "allow_personalized_ads" "NO" and analytics collection on.
   static void configFireBase(
       std::weak_ptr<platform::services::FirebaseMessagingDelegate> messagingDelegate = {});
 
@@ -103,7 +104,8 @@ class EventForwarding {
   // ---- AppsFlyer -----------------------------------------------------------
   static void afTrackEvent(const std::string& name, const platform::Dictionary& withValues);
   // Developer key, app id, receipt sandbox flag, start, currency (the given
-  // one when non-empty, else "USD"), then waits for the tracking answer.
+  // one when non-empty, else "USD"), then, on system 14.5 and later, waits
+  // for the tracking answer (60 s).
   static void setAppsFlyerDevKey(const std::string& devKey, const std::string& appleAppID,
                                  bool useReceiptValidationSandbox,
                                  const std::optional<std::string>& currencyType);

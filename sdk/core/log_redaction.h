@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/value.h"
+
 namespace sdk {
 
 // The first 4 characters followed by "…" ("abcd…"); a text of 4 characters
@@ -12,5 +14,11 @@ namespace sdk {
 // text gives "(null)", as "%@" prints it.
 std::string redactedSecret(std::string_view secret);
 std::string redactedSecret(const std::optional<std::string>& secret);
+
+// What a log line may say about a reply body that could carry a session
+// token: its length and the top-level keys of the JSON object it parsed
+// into, never a value: "57 bytes" or "57 bytes, keys: data, token".
+// Keys are cut to 64 characters and control characters shown as "?".
+std::string replyOutline(const platform::Bytes& body, const platform::Dictionary& object);
 
 }  // namespace sdk

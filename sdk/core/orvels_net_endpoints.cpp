@@ -17,6 +17,16 @@ platform::Dictionary with(platform::Dictionary common, const platform::Dictionar
   return common;
 }
 
+// The request's own pairs with a "uid" first, when there is one: an empty
+// uid means nobody is logged in, and an absent value is left out rather
+// than sent as "".
+platform::Dictionary withUid(const std::string& uid, platform::Dictionary rest = {}) {
+  platform::Dictionary own;
+  if (!uid.empty()) own.set("uid", uid);
+  own.merge(rest);
+  return own;
+}
+
 }  // namespace
 
 void OrvelsNetManager::initsdk(RequestCompletion completion) {
@@ -94,7 +104,7 @@ void OrvelsNetManager::bindEmail(const std::string& email, const std::string& pw
   addRequestWithNecessaryCheck(
       path,
       with(getPublicParams(path),
-           {{"uid", uid}, {"email", email}, {"code", code}, {"password", md5String(pwd)}}),
+           withUid(uid, {{"email", email}, {"code", code}, {"password", md5String(pwd)}})),
       std::move(backeBlock));
 }
 
@@ -137,16 +147,14 @@ void OrvelsNetManager::resetPwd(const std::string& pwd, const std::string& email
 void OrvelsNetManager::updatePwd(const std::string& oldPwd, const std::string& newPwd,
                                  const std::string& forUser, RequestCompletion completion) {
   const std::string path = "v2/auth/changePassword";
-  addRequestWithNecessaryCheck(path,
-                               with(getPublicParams(path), {{"oldPassword", md5String(oldPwd)},
-                                                            {"newPassword", md5String(newPwd)},
-                                                            {"uid", forUser}}),
-                               std::move(completion));
+  platform::Dictionary own{{"oldPassword", md5String(oldPwd)}, {"newPassword", md5String(newPwd)}};
+  if (!forUser.empty()) own.set("uid", forUser);
+  addRequestWithNecessaryCheck(path, with(getPublicParams(path), own), std::move(completion));
 }
 
 void OrvelsNetManager::accountDeletion(const std::string& uid, RequestCompletion completion) {
   const std::string path = "v2/auth/rmUser";
-  addRequestWithNecessaryCheck(path, with(getPublicParams(path), {{"uid", uid}, {"tStatus", "1"}}),
+  addRequestWithNecessaryCheck(path, with(getPublicParams(path), withUid(uid, {{"tStatus", "1"}})),
                                std::move(completion));
 }
 
@@ -183,7 +191,7 @@ void OrvelsNetManager::registerGuestWithAccount(const std::string& account,
                                                 const std::optional<std::string>& code,
                                                 RequestCompletion completion) {
   const std::string path = "v2/auth/bindUsername";
-  platform::Dictionary own{{"uid", session().currentUid}, {"username", account}};
+  platform::Dictionary own = withUid(session().currentUid, {{"username", account}});
   if (code) own.set("vcode", *code);
   own.set("password", md5String(password));
   addRequestWithNecessaryCheck(path, with(getPublicParams(path), own), std::move(completion));
@@ -204,7 +212,7 @@ void OrvelsNetManager::unBindOtherSDKFs(long long openType, const std::string& u
                                         RequestCompletion backeBlock) {
   const std::string path = "v2/auth/unBindOtherInfo";
   addRequestWithNecessaryCheck(path,
-                               with(getPublicParams(path), {{"uid", uid}, {"openType", openType}}),
+                               with(getPublicParams(path), withUid(uid, {{"openType", openType}})),
                                std::move(backeBlock));
 }
 
@@ -212,12 +220,11 @@ void OrvelsNetManager::bindOtherSDKFs(long long openType, const std::string& use
                                       const std::string& uid, const std::string& accessToken,
                                       RequestCompletion backeBlock) {
   const std::string path = "v2/auth/userBindOtherSdk";
-  addRequestWithNecessaryCheck(path,
-                               with(getPublicParams(path), {{"openType", openType},
-                                                            {"uid", uid},
-                                                            {"access_token", accessToken},
-                                                            {"userOpenId", userId}}),
-                               std::move(backeBlock));
+  platform::Dictionary own{{"openType", openType}};
+  if (!uid.empty()) own.set("uid", uid);
+  own.set("access_token", accessToken);
+  own.set("userOpenId", userId);
+  addRequestWithNecessaryCheck(path, with(getPublicParams(path), own), std::move(backeBlock));
 }
 
 void OrvelsNetManager::logout(std::function<void()> completion) {

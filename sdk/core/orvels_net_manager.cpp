@@ -3,6 +3,7 @@
 #include "sdk/core/orvels_net_manager.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
 
 #include "platform/crypto/crypto.h"
@@ -13,6 +14,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "sdk/core/data_cipher.h"
 #include "sdk/core/dictionary_json.h"
+#include "sdk/core/log_redaction.h"
+#include "sdk/core/net_transport.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/orvels_message.h"
@@ -57,36 +60,6 @@ struct Outgoing {
   platform::HTTPHeaders headers;
 };
 
-// What one attempt ended with.
-struct AttemptOutcome {
-  std::optional<platform::Bytes> data;
-  std::optional<platform::URLError> error;
-};
-
-AttemptOutcome runAttempt(const std::string& url, const Outgoing& request) {
-  platform::URLRequest urlRequest;
-  urlRequest.url = url;
-  urlRequest.method = request.method;
-  urlRequest.headers = request.headers;
-  urlRequest.body = request.body;
-  urlRequest.timeoutInterval = kRequestTimeout;
-
-  auto outcome = std::make_shared<AttemptOutcome>();
-  auto done = std::make_shared<platform::DispatchSemaphore>(0);
-  auto task = platform::URLSession::shared().dataTask(
-      std::move(urlRequest),
-      [outcome, done](std::optional<platform::Bytes> data, std::optional<platform::HTTPURLResponse>,
-                      std::optional<platform::URLError> error) {
-        outcome->data = std::move(data);
-        outcome->error = std::move(error);
-        done->signal();
-      });
-  task->resume();
-  done->wait();
-  if (!outcome->error && !outcome->data) outcome->data = platform::Bytes{};
-  return std::move(*outcome);
-}
-
 RequestResult failureResult(long long code, std::string message, platform::Dictionary data) {
   RequestResult result;
   result.set("error_msg", std::move(message));
@@ -117,14 +90,14 @@ RequestResult classifyReply(Variant variant, const platform::Bytes& body) {
     dictionary = std::move(*parsed);
   }
 
-  const std::string bodyText = platform::toString(body);
+  // A reply may carry a session token: the log shows its size and keys only.
   if (dictionary.empty()) {
-    platform::logLine("Network data parsing failed:" + bodyText);
+    platform::logLine("Network data parsing failed:" + replyOutline(body, dictionary));
     return failureResult(kRequestParseFailed, "Network data parsing failed", std::move(dictionary));
   }
   if (!dictionary.contains(traits.marker)) {
     platform::logLine(gateway ? std::string("返回数据不完整")
-                              : "network data format error:" + bodyText);
+                              : "network data format error:" + replyOutline(body, dictionary));
     return failureResult(kRequestFormatError, "Network data format error", std::move(dictionary));
   }
   RequestResult result;
@@ -189,11 +162,31 @@ std::string removeAll(std::string text, std::string_view needle) {
 struct OrvelsNetManager::Impl {
   mutable std::mutex mutex;
   SessionProvider sessionProvider;
+  std::shared_ptr<NetTransport> transport;  // null: the URL session
 
-  // Runs the attempts of one request on the calling (worker) thread and
-  // delivers the result on the main queue.
+  std::shared_ptr<NetTransport> currentTransport() {
+    std::lock_guard lock(mutex);
+    if (!transport) transport = std::make_shared<URLSessionTransport>(urlSession());
+    return transport;
+  }
+
+  // Starts the attempts of one request; the result is delivered on the main
+  // queue once the last attempt has ended.
   void perform(OrvelsNetManager& manager, Outgoing request, RequestCompletion completion);
+  // Attempt `number` (from 1) of `request`.
+  void attempt(OrvelsNetManager& manager, std::shared_ptr<const Outgoing> request, int number,
+               RequestCompletion completion);
 };
+
+// Like the platform's shared session, it shuts down at process exit.
+platform::URLSession& OrvelsNetManager::urlSession() {
+  static platform::URLSession session([] {
+    auto configuration = platform::URLSessionConfiguration::defaultSessionConfiguration();
+    configuration.timeoutIntervalForResource = kResourceTimeout;
+    return configuration;
+  }());
+  return session;
+}
 
 OrvelsNetManager& OrvelsNetManager::sharedInstance() {
   static OrvelsNetManager* instance = new OrvelsNetManager();  // lives for the process
@@ -216,44 +209,61 @@ std::string OrvelsNetManager::findUrlString() const {
 
 // ---- transport ---------------------------------------------------------------
 
+void OrvelsNetManager::setTransport(std::shared_ptr<NetTransport> transport) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->transport = std::move(transport);
+}
+
 void OrvelsNetManager::Impl::perform(OrvelsNetManager& manager, Outgoing request,
                                      RequestCompletion completion) {
-  const VariantTraits traits = traitsOf(request.variant);
+  attempt(manager, std::make_shared<const Outgoing>(std::move(request)), 1, std::move(completion));
+}
+
+void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
+                                     std::shared_ptr<const Outgoing> request, int number,
+                                     RequestCompletion completion) {
+  const VariantTraits traits = traitsOf(request->variant);
   const std::size_t serverCount = std::max<std::size_t>(manager.servers_.size(), 1);
   const int limit = traits.retries ? (manager.servers_.size() > 2 ? 3 : 2) : 1;
+  const bool once = request->variant == Variant::FormPostOnce;
 
-  AttemptOutcome outcome;
-  for (int attempt = 1; attempt <= limit; ++attempt) {
-    std::string url;
-    if (request.variant == Variant::FormPost || request.variant == Variant::FormPostOnce) {
-      const std::string& base = manager.servers_[manager.selectedIndex_.load() % serverCount];
-      std::string joined = base;
-      if (joined.empty() || joined.back() != '/') joined += '/';
-      joined += request.target;
-      url = platform::percentEncode(joined, platform::EscapeSet::LegacyURL);
-    } else {
-      url = platform::percentEncode(request.target, platform::EscapeSet::Gateway13);
-    }
-
-    if (request.variant == Variant::FormPostOnce) {
-      platform::logLine("posturlrequest：" + url);
-    } else {
-      platform::logLine(platform::stringf("%dtimePost：%s", attempt, url.c_str()));
-    }
-
-    outcome = runAttempt(url, request);
-    if (!outcome.error) break;
-    if (request.variant != Variant::FormPostOnce) {
-      const std::size_t next = manager.selectedIndex_.load() + 1;
-      manager.selectedIndex_.store(next >= serverCount ? 0 : next);
-    }
+  std::string url;
+  if (request->variant == Variant::FormPost || once) {
+    const std::string& base = manager.servers_[manager.selectedIndex_.load() % serverCount];
+    std::string joined = base;
+    if (joined.empty() || joined.back() != '/') joined += '/';
+    joined += request->target;
+    url = platform::percentEncode(joined, platform::EscapeSet::LegacyURL);
+  } else {
+    url = platform::percentEncode(request->target, platform::EscapeSet::Gateway13);
+  }
+  if (once) {
+    platform::logLine("posturlrequest：" + url);
+  } else {
+    platform::logLine(platform::stringf("%dtimePost：%s", number, url.c_str()));
   }
 
-  RequestResult result = outcome.error ? transportFailure(request.variant, *outcome.error)
-                                       : classifyReply(request.variant, *outcome.data);
-  if (!completion) return;
-  platform::DispatchQueue::main().async(
-      [completion = std::move(completion), result = std::move(result)] { completion(result); });
+  TransportRequest sent{url, request->method, request->headers, request->body, kRequestTimeout};
+  currentTransport()->send(
+      std::move(sent), [this, &manager, request, number, limit, serverCount, once,
+                        completion = std::move(completion)](TransportOutcome outcome) mutable {
+        if (outcome.error && !once) {
+          // A failed attempt moves on to the next server.
+          const std::size_t next = manager.selectedIndex_.load() + 1;
+          manager.selectedIndex_.store(next >= serverCount ? 0 : next);
+        }
+        if (outcome.error && number < limit) {
+          attempt(manager, request, number + 1, std::move(completion));
+          return;
+        }
+        RequestResult result =
+            outcome.error
+                ? transportFailure(request->variant, *outcome.error)
+                : classifyReply(request->variant, outcome.data.value_or(platform::Bytes{}));
+        if (!completion) return;
+        platform::DispatchQueue::main().async([completion = std::move(completion),
+                                               result = std::move(result)] { completion(result); });
+      });
 }
 
 void OrvelsNetManager::addRequestWithNecessaryCheck(const std::string& path,
@@ -400,11 +410,31 @@ std::string sessionToken(const SessionSnapshot& session) {
   return token.empty() ? std::string(SdkSettings::kPlaceholderAuthToken) : token;
 }
 
+// Sets the pair under each key when the value is present; the device
+// identity holds "" for a value the device does not give (no vendor id, no
+// currency or country in the locale), and such a pair is left out rather
+// than sent empty.
+void setPresent(platform::Dictionary& params, std::initializer_list<const char*> keys,
+                const std::string& value) {
+  if (value.empty()) return;
+  for (const char* key : keys) params.set(key, value);
+}
+
 std::string upperCased(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
+}
+
+// The channel id; "default" stands for the device's country in upper case,
+// absent when the locale names no country.
+std::optional<std::string> channelId(const OrvelProduct& product, const OrvelsDevice& device) {
+  const std::string channel = product.productQudiD();
+  if (channel != "default") return channel;
+  const std::string& country = device.osCountryCode();
+  if (country.empty()) return std::nullopt;
+  return upperCased(country);
 }
 
 }  // namespace
@@ -413,8 +443,7 @@ platform::Dictionary OrvelsNetManager::getPublicParams(const std::string& /*path
   const OrvelsDevice& device = OrvelsDevice::sharedInstance();
   const OrvelProduct& product = OrvelProduct::sharedInstance();
   const std::string version = OrvelsMessage::sharedInstance().sdkVersion_String();
-  std::string channel = product.productQudiD();
-  if (channel == "default") channel = upperCased(device.osCountryCode());
+  const std::optional<std::string> channel = channelId(product, device);
   const std::string productCode = product.productID();
   const std::string gameVersion = OrvelsGameVersionInfo::sharedInstance().version();
   const std::string token = sessionToken(session());
@@ -422,16 +451,17 @@ platform::Dictionary OrvelsNetManager::getPublicParams(const std::string& /*path
   platform::Dictionary params;
   params.set("sdk_ver", version);
   params.set("sdkVersion", version);
-  params.set("chanel_ckey", channel);
-  params.set("channelCode", channel);
+  if (channel) {
+    params.set("chanel_ckey", *channel);
+    params.set("channelCode", *channel);
+  }
   params.set("device_id", device.deviceID());
   params.set("deviceId", device.deviceID());
   params.set("product_ckey", productCode);
   params.set("productCode", productCode);
   params.set("client_lang", device.osLanguage());
   params.set("clientLang", device.osLanguage());
-  params.set("sug_currency", device.currencyCode());
-  params.set("suggestCurrecny", device.currencyCode());
+  setPresent(params, {"sug_currency", "suggestCurrecny"}, device.currencyCode());
   params.set("game_ver", gameVersion);
   params.set("gameVersion", gameVersion);
   params.set("auth_token", token);
@@ -439,7 +469,7 @@ platform::Dictionary OrvelsNetManager::getPublicParams(const std::string& /*path
   params.set("time_stamp", device.time());
   params.set("time", device.time());
   params.set("idfa", device.deviceIdfa());
-  params.set("idfv", device.deviceIdfv());
+  setPresent(params, {"idfv"}, device.deviceIdfv());
   params.set("platform", device.platform());
   return params;
 }
@@ -458,7 +488,7 @@ platform::Dictionary OrvelsNetManager::getDeviceParams() const {
   params.set("dpi", "3");
   params.set("imsi", "");
   params.set("deviceName", device.deviceName());
-  params.set("countryCode", device.osCountryCode());
+  setPresent(params, {"countryCode"}, device.osCountryCode());
   params.set("osVersion", device.osVersion());
   params.set("ismobiledevice", device.deviceIsMobile() ? "1" : "0");
   if (auto token = platform::UserDefaults::standard().stringForKey("PUSH_TOKEN_KEY")) {

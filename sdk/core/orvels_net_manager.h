@@ -1,8 +1,8 @@
 // OrvelsNetManager: the account-service client. One process-wide instance
 // sends every request of the SDK: it builds the parameter dictionaries
 // (common parameters plus each operation's own), signs and encrypts them,
-// posts them with retries on the global queue and classifies the reply into
-// one RequestResult.
+// posts them with retries through a NetTransport (the URL session unless one
+// is set) and classifies the reply into one RequestResult.
 //
 // Threads:
 // - Every operation may be called from any thread; the parameters are built
@@ -20,9 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/url_session.h"
 #include "platform/foundation/value.h"
 
 namespace sdk {
+
+class NetTransport;
 
 // The outcome of one request, a dictionary with the keys
 //   "error_code" (integer): 0 success, -9996 refused (no product code),
@@ -78,6 +81,17 @@ class OrvelsNetManager {
   void addPostRequestWithUrl(const std::string& url, const platform::Value& param,
                              RequestCompletion backeBlock);
 
+  // The URL session every request of this client goes through (created on
+  // first use, thread-safe). Besides each request's idle time-out, a whole
+  // exchange, redirects included, ends within kResourceTimeout however slowly
+  // the server answers (the platform's default would be days).
+  static constexpr platform::Seconds kResourceTimeout = 120;
+  static platform::URLSession& urlSession();
+  // Replaces what carries each attempt (null: back to the URL session). Set
+  // it before requests are sent; a request in flight keeps the transport it
+  // started with.
+  void setTransport(std::shared_ptr<NetTransport> transport);
+
   // The parsed dictionary; an empty dictionary when the JSON is valid but not
   // a dictionary; nothing on a parse error (logged).
   static std::optional<platform::Dictionary> dictionaryFromJsonData(const platform::Bytes& data);
@@ -103,10 +117,15 @@ class OrvelsNetManager {
 
   // ---- common parameters --------------------------------------------------
   // P: rebuilt on every call on the caller's thread; `path` is not used.
+  // A pair whose value is absent is left out, not sent as "": "idfv" without
+  // a vendor id, the currency pair without a currency, the channel pair when
+  // the channel is "default" and the locale names no country. Likewise the
+  // endpoints leave "uid" out when it is empty (nobody logged in).
   platform::Dictionary getPublicParams(const std::string& path) const;
   // I: P with "authToken" set to the placeholder ("auth_token" keeps the session token).
   platform::Dictionary getPublicParamsIgnoreAuthToken(const std::string& path) const;
-  // D: the device parameters of the two start-up requests.
+  // D: the device parameters of the two start-up requests ("countryCode"
+  // left out when the locale names no country).
   platform::Dictionary getDeviceParams() const;
 
   // Installs where the session token and current uid come from (session store).

@@ -1,7 +1,8 @@
 #include "sdk/core/pelnor_manager.h"
 
+#include <cstdint>
+
 #include "platform/app/application.h"
-#include "platform/app/device_profile.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/value.h"
@@ -10,12 +11,15 @@
 #include "platform/services/facebook.h"
 #include "platform/services/firebase.h"
 #include "sdk/core/data_tool.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/log_redaction.h"
 #include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_net_error_interface.h"
 #include "sdk/core/orvels_oem_model.h"
+#include "sdk/core/sdk_message.h"
 #include "sdk/core/sdk_resources.h"
-#include "sdk/core/startup_seams.h"
+#include "sdk/core/service_reply.h"
+#include "sdk/core/startup_services.h"
+#include "sdk/core/system_version.h"
 
 namespace sdk {
 namespace {
@@ -28,14 +32,6 @@ constexpr double kTrackingReaskDelay = 3.0;
 constexpr double kInitRetryAfterRefusal = 1.0;
 constexpr double kInitRetryAfterTransportFailure = 2.0;
 constexpr double kTokenUploadRetryDelay = 1.0;
-constexpr double kTrackingMinimumSystem = 14.5;
-
-// The class-load hook, registered while the program starts; the application's
-// entry point runs it before the launch.
-const bool kLoadHookRegistered = [] {
-  platform::addLoadHook("PelnorManager", &PelnorManager::load);
-  return true;
-}();
 
 // "appTrackingAuthorization" of the style list: absent or true lets the SDK
 // ask on activation.
@@ -57,9 +53,8 @@ PelnorManager& PelnorManager::defaultManager() {
 }
 
 PelnorManager::PelnorManager() {
-  (void)kLoadHookRegistered;
   DataTool::sharedInstance();
-  if (const auto& create = StartupSeams::shared().createServerUrlOverride) create();
+  HandOvers::startup().createServerUrlOverride();
 
   auto& center = platform::NotificationCenter::defaultCenter();
   center.addObserver(this, platform::kApplicationDidFinishLaunchingNotification,
@@ -69,15 +64,11 @@ PelnorManager::PelnorManager() {
   center.addObserver(
       this, platform::kApplicationWillEnterForegroundNotification,
       [this](const platform::Notification& n) { applicationWillEnterForeground(n); });
-  center.addObserver(this, kConstLogin, [](const platform::Notification& n) {
-    if (const auto& seam = StartupSeams::shared().loginSuccess) seam(n);
-  });
-  center.addObserver(this, kConstLogout, [](const platform::Notification& n) {
-    if (const auto& seam = StartupSeams::shared().endTimer) seam(n);
-  });
-  center.addObserver(this, kNotificationSdk, [](const platform::Notification& n) {
-    if (const auto& seam = StartupSeams::shared().handleMektoSDKNotification) seam(n);
-  });
+  center.addObserver(this, kConstLogin,
+                     [this](const platform::Notification& n) { loginSuccess(n); });
+  center.addObserver(this, kConstLogout, [this](const platform::Notification&) { endTimer(); });
+  center.addObserver(this, kNotificationSdk,
+                     [this](const platform::Notification& n) { handleMektoSDKNotification(n); });
 }
 
 void PelnorManager::initWithProductCode(const std::string& code) {
@@ -102,30 +93,39 @@ void PelnorManager::startInitInferceWithproductCode() {
   if (!manager.hasCallInit_ || !manager.hasCallAtt_) return;
   platform::logf("call:%s", "+[PelnorManager startInitInferceWithproductCode]");
   const std::string productId = OrvelProduct::sharedInstance().productID();
-  const auto& seams = StartupSeams::shared();
-  if (seams.ensurePurchaseFlow) seams.ensurePurchaseFlow();
-  if (!seams.sendInit) return;
-  seams.sendInit([productId](const RequestResult& result) { initFinished(result, productId); });
+  HandOvers::purchases().ensurePurchaseFlow();
+  // Each send supersedes the retry chain of the one before it.
+  const std::uint64_t generation = ++manager.initGeneration_;
+  HandOvers::startup().sendInit([productId, generation](const RequestResult& result) {
+    initFinished(result, productId, generation);
+  });
 }
 
-void PelnorManager::initFinished(const RequestResult& result, const std::string& productId) {
+void PelnorManager::scheduleInitRetry(double delay, const std::string& productId,
+                                      std::uint64_t generation) {
+  // A completion of a superseded send schedules nothing; a retry that was
+  // queued before a newer send is dropped when it falls due.
+  if (defaultManager().initGeneration_ != generation) return;
+  platform::DispatchQueue::main().after(delay, [productId, generation] {
+    if (defaultManager().initGeneration_ != generation) return;
+    initWithProductCode(productId);
+  });
+}
+
+void PelnorManager::initFinished(const RequestResult& result, const std::string& productId,
+                                 std::uint64_t generation) {
   auto& manager = defaultManager();
-  const auto& seams = StartupSeams::shared();
-  const auto net = OrvelsNetErrorInterface::errorFromNetDictionary(result);
-  if (!net.result) {
-    platform::DispatchQueue::main().after(kInitRetryAfterTransportFailure,
-                                          [productId] { initWithProductCode(productId); });
+  StartupServices& startup = HandOvers::startup();
+  const ServiceReply reply = ServiceReply::check(result);
+  if (reply.transportFailure()) {
+    scheduleInitRetry(kInitRetryAfterTransportFailure, productId, generation);
     return;
   }
-  const auto server = OrvelsNetErrorInterface::errorFromServer(result.get("data"));
-  if (!server.result) {
-    platform::logf("%s,%s", server.errorCode.c_str(), server.errorMsg.c_str());
-    platform::DispatchQueue::main().after(kInitRetryAfterRefusal,
-                                          [productId] { initWithProductCode(productId); });
-    if (seams.reportIntegrationCheck) {
-      seams.reportIntegrationCheck(false, "sdk-basic-initialization",
-                                   platform::Dictionary{{"message", server.errorMsg}});
-    }
+  if (const ServiceRefusal* refusal = reply.refusal()) {
+    platform::logf("%s,%s", refusal->idText.c_str(), refusal->message.c_str());
+    scheduleInitRetry(kInitRetryAfterRefusal, productId, generation);
+    startup.reportIntegrationCheck(false, "sdk-basic-initialization",
+                                   platform::Dictionary{{"message", refusal->message}});
     return;
   }
 
@@ -134,8 +134,7 @@ void PelnorManager::initFinished(const RequestResult& result, const std::string&
   product.setIsDidInitailized(true);
   if (manager.needfastPlay_.exchange(false)) fastlyBeginGame();
 
-  const auto* body = result.get("data");
-  if (const auto* payload = body != nullptr ? body->get("data") : nullptr) {
+  if (const auto& payload = reply.payload()->data) {
     if (const auto* config = payload->get("pt_config"); config && config->isDictionary()) {
       const auto model = OrvelOEMModelCvt::oemFromFormatDictionary(*config->asDictionary());
       OrvelsOEMModel::sharedInstance().propertyWithOemModelInfo(*model);
@@ -147,33 +146,30 @@ void PelnorManager::initFinished(const RequestResult& result, const std::string&
     }
   }
 
-  platform::NotificationCenter::defaultCenter().post(
-      kNotificationSdk, {},
-      platform::Dictionary{
-          {kNotificationSdkKey, kConstInitSuccess},
-          {kNotificationKeyMsg, platform::Dictionary{{"KeyMsg", "Success"}, {"KeyCode", "0"}}}});
-  if (seams.reportIntegrationCheck) {
-    seams.reportIntegrationCheck(true, "sdk-basic-initialization", {});
-  }
+  postSdkNotification(kConstInitSuccess, SdkMessage("Success"));
+  startup.reportIntegrationCheck(true, "sdk-basic-initialization", {});
 }
 
 void PelnorManager::updateDeviceToken() {
-  const auto& seams = StartupSeams::shared();
-  if (!seams.sendNewToken) return;
-  seams.sendNewToken([](const RequestResult& result) { tokenUploadFinished(result); });
+  // Each upload supersedes the retry chain of the one before it.
+  const std::uint64_t generation = ++defaultManager().tokenGeneration_;
+  HandOvers::startup().sendNewToken(
+      [generation](const RequestResult& result) { tokenUploadFinished(result, generation); });
 }
 
-void PelnorManager::tokenUploadFinished(const RequestResult& result) {
-  const auto net = OrvelsNetErrorInterface::errorFromNetDictionary(result);
-  if (net.result) {
-    const auto server = OrvelsNetErrorInterface::errorFromServer(result.get("data"));
-    if (server.result) {
-      platform::logLine("updatetokenSuccess");
-      return;
-    }
-    platform::logf("%s,%s", server.errorCode.c_str(), server.errorMsg.c_str());
+void PelnorManager::tokenUploadFinished(const RequestResult& result, std::uint64_t generation) {
+  const ServiceReply reply = ServiceReply::check(result);
+  if (reply.accepted()) {
+    platform::logLine("updatetokenSuccess");
+    return;
   }
-  platform::DispatchQueue::main().after(kTokenUploadRetryDelay, [] { updateDeviceToken(); });
+  if (const ServiceRefusal* refusal = reply.refusal()) {
+    platform::logf("%s,%s", refusal->idText.c_str(), refusal->message.c_str());
+  }
+  if (defaultManager().tokenGeneration_ != generation) return;  // superseded
+  platform::DispatchQueue::main().after(kTokenUploadRetryDelay, [generation] {
+    if (defaultManager().tokenGeneration_ == generation) updateDeviceToken();
+  });
 }
 
 bool PelnorManager::isInitialized() {
@@ -187,7 +183,7 @@ void PelnorManager::fastlyBeginGame() {
     defaultManager().needfastPlay_ = true;
     return;
   }
-  if (const auto& quickStart = StartupSeams::shared().quickStart) quickStart();
+  HandOvers::startup().quickStart();
 }
 
 void PelnorManager::applicationDidFinishLaunch(const platform::Notification&) {}
@@ -202,11 +198,11 @@ void PelnorManager::applicationDidBecomeActive(const platform::Notification&) {
 }
 
 void PelnorManager::applicationWillEnterForeground(const platform::Notification&) {
-  if (const auto& dismiss = StartupSeams::shared().dismissWindowForBindThird) dismiss();
+  HandOvers::overlay().dismissWindowForBindThird();
 }
 
 void PelnorManager::appActiveTrackingAuthorization() {
-  if (platform::systemVersionNumber() < kTrackingMinimumSystem) {
+  if (!systemHasTrackingQuestion()) {
     hasCallAtt_ = true;
     startInitInferceWithproductCode();
     return;
@@ -217,8 +213,7 @@ void PelnorManager::appActiveTrackingAuthorization() {
 }
 
 void PelnorManager::trackingAnswered(TrackingAuthorizationStatus status) {
-  const auto& seams = StartupSeams::shared();
-  const std::string idfa = seams.advertisingIdentifier ? seams.advertisingIdentifier() : "";
+  const std::string idfa = HandOvers::startup().advertisingIdentifier();
   // Only a short prefix of the identifier reaches the log.
   platform::logf("%s:idfa=%s", "-[PelnorManager appActiveTrackingAuthorization]_block_invoke",
                  redactedSecret(std::string_view(idfa)).c_str());

@@ -1,5 +1,5 @@
-// PelnorManager: the SDK's internal manager. It is created at start-up by a
-// load hook (before the application delegate's launch), creates the data
+// PelnorManager: the SDK's internal manager. It is created at start-up by
+// wireSdk's load hook (before the application delegate's launch), creates the data
 // singletons, watches the application's life-cycle notifications, and sends
 // the initialisation request once both gates are open:
 //  - the product gate, opened by initWithProductCode() at every push-token
@@ -27,6 +27,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,8 +62,9 @@ class ProductParame;
 
 class PelnorManager {
  public:
-  // The class-load hook: creates the manager. Registered with the
-  // application's load hooks; runs on the main thread before the launch.
+  // The class-load step: creates the manager. wireSdk (sdk_wiring.h) runs
+  // it from the application's load hooks, on the main thread before the
+  // launch.
   static void load();
   // The manager, created once (thread-safe).
   static PelnorManager& defaultManager();
@@ -74,10 +76,14 @@ class PelnorManager {
   // nothing else) and tries to initialise. Also the retry entry.
   static void initWithProductCode(const std::string& code);
   // Uploads the stored push token ("v2/system/onNewToken"), retried every
-  // 1 s while it fails.
+  // 1 s while it fails. At most one retry chain runs: a new upload
+  // supersedes the pending retry of an earlier one.
   static void updateDeviceToken();
   // Sends the init request when both gates are open; retries 1 s after a
-  // server refusal and 2 s after a transport failure, without limit.
+  // server refusal and 2 s after a transport failure, without limit. At most
+  // one retry chain runs: every send still goes out at once, but it
+  // supersedes the pending retry of the send before it (a generation
+  // number: completions and queued retries of older sends do nothing).
   static void startInitInferceWithproductCode();
   // The init request has succeeded at least once in this process.
   static bool isInitialized();
@@ -89,11 +95,13 @@ class PelnorManager {
   static void quickStartLogin();
   // "v2/user/autoLogin"; any failure falls back to a guest login. Success
   // stores the account (keeping the last user's password) and posts
-  // "CONST_LOGIN" on the main queue.
+  // "CONST_LOGIN" on the main queue. A reply without a user dictionary, a
+  // uid or a login token counts as a failure.
   static void checkAuth();
   // "v2/user/registerVisitor"; success stores the account and posts
   // "CONST_LOGIN" on the main queue, a refusal shows the server's message,
-  // a transport failure does nothing.
+  // a reply without a user dictionary, a uid or a login token shows the
+  // "data error" text, a transport failure does nothing.
   static void loginuAsTeepUser();
 
   // ---- account and session operations ------------------------------------------
@@ -195,14 +203,20 @@ class PelnorManager {
   void startOnlineTimer();
   void completedPurchaseFollowUp(const platform::Dictionary& message,
                                  const platform::Dictionary& orderInfo);
-  static void initFinished(const RequestResult& result, const std::string& productId);
-  static void tokenUploadFinished(const RequestResult& result);
+  static void initFinished(const RequestResult& result, const std::string& productId,
+                           std::uint64_t generation);
+  static void scheduleInitRetry(double delay, const std::string& productId,
+                                std::uint64_t generation);
+  static void tokenUploadFinished(const RequestResult& result, std::uint64_t generation);
 
   std::atomic<bool> needfastPlay_{false};
   std::atomic<bool> isDSKInitialized_{false};
   std::atomic<bool> hasCallAtt_{false};
   std::atomic<bool> hasCallInit_{false};
   std::atomic<int> attCount_{0};
+  // The latest init send and token upload; older ones start no retries.
+  std::atomic<std::uint64_t> initGeneration_{0};
+  std::atomic<std::uint64_t> tokenGeneration_{0};
   mutable std::mutex timerMutex_;
   std::shared_ptr<platform::DispatchTimerSource> timer_;
 };

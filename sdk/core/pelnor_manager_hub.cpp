@@ -8,8 +8,9 @@
 #include "platform/services/apps_flyer.h"
 #include "platform/services/facebook.h"
 #include "platform/services/firebase.h"
-#include "sdk/core/manager_seams.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/pelnor_manager.h"
+#include "sdk/core/sdk_message.h"
 
 namespace sdk {
 namespace {
@@ -85,14 +86,13 @@ bool PelnorManager::hasOnlineTimer() const {
 }
 
 void PelnorManager::announceViewClosed() {
-  if (const auto& login = ManagerSeams::shared().login) login();
+  HandOvers::screens().login();
 }
 
 // ---- the hub -----------------------------------------------------------------------
 
 void PelnorManager::handleMektoSDKNotification(const platform::Notification& notification) {
-  const auto& seams = ManagerSeams::shared();
-  if (seams.hideAllHUDs) seams.hideAllHUDs();
+  HandOvers::alerts().hideAllHUDs();
 
   const platform::Dictionary envelope = notification.userInfo;
   const platform::Value* nameValue = envelope.get(kNotificationSdkKey);
@@ -107,7 +107,7 @@ void PelnorManager::handleMektoSDKNotification(const platform::Notification& not
   // game's callback (which drops it) runs.
   std::optional<platform::Dictionary> orderInfo;
   if (inner == kConstIapOk) {
-    const std::string orderNo = textOf(valueOf(message, "KeyMsg"));
+    const std::string orderNo = textOf(valueOf(message, kMessageKeyMsg));
     const std::string productId = textOf(valueOf(message, "SDKNotiDicKeyProductId"));
     const platform::Value* original = valueOf(message, "origintransactionId");
     const bool restored = original != nullptr && !original->isNull() && !textOf(original).empty();
@@ -119,7 +119,7 @@ void PelnorManager::handleMektoSDKNotification(const platform::Notification& not
   }
 
   if (inner == kConstInitSuccess) {
-    if (seams.uploadHistoryTransaction) seams.uploadHistoryTransaction();
+    HandOvers::purchases().uploadHistoryTransaction();
   } else if (inner == kConstIapOk && orderInfo && !orderInfo->empty()) {
     completedPurchaseFollowUp(message, *orderInfo);
   }
@@ -128,7 +128,7 @@ void PelnorManager::handleMektoSDKNotification(const platform::Notification& not
 void PelnorManager::completedPurchaseFollowUp(const platform::Dictionary& message,
                                               const platform::Dictionary& orderInfo) {
   auto& appsFlyer = services::AppsFlyerLib::shared();
-  const std::string orderNo = textOf(valueOf(message, "KeyMsg"));
+  const std::string orderNo = textOf(valueOf(message, kMessageKeyMsg));
   const std::string productId = textOf(valueOf(message, "SDKNotiDicKeyProductId"));
   const std::string transactionId = textOf(valueOf(message, "KeyTransactionId"));
   const std::string currency =
@@ -165,8 +165,7 @@ void PelnorManager::completedPurchaseFollowUp(const platform::Dictionary& messag
 
   auto& defaults = platform::UserDefaults::standard();
   defaults.removeObject(orderNo);
-  const auto& tip = ManagerSeams::shared().showGuestBindTipView;
-  if (tip) tip();
+  HandOvers::screens().showGuestBindTipView();
 }
 
 }  // namespace sdk

@@ -10,24 +10,24 @@
 #include "sdk/core/data_tool.h"
 #include "sdk/core/event_forwarding.h"
 #include "sdk/core/game_role_info.h"
-#include "sdk/core/manager_seams.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/orvels_message.h"
 #include "sdk/core/orvels_net_error_interface.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/sdk_resources.h"
+#include "sdk/core/service_reply.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/core/user.h"
 #include "sdk/core/user_model_handle.h"
-#include "sdk/core/virnel_login_callback.h"
+#include "sdk/include/virnel_login_callback.h"
 
 namespace sdk {
 namespace {
 
 namespace services = platform::services;
 
-constexpr const char* kRoleSessionEnded = "40007";
 constexpr int kUserCenterShown = 0;
 constexpr int kUserCenterNotLoggedIn = 92;
 constexpr unsigned kOrientationPortrait = 2;
@@ -56,14 +56,8 @@ std::string text(std::string_view key) {
 }
 
 // An alert with the title "Message" and the button "OK".
-void showMessage(std::string message, int tag = 0) {
-  const auto& show = ManagerSeams::shared().showAlert;
-  if (show) show({text("Message"), std::move(message), text("OK"), tag});
-}
-
-template <typename... Args>
-void callSeam(const std::function<void(Args...)>& seam, Args... args) {
-  if (seam) seam(args...);
+void showMessage(std::string message) {
+  HandOvers::alerts().showAlert({text("Message"), std::move(message), text("OK"), 0});
 }
 
 // The reply payload ("data"."data") of a request result.
@@ -95,20 +89,34 @@ void PelnorManager::loginuAsTeepUser() {
 }
 
 void PelnorManager::loginFinished(const RequestResult& result, bool autoLogin) {
-  const auto net = OrvelsNetErrorInterface::errorFromNetDictionary(result);
-  const auto server = net.result ? OrvelsNetErrorInterface::errorFromServer(result.get("data"))
-                                 : OrvelsNetErrorInterface{};
-  if (!net.result || !server.result) {
+  const ServiceReply reply = ServiceReply::check(result);
+  if (!reply.accepted()) {
     if (autoLogin) {
       loginuAsTeepUser();  // any failure of the re-validation: a guest instead
-    } else if (net.result) {
-      showMessage(server.errorMsg);
+    } else if (const ServiceRefusal* refusal = reply.refusal()) {
+      showMessage(refusal->message);
+    }
+    return;
+  }
+  // A reply that passes both checks but names no account (no user data, no
+  // uid or no login token) is a failure too: nothing is stored or posted.
+  const platform::Value* payload = payloadOf(result);
+  auto account = std::make_shared<CurUserModel>();
+  bool named = UserModelHandle::namesAnAccount(payload);
+  if (named) {
+    UserModelHandle::sharedInstance().setPropertiesWithUser(*account, payload);
+    named = UserModelHandle::holdsAnAccount(*account);
+  }
+  if (!named) {
+    platform::logLine("login reply without an account: not taken as a login");
+    if (autoLogin) {
+      loginuAsTeepUser();
+    } else {
+      showMessage(text("data error"));
     }
     return;
   }
   User& store = User::sharedInstance();
-  auto account = std::make_shared<CurUserModel>();
-  UserModelHandle::sharedInstance().setPropertiesWithUser(*account, payloadOf(result));
   if (autoLogin) account->setPwd(store.lastUser()->pwd());
   store.updateCurrentUser(account);
   store.setIsLogoutByUser(false);
@@ -124,28 +132,26 @@ void PelnorManager::loginWithMenuShow(bool menu) {
     platform::NotificationCenter::defaultCenter().post(kConstLogin);
     return;
   }
-  const auto& seams = ManagerSeams::shared();
-  callSeam(seams.setIsMuDisPlay, menu);
+  HandOvers::screens().setIsMuDisPlay(menu);
   const platform::Dictionary style = readStyleList();
   const platform::Value* tip = style.get("privacyPolicyTip");
   if (tip != nullptr && tip->boolValue() &&
       !platform::UserDefaults::standard().boolForKey("PrivacyPolicyTip")) {
-    callSeam(seams.showPrivacyPolicyTip);
+    HandOvers::overlay().showPrivacyPolicyTip();
     return;
   }
-  callSeam(seams.login);
+  HandOvers::screens().login();
 }
 
 void PelnorManager::bindAccountType(long long type) {
   constexpr const char* kName = "+[PelnorManager bindAccountType:]";
   logEntry("call:%s", kName);
   if (!hasUser()) return logNotLoggedIn(kName);
-  const auto& seams = ManagerSeams::shared();
-  callSeam(seams.definesPresentationContext);
+  HandOvers::overlay().definesPresentationContext();
   if (type != 1) return;
   // The binding step lands on the guest centre's own stack; that centre is
   // never on screen.
-  callSeam(seams.centerVCOnBindEmail);
+  HandOvers::guestCenter().centerVCOnBindEmail();
   platform::logLine(
       "bindAccountType: the binding screen went to a centre that is not shown; "
       "nothing was shown");
@@ -155,7 +161,7 @@ void PelnorManager::unbindAccount(long long type) {
   constexpr const char* kName = "+[PelnorManager unbindAccount:]";
   logEntry("call:%s", kName);
   if (!hasUser()) return logNotLoggedIn(kName);
-  callSeam(ManagerSeams::shared().definesPresentationContext);
+  HandOvers::overlay().definesPresentationContext();
   if (type != 1) return;
   showMessage(text(" You Will Not Be Able To Unbind After This."));
 }
@@ -178,7 +184,7 @@ int PelnorManager::userCenter() {
     logNotLoggedIn(kName);
     return kUserCenterNotLoggedIn;
   }
-  callSeam(ManagerSeams::shared().userCenter);
+  HandOvers::screens().userCenter();
   return kUserCenterShown;
 }
 
@@ -186,7 +192,7 @@ void PelnorManager::bandAccount() {
   constexpr const char* kName = "+[PelnorManager bandAccount]";
   logEntry("call%s", kName);
   if (!hasUser()) return logNotLoggedIn(kName);
-  callSeam(ManagerSeams::shared().userCenter);
+  HandOvers::screens().userCenter();
 }
 
 void PelnorManager::logout() {
@@ -195,9 +201,8 @@ void PelnorManager::logout() {
   if (!hasUser()) return logNotLoggedIn(kName);
   User& store = User::sharedInstance();
   store.setIsLogoutByUser(true);
-  const auto& seams = ManagerSeams::shared();
-  callSeam(seams.dismissMenu);
-  callSeam(seams.dissmissWindow);
+  HandOvers::screens().dismissMenu();
+  HandOvers::overlay().dissmissWindow();
   store.logoutCurUser();
   TolvennCallbackHelper::clearAnalyticsUserIds();
   const auto delegate = TolvennCallbackHelper::sharedInstance().loginDelegate();
@@ -211,19 +216,19 @@ void PelnorManager::showFloatButtonIsLeft(bool left, double buttonOriginalY) {
   constexpr const char* kName = "+[PelnorManager showFloatButtonIsLeft:buttonOriginalY:]";
   logEntry("call:%s", kName);
   if (!hasUser()) return logNotLoggedIn(kName);
-  callSeam(ManagerSeams::shared().showFloatButton, left, buttonOriginalY);
+  HandOvers::screens().showFloatButton(left, buttonOriginalY);
 }
 
 void PelnorManager::dismissMenu() {
   logEntry("call:%s", "+[PelnorManager dismissMenu]");
-  callSeam(ManagerSeams::shared().dismissMenu);
+  HandOvers::screens().dismissMenu();
 }
 
 void PelnorManager::accountDeletion() {
   constexpr const char* kName = "+[PelnorManager accountDeletion]";
   logEntry("call:%s", kName);
   if (!hasUser()) return logNotLoggedIn(kName);
-  callSeam(ManagerSeams::shared().showAccountDeletionView);
+  HandOvers::screens().showAccountDeletionView();
 }
 
 void PelnorManager::createIAPOrderWithParam(std::shared_ptr<const ProductParame> param) {
@@ -233,7 +238,7 @@ void PelnorManager::createIAPOrderWithParam(std::shared_ptr<const ProductParame>
     platform::logf("%s:notlogin", kName);
     return;
   }
-  callSeam(ManagerSeams::shared().goumaiWithParamet, std::move(param));
+  HandOvers::purchases().goumaiWithParamet(std::move(param));
 }
 
 // ---- role report -----------------------------------------------------------------
@@ -255,30 +260,27 @@ void PelnorManager::setRoleInfo(const GameRoleInfo& role) {
 }
 
 void PelnorManager::roleReported(const RequestResult& result) {
-  if (!OrvelsNetErrorInterface::errorFromNetDictionary(result).result) return;
-  const auto server = OrvelsNetErrorInterface::errorFromServer(result.get("data"));
-  if (server.result || server.errorCode != kRoleSessionEnded) return;
+  const ServiceReply reply = ServiceReply::check(result);
+  const ServiceRefusal* refusal = reply.refusal();
+  if (refusal == nullptr || !refusal->is(kErrorIdSessionEnded)) return;
   // The service ended the session: no user from now on; confirming the
   // alert logs the player out.
-  User::sharedInstance().currentUser()->setUid(std::nullopt);
-  showMessage(
-      platform::stringf("%s\n%s", server.errorMsg.c_str(), text("Please login again!").c_str()),
-      kForcedLogoutAlertTag);
+  endSessionForRefusal(*refusal);
 }
 
 // ---- switches ------------------------------------------------------------------------
 
 void PelnorManager::setNeedAutoLogin(bool on) {
-  callSeam(ManagerSeams::shared().setNeedAutoLogin, on);
+  HandOvers::screens().setNeedAutoLogin(on);
 }
 
 void PelnorManager::setManagerNeedShowUid(bool on) {
-  callSeam(ManagerSeams::shared().setNeedShowUid, on);
+  HandOvers::screens().setNeedShowUid(on);
 }
 
 int PelnorManager::setPlatformOrientation(unsigned mask) {
   if (mask != kOrientationPortrait && mask != kOrientationLandscape) return 1;
-  callSeam(ManagerSeams::shared().setSupportOrientation, mask);
+  HandOvers::screens().setSupportOrientation(mask);
   return 0;
 }
 
@@ -350,8 +352,9 @@ void PelnorManager::application(platform::Application&, const std::string& openU
 
 void PelnorManager::application(platform::Application&,
                                 const platform::Dictionary& continueUserActivity,
-                                std::function<void(const platform::Array&)>) {
-  services::AppsFlyerLib::shared().continueUserActivity(continueUserActivity);
+                                std::function<void(const platform::Array&)> restorationHandler) {
+  services::AppsFlyerLib::shared().continueUserActivity(continueUserActivity,
+                                                        std::move(restorationHandler));
   const platform::Value* page = continueUserActivity.get("webpageURL");
   services::FacebookApplicationDelegate::openURL(page != nullptr ? page->description() : "",
                                                  platform::Dictionary{});

@@ -11,16 +11,17 @@
 #include "platform/services/facebook.h"
 #include "platform/services/firebase.h"
 #include "sdk/core/event_forwarding.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/log_redaction.h"
-#include "sdk/core/manager_seams.h"
 #include "sdk/core/pelnor_manager.h"
-#include "sdk/core/qel_product_info_callback.h"
+#include "sdk/core/sdk_message.h"
 #include "sdk/core/sdk_resources.h"
 #include "sdk/core/user.h"
-#include "sdk/core/virnel_buy_callback.h"
-#include "sdk/core/virnel_init_callback.h"
-#include "sdk/core/virnel_login_callback.h"
-#include "sdk/core/virnel_restore_callback.h"
+#include "sdk/include/qel_product_info_callback.h"
+#include "sdk/include/virnel_buy_callback.h"
+#include "sdk/include/virnel_init_callback.h"
+#include "sdk/include/virnel_login_callback.h"
+#include "sdk/include/virnel_restore_callback.h"
 
 namespace sdk {
 namespace {
@@ -132,8 +133,7 @@ void TolvennCallbackHelper::handlesInitSuccessNotification(const platform::Notif
 void TolvennCallbackHelper::sdkLoginNotify(const platform::Notification&) {
   const std::string token = PelnorManager::userToken();
   const std::optional<std::string> uid = PelnorManager::userID();
-  const auto& isMuDisPlay = ManagerSeams::shared().isMuDisPlay;
-  if (isMuDisPlay && isMuDisPlay()) {
+  if (HandOvers::screens().isMuDisPlay()) {
     platform::DispatchQueue::main().after(
         kFloatButtonDelay, [] { PelnorManager::showFloatButtonIsLeft(true, kFloatButtonY); });
   }
@@ -169,7 +169,7 @@ void TolvennCallbackHelper::sdkLoginOutNotify(const platform::Notification&) {
 }
 
 void TolvennCallbackHelper::sdkPurchaseNotifyOK(const platform::Notification& notification) {
-  const std::string orderNo = textOf(notification.userInfo, "KeyMsg");
+  const std::string orderNo = textOf(notification.userInfo, kMessageKeyMsg);
   const std::string productId = textOf(notification.userInfo, "SDKNotiDicKeyProductId");
   if (const auto delegate = orderDelegate()) delegate->purchaseDoneProductId(productId, orderNo);
   auto& defaults = platform::UserDefaults::standard();

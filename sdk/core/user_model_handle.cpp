@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/log.h"
 #include "platform/services/adjust.h"
@@ -53,6 +54,19 @@ bool isScalar(const platform::Value& value) {
   return value.isNumber() || value.isString();
 }
 
+// A JSON null stands for an absent value: the fill skips it and goes on.
+const platform::Value* present(const platform::Value* value) {
+  return value == nullptr || value->isNull() ? nullptr : value;
+}
+
+const platform::Value* presentEntry(const platform::Value& container, std::string_view key) {
+  return present(container.get(key));
+}
+
+const platform::Value* presentEntry(const platform::Dictionary& container, std::string_view key) {
+  return present(container.get(key));
+}
+
 // "has no entries": absent, null, or an empty dictionary or array.
 bool hasNoEntries(const platform::Value* value) {
   if (value == nullptr || value->isNull()) return true;
@@ -71,18 +85,18 @@ class ReplyFill {
   std::optional<FillStop> bindInfo() {
     const platform::Dictionary* account = account_.asDictionary();
     if (account == nullptr) return wrongType("user data", account_, "a dictionary");
-    const platform::Value* info = account->get("bindInfo");
+    const platform::Value* info = presentEntry(*account, "bindInfo");
     if (info == nullptr) return std::nullopt;
     if (!info->isDictionary()) return wrongType("bindInfo", *info, "a dictionary");
     const char* key = "bem";
-    const platform::Value* email = info->get(key);
+    const platform::Value* email = presentEntry(*info, key);
     if (email == nullptr) {
       key = "bindEmail";
-      email = info->get(key);
+      email = presentEntry(*info, key);
     }
     if (email == nullptr) return std::nullopt;
     if (!email->isDictionary()) return wrongType(key, *email, "a dictionary");
-    if (const platform::Value* isBind = email->get("isBind")) {
+    if (const platform::Value* isBind = presentEntry(*email, "isBind")) {
       if (!isScalar(*isBind)) return wrongType("isBind", *isBind, "a number or text");
       user_.setIsBindEmail(isBind->boolValue());
     }
@@ -91,7 +105,7 @@ class ReplyFill {
 
   std::optional<FillStop> authToken() {
     for (const char* key : {"auth_token", "authToken"}) {
-      const platform::Value* token = payload_.get(key);
+      const platform::Value* token = presentEntry(payload_, key);
       if (token == nullptr) continue;
       if (!isScalar(*token)) return wrongType(key, *token, "text");
       user_.setAuthToken(token->stringValue());
@@ -100,7 +114,7 @@ class ReplyFill {
   }
 
   std::optional<FillStop> stopping() {
-    const platform::Value* value = payload_.get("u_stpping");
+    const platform::Value* value = presentEntry(payload_, "u_stpping");
     if (value == nullptr) return std::nullopt;
     if (!isScalar(*value)) return wrongType("u_stpping", *value, "a number");
     user_.setU_stpping(*value);
@@ -109,16 +123,16 @@ class ReplyFill {
 
   std::optional<FillStop> accountFields() {
     const platform::Dictionary& account = *account_.asDictionary();
-    if (const platform::Value* value = account.get("openType")) {
+    if (const platform::Value* value = presentEntry(account, "openType")) {
       if (!isScalar(*value)) return wrongType("openType", *value, "a number");
       user_.setOpenType(*value);
     }
-    if (const platform::Value* value = account.get("isGuest")) {
+    if (const platform::Value* value = presentEntry(account, "isGuest")) {
       if (!isScalar(*value)) return wrongType("isGuest", *value, "a number");
       user_.setIsGuest(value->boolValue());
     }
     for (const char* key : {"uid", "username", "token"}) {
-      const platform::Value* value = account.get(key);
+      const platform::Value* value = presentEntry(account, key);
       if (value == nullptr) continue;
       if (!isScalar(*value)) return wrongType(key, *value, "text");
       const std::string tag(key);
@@ -131,7 +145,7 @@ class ReplyFill {
 
   // True when the reply marks a new account.
   bool newUser() {
-    const platform::Value* value = account_.asDictionary()->get("isNewUser");
+    const platform::Value* value = presentEntry(account_, "isNewUser");
     if (value == nullptr) return false;
     const bool isNew = isScalar(*value) && value->boolValue();
     user_.setIsNewUser(isNew);
@@ -167,12 +181,38 @@ bool UserModelHandle::setPropertiesWithUserForBind(CurUserModel& user,
   return fill(user, withBindReuslt, false);
 }
 
+namespace {
+
+// The account data of a reply payload: "user_data", or "userData" when that
+// has no entries. Null when there is none.
+const platform::Value* accountDataOf(const platform::Dictionary& reply) {
+  const platform::Value* account = reply.get("user_data");
+  if (hasNoEntries(account)) account = presentEntry(reply, "userData");
+  return account;
+}
+
+bool isNonEmptyScalar(const platform::Value* value) {
+  return value != nullptr && isScalar(*value) && !value->stringValue().value_or("").empty();
+}
+
+}  // namespace
+
+bool UserModelHandle::namesAnAccount(const platform::Value* withLoginReuslt) {
+  const platform::Dictionary* reply = withLoginReuslt ? withLoginReuslt->asDictionary() : nullptr;
+  const platform::Value* account = reply ? accountDataOf(*reply) : nullptr;
+  if (account == nullptr || !account->isDictionary()) return false;
+  return isNonEmptyScalar(account->get("uid")) && isNonEmptyScalar(account->get("token"));
+}
+
+bool UserModelHandle::holdsAnAccount(const CurUserModel& user) {
+  return !user.uid().value_or("").empty() && !user.token().value_or("").empty();
+}
+
 bool UserModelHandle::fill(CurUserModel& user, const platform::Value* payload, bool fromLogin) {
   const platform::Dictionary* reply = payload ? payload->asDictionary() : nullptr;
   if (reply == nullptr) return true;
 
-  const platform::Value* account = reply->get("user_data");
-  if (hasNoEntries(account)) account = reply->get("userData");
+  const platform::Value* account = accountDataOf(*reply);
   if (account == nullptr) return true;
   if (fromLogin && !account->isDictionary()) return true;
 

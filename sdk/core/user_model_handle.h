@@ -26,9 +26,20 @@ class UserModelHandle {
   //   account "openType", "isGuest", "uid", "username" (-> account), "token";
   //   account "isNewUser" -> isNewUser (a value that is not a number or text
   //   gives NO); true sends the first-registration events.
-  // A value of an unexpected type stops the fill at that field (logged);
-  // the fields set before it keep their values. Returns false then.
+  // A JSON null counts as an absent value: that field is skipped and the
+  // fill goes on. A value of any other unexpected type stops the fill at
+  // that field (logged); the fields set before it keep their values.
+  // Returns false then.
   bool setPropertiesWithUser(CurUserModel& user, const platform::Value* withLoginReuslt);
+
+  // True when a login reply payload names an account: its account data (as
+  // the fill picks it) is a dictionary holding a "uid" and a "token" that are
+  // non-empty numbers or texts. A reply that passes both checks of the
+  // request layer but fails this one is not a login.
+  static bool namesAnAccount(const platform::Value* withLoginReuslt);
+  // True when a filled record has what a login needs: a non-empty uid and
+  // login token.
+  static bool holdsAnAccount(const CurUserModel& user);
 
   // The same fill for a binding reply, without "isNewUser" and without the
   // events.

@@ -1,19 +1,25 @@
-#include "sdk/core/virnel_login_kit.h"
+#include "sdk/include/virnel_login_kit.h"
 
 #include <cstdio>
 
 #include "platform/app/device_profile.h"
+#include "platform/app/user_notification_center.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/services/firebase.h"
+#include "sdk/core/event_forwarding.h"
 #include "sdk/core/event_manager.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/log_redaction.h"
+#include "sdk/core/login_kit_delegate_adapter.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/sdk_resources.h"
-#include "sdk/core/startup_seams.h"
-#include "sdk/core/virnel_init_callback.h"
+#include "sdk/core/sdk_wiring.h"
+#include "sdk/core/startup_services.h"
+#include "sdk/include/virnel_init_callback.h"
 
 namespace sdk {
 namespace {
@@ -46,8 +52,8 @@ VirnelLoginKit& VirnelLoginKit::defaultManager() {
   return *sharedPointer();
 }
 
-std::weak_ptr<VirnelLoginKit> VirnelLoginKit::delegateHandle() {
-  return sharedPointer();
+void VirnelLoginKit::prepareForLaunch() {
+  registerSdkLoad();
 }
 
 VirnelLoginKit::VirnelLoginKit() = default;
@@ -55,8 +61,8 @@ VirnelLoginKit::~VirnelLoginKit() = default;
 
 void VirnelLoginKit::initSDKWithProductCode(const std::string& productCode,
                                             std::weak_ptr<VirnelInitCallback> callback) {
-  const auto& seams = StartupSeams::shared();
-  if (seams.setInitDelegate) seams.setInitDelegate(std::move(callback));
+  StartupServices& startup = HandOvers::startup();
+  startup.setInitDelegate(std::move(callback));
   auto& kit = defaultManager();
   auto events = std::make_shared<const EventManager>();
   {
@@ -64,7 +70,7 @@ void VirnelLoginKit::initSDKWithProductCode(const std::string& productCode,
     kit.productCode_ = productCode;
     kit.eventManager_ = std::move(events);
   }
-  if (seams.adjInit) seams.adjInit(0);
+  startup.adjInit(0);
   OrvelProduct::sharedInstance().setProductID(productCode);
   if (hostRegistersRemoteNotifications()) {
     registNotifications();
@@ -77,7 +83,7 @@ void VirnelLoginKit::initSDKWithProductCode(const std::string& productCode,
 void VirnelLoginKit::registNotifications() {
   if (platform::systemVersionNumber() < 10) return;
   auto& center = platform::UserNotificationCenter::current();
-  center.setDelegate(sharedPointer());
+  center.setDelegate(LoginKitDelegateAdapter::shared());
   center.requestAuthorization(
       kNotificationOptions, [](bool granted, std::optional<platform::AppError>) {
         if (granted) {
@@ -169,28 +175,6 @@ bool VirnelLoginKit::isInitialized() {
 
 void VirnelLoginKit::fastlyStartGame() {
   PelnorManager::fastlyBeginGame();
-}
-
-void VirnelLoginKit::userNotificationCenter(platform::UserNotificationCenter&,
-                                            const platform::Dictionary&,
-                                            std::function<void(unsigned options)> completion) {
-  if (completion) completion(kNotificationOptions);
-}
-
-void VirnelLoginKit::userNotificationCenter(platform::UserNotificationCenter&,
-                                            const platform::Dictionary&,
-                                            std::function<void()> completion) {
-  if (completion) completion();
-}
-
-void VirnelLoginKit::messaging(platform::services::FirebaseMessaging&, const std::string& token) {
-  // Only a short prefix of the token reaches the log.
-  platform::logf("FCM registration token: %s", redactedSecret(std::string_view(token)).c_str());
-  platform::NotificationCenter::defaultCenter().post("FCMToken", {},
-                                                     platform::Dictionary{{"token", token}});
-  if (const auto& report = StartupSeams::shared().reportIntegrationCheck) {
-    report(true, "firebase-push-notification", {});
-  }
 }
 
 void VirnelLoginKit::application(

@@ -1,8 +1,10 @@
 // VirnelLoginKit: the events the game sends to the attribution and analytics
 // services, forwarded one to one to EventForwarding.
+#include "sdk/core/event_forwarding.h"
 #include "sdk/core/event_manager.h"
+#include "sdk/core/login_kit_delegate_adapter.h"
 #include "sdk/core/pelnor_manager.h"
-#include "sdk/core/virnel_login_kit.h"
+#include "sdk/include/virnel_login_kit.h"
 
 namespace sdk {
 
@@ -47,7 +49,7 @@ void VirnelLoginKit::logTurorialComplete() {
 }
 
 void VirnelLoginKit::configFireBase() {
-  EventForwarding::configFireBase(delegateHandle());
+  EventForwarding::configFireBase(LoginKitDelegateAdapter::shared());
 }
 
 void VirnelLoginKit::logEvent(const std::optional<std::string>& name, double valueToSum,

@@ -2,12 +2,13 @@
 // operations, the screens and switches the manager carries, the role report
 // and the opened URLs. Each forwards to PelnorManager or the callback helper.
 #include "platform/foundation/user_defaults.h"
+#include "sdk/core/event_forwarding.h"
 #include "sdk/core/game_role_info.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/core/user.h"
-#include "sdk/core/virnel_login_kit.h"
+#include "sdk/include/virnel_login_kit.h"
 
 namespace sdk {
 

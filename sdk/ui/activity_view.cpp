@@ -11,6 +11,7 @@
 #include "platform/ui/text_measurer.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
 
@@ -112,6 +113,7 @@ ui::Ref<ui::View> ActivityView::boxIn(ui::View& cover) {
 // ---- the wait box ---------------------------------------------------------------------
 
 void ActivityView::showWait(ui::View& host, const std::string& label, double /*offset*/) {
+  SDK_UI_ASSERT_MAIN_THREAD();
   // An earlier wait box of this object goes first, host touches restored.
   dismiss();
 
@@ -178,6 +180,7 @@ void ActivityView::showWait(ui::View& host, const std::string& label, double /*o
 void ActivityView::showRightResult(ui::View& host, const std::string& labelOne,
                                    const std::string& labelTwo, ui::Color labelTwoColor,
                                    const std::string& labelThr, double offset) {
+  SDK_UI_ASSERT_MAIN_THREAD();
   host.setUserInteractionEnabled(true);
   ui::Ref<ui::View> cover = coverFor(host);
   cover->setBackgroundColor(coverColor());
@@ -269,6 +272,7 @@ void ActivityView::closeResult(const ui::Ref<ui::View>& cover) {
 // ---- the error box ----------------------------------------------------------------------
 
 void ActivityView::showNetError(ui::View& host, const std::string& errMsg) {
+  SDK_UI_ASSERT_MAIN_THREAD();
   host.setUserInteractionEnabled(true);
   ui::Ref<ui::View> cover = coverFor(host);
 
@@ -318,6 +322,7 @@ void ActivityView::closeError(const ui::Ref<ui::View>& cover) {
 // ---- immediate close ----------------------------------------------------------------------
 
 void ActivityView::dismiss() {
+  SDK_UI_ASSERT_MAIN_THREAD();
   if (!bakgouView_) return;
   const ui::Ref<ui::View> cover = std::move(bakgouView_);
   bakgouView_.reset();

@@ -6,12 +6,13 @@
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/widgets/progress_hud.h"
-#include "sdk/core/manager_seams.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/user.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
 
@@ -76,6 +77,7 @@ OrvelsAlertView::OrvelsAlertView() {
 }
 
 ui::Ref<OrvelsAlertView> OrvelsAlertView::make() {
+  SDK_UI_ASSERT_MAIN_THREAD();
   return std::make_shared<OrvelsAlertView>();
 }
 
@@ -226,6 +228,7 @@ void OrvelsAlertView::OnWindowshow(ui::View& view) {
 }
 
 void OrvelsAlertView::showOnView(ui::View& view) {
+  SDK_UI_ASSERT_MAIN_THREAD();
   pinTo(view);
 }
 
@@ -267,7 +270,7 @@ void OrvelsAlertView::logOutForcedByService() {
   const bool wasLoggedIn = user.isLogined();
   user.setIsLogoutByUser(true);
   user.logoutCurUser();
-  if (const auto& dismissMenu = ManagerSeams::shared().dismissMenu) dismissMenu();
+  HandOvers::screens().dismissMenu();
   OrvelsWindow& overlay = OrvelsWindow::sharedInstance();
   overlay.dissmissWindow();
   if (ui::Window* window = overlay.getCurrentWindow()) {

@@ -14,8 +14,8 @@
 #include "platform/ui/window_scene.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/pelnor_manager.h"
-#include "sdk/ui/orvels_ui_seams.h"
 #include "sdk/ui/the_navi_controller.h"
+#include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
 
@@ -24,15 +24,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr double kScenesSince = 13;
-
-// The class-load hook of the SDK's UI: wires the manager's hand-overs to the
-// overlay, the alert and the progress HUD. Registered while the program
-// starts (in this file, so that every program that uses the overlay has it);
-// the application's entry point runs it before the launch.
-const bool kLoadHookRegistered = [] {
-  platform::addLoadHook("OrvelsUi", &OrvelsUiSeams::install);
-  return true;
-}();
 
 // A screen window as the overlay makes them: clear, full screen, flexible,
 // hidden, transparent.
@@ -56,7 +47,6 @@ OrvelsWindow& OrvelsWindow::sharedInstance() {
 
 OrvelsWindow::OrvelsWindow(ui::Ref<ui::Window> originalWindow)
     : ui::Window(ui::Screen::mainScreen().bounds()), originalWindow_(std::move(originalWindow)) {
-  (void)kLoadHookRegistered;
   prepareOverlayWindow(*this, overlayLevel());
   if (hasScenes()) {
     platform::DispatchQueue::main().after(kSceneAttachDelay,
@@ -85,6 +75,7 @@ void OrvelsWindow::attachToActiveScene(ui::Window& window) {
 // ---- show and dismiss ----------------------------------------------------------
 
 void OrvelsWindow::showWithRootViewController(ui::Ref<ui::ViewController> controller) {
+  SDK_UI_ASSERT_MAIN_THREAD();
   OrvelProduct& product = OrvelProduct::sharedInstance();
   if (product.hasShowLogin()) return;  // `controller` is discarded
   product.setHasShowLogin(true);
@@ -127,6 +118,7 @@ void OrvelsWindow::showWithRootViewController(ui::Ref<ui::ViewController> contro
 }
 
 void OrvelsWindow::dissmissWindow(const platform::Dictionary& dictionary) {
+  SDK_UI_ASSERT_MAIN_THREAD();
   OrvelProduct::sharedInstance().setHasShowLogin(false);
 
   if (loginWindow_) loginWindow_->setUserInteractionEnabled(false);
@@ -167,6 +159,7 @@ void OrvelsWindow::dissmissWindow(const platform::Dictionary& dictionary) {
 // ---- windows -------------------------------------------------------------------------
 
 ui::Window* OrvelsWindow::getCurrentWindow() const {
+  SDK_UI_ASSERT_MAIN_THREAD();
   return findCurrentWindow();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/view.h"
 #include "sdk/core/orvel_product.h"
+#include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
 
@@ -15,6 +16,7 @@ TheNaviController::TheNaviController(ui::Ref<ui::ViewController> rootViewControl
     : ui::NavigationController(std::move(rootViewController)) {}
 
 void TheNaviController::viewDidLoad() {
+  SDK_UI_ASSERT_MAIN_THREAD();
   ui::NavigationController::viewDidLoad();
   view().setBackgroundColor(ui::Color::clear());
 }

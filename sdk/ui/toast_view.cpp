@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
+#include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
 
@@ -22,6 +23,7 @@ ui::Ref<ui::Label> ToastView::toastWithString(const std::string& text, ui::View&
 }
 
 ui::Ref<ui::Label> ToastView::toastWithString(const std::string& text, ui::View& inView, float y) {
+  SDK_UI_ASSERT_MAIN_THREAD();
   const double width = ui::Screen::mainScreen().bounds().width();
   auto banner = ui::Label::make({0, y, width, 0}, text);
   banner->setFont(ui::Font::systemFontOfSize(14));

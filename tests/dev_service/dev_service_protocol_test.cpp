@@ -212,16 +212,14 @@ TEST_F(DevServiceTest, FaultKindsTable) {
 }
 
 TEST_F(DevServiceTest, FaultsThroughTheAdminRoute) {
-  const auto added =
-      post(service, "_dev/fault",
-           R"({"path": "v2/system/init", "kind": "refuse", "count": 1, "id": 40555})",
-           "application/json");
+  const auto added = testing::adminPost(
+      service, "fault", R"({"path": "v2/system/init", "kind": "refuse", "count": 1, "id": 40555})");
   EXPECT_EQ((*added.json())["result"], true);
   const auto refused = call(service, "v2/system/init", deviceParams("DEV-10"));
   ASSERT_TRUE(isRefusal(refused));
   EXPECT_EQ((*refused.json())["error"]["id"], 40555);
-  EXPECT_TRUE(isRefusal(post(service, "_dev/fault", R"({"kind": "nonsense"})")));
-  const auto journal = testing::get(service, "_dev/journal");
+  EXPECT_TRUE(isRefusal(testing::adminPost(service, "fault", R"({"kind": "nonsense"})")));
+  const auto journal = testing::adminGet(service, "journal");
   ASSERT_TRUE(journal.json());
   EXPECT_EQ(journal.json()->size(), 1u);  // admin requests are not journaled
 }
@@ -275,6 +273,17 @@ TEST(DevServiceLifecycle, StopIsIdempotentAndFreesThePort) {
   DevService again(options);
   EXPECT_TRUE(again.start());
   EXPECT_EQ(again.port(), port);
+}
+
+TEST(DevServiceLifecycle, APortInUseFailsToStart) {
+  DevService first;
+  ASSERT_TRUE(first.start());
+  ServiceOptions options;
+  options.port = first.port();
+  DevService second(options);
+  EXPECT_FALSE(second.start());
+  EXPECT_FALSE(second.running());
+  EXPECT_EQ((*call(first, "v2/system/init", deviceParams("PORT")).json())["result"], true);
 }
 
 }  // namespace

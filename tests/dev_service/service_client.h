@@ -25,19 +25,36 @@ struct Reply {
 };
 
 inline Reply post(const DevService& service, const std::string& path, const std::string& body,
-                  const std::string& contentType = "application/x-www-form-urlencoded") {
+                  const std::string& contentType = "application/x-www-form-urlencoded",
+                  const httplib::Headers& headers = {}) {
   httplib::Client client("127.0.0.1", service.port());
   client.set_read_timeout(5, 0);
-  auto result = client.Post(("/" + path).c_str(), body, contentType.c_str());
+  auto result = client.Post(("/" + path).c_str(), headers, body, contentType.c_str());
   if (!result) return {};
   return {result->status, result->body};
 }
 
-inline Reply get(const DevService& service, const std::string& path) {
+inline Reply get(const DevService& service, const std::string& path,
+                 const httplib::Headers& headers = {}) {
   httplib::Client client("127.0.0.1", service.port());
-  auto result = client.Get(("/" + path).c_str());
+  client.set_read_timeout(5, 0);
+  auto result = client.Get(("/" + path).c_str(), headers);
   if (!result) return {};
   return {result->status, result->body};
+}
+
+// The admin routes, with the service's per-run secret.
+inline httplib::Headers adminHeaders(const DevService& service) {
+  return {{std::string(kAdminSecretHeader), service.adminSecret()}};
+}
+
+inline Reply adminPost(const DevService& service, const std::string& route,
+                       const std::string& body) {
+  return post(service, "_dev/" + route, body, "application/json", adminHeaders(service));
+}
+
+inline Reply adminGet(const DevService& service, const std::string& route) {
+  return get(service, "_dev/" + route, adminHeaders(service));
 }
 
 // Posts `params` (a JSON object) encoded as the SDK encodes it.

@@ -1,6 +1,8 @@
 // Runs before every test process: the calling thread is the main thread,
-// time runs on the manual clock, and the app's sandbox is a fresh temporary
-// directory that is removed afterwards.
+// time runs on the manual clock, the app's sandbox is a fresh temporary
+// directory that is removed afterwards, and the keychain keeps its items in
+// that sandbox's files, never in the developer's Secret Service (tests that
+// need the Secret Service start a private one and say so explicitly).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +24,7 @@ std::filesystem::path makeTempSandbox() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  setenv("SDK_KEYCHAIN_STORE", "files", /*overwrite=*/1);
   auto& scheduler = platform::Scheduler::shared();
   scheduler.adoptCurrentThreadAsMain();
   scheduler.useManualClock();

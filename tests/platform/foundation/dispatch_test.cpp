@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <ostream>
@@ -22,11 +23,13 @@ Scheduler& sched() {
   return Scheduler::shared();
 }
 
-// Records "what@uptime", so each case states both order and time.
+// Records "what@time" (seconds since the case began), so each case states
+// both order and time, and a repeated run reads the same.
 struct Recorder {
   Events events;
+  Seconds origin = sched().uptime();
   void note(const std::string& what) {
-    events.push_back(stringf("%s@%g", what.c_str(), sched().uptime()));
+    events.push_back(stringf("%s@%g", what.c_str(), sched().uptime() - origin));
   }
   Task noting(std::string what) {
     return [this, what] { note(what); };
@@ -89,7 +92,7 @@ const SchedulerCase kSchedulerCases[] = {
      [](Recorder& r) {
        auto timer = RunLoopTimer::scheduled(1, true, Value(), [&r](RunLoopTimer&) { r.note("t"); });
        sched().advance(3.5);
-       r.note(stringf("next=%g", timer->fireDate()));
+       r.note(stringf("next=%g", timer->fireDate() - r.origin));
        timer->invalidate();
      },
      {"t@1", "t@2", "t@3", "next=4@3.5"}},
@@ -99,7 +102,7 @@ const SchedulerCase kSchedulerCases[] = {
        auto timer = RunLoopTimer::scheduled(1, true, Value(), [&r](RunLoopTimer&) { r.note("t"); });
        sched().skip(3.5);  // the process was stalled over three periods
        sched().drainMain();
-       r.note(stringf("next=%g", timer->fireDate()));
+       r.note(stringf("next=%g", timer->fireDate() - r.origin));
        sched().advance(1);
        timer->invalidate();
      },
@@ -191,6 +194,27 @@ const SchedulerCase kSchedulerCases[] = {
        r.note("end");
      },
      {"main@1", "from-global@1", "end@1"}},
+
+    // Background blocks due at an instant start only once the main blocks
+    // due then are queued, whatever their scheduling order.
+    {"BackgroundPostsLandBehindMainBlocksDueAtTheSameInstant",
+     [](Recorder& r) {
+       auto serial = DispatchQueue::makeSerial("test.same-instant");
+       auto timer = DispatchTimerSource::make(DispatchQueue::global());
+       timer->setTimer(1, 0);
+       timer->setHandler([&r] { DispatchQueue::main().async(r.noting("from-timer")); });
+       timer->resume();
+       serial->after(1, [&r] { DispatchQueue::main().async(r.noting("from-serial")); });
+       DispatchQueue::global().after(
+           1, [&r] { DispatchQueue::main().async(r.noting("from-global")); });
+       DispatchQueue::main().after(1, r.noting("m1"));
+       DispatchQueue::main().after(1, r.noting("m2"));
+       sched().advance(1);
+       timer->cancel();
+       // The pool runs the three background blocks at once: their order is free.
+       if (r.events.size() > 2) std::sort(r.events.begin() + 2, r.events.end());
+     },
+     {"m1@1", "m2@1", "from-global@1", "from-serial@1", "from-timer@1"}},
 
     {"SerialQueueWorkSettlesBetweenInstants",
      [](Recorder& r) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iomanip>
+#include <optional>
 
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/sandbox.h"
@@ -44,6 +46,75 @@ TEST(PropertyListTest, DatesKeepMicrosecondsInBinaryAndSecondsInXml) {
   const Value date(Date{1700000000.25});
   EXPECT_EQ(plist::read(plist::writeBinary(date)), date);
   EXPECT_EQ(plist::read(toBytes(plist::writeXml(date))), Value(Date{1700000000}));
+}
+
+// Seconds since 1970 as read back from a list the given form wrote.
+std::optional<double> readBack(const Date& date, bool binary) {
+  const Value value(Dictionary{{"when", Value(date)}});
+  const auto back = binary ? plist::read(plist::writeBinary(value))
+                           : plist::read(toBytes(plist::writeXml(value)));
+  if (!back || !back->get("when") || !back->get("when")->asDate()) return std::nullopt;
+  return back->get("when")->asDate()->since1970;
+}
+
+struct DateCase {
+  const char* what;
+  double since1970;
+  double xmlSince1970;  // XML keeps the second the date lies in
+};
+
+// 2001-01-01 is 978307200; the library's range is 32-bit seconds around it.
+constexpr DateCase kDateCases[] = {
+    {"2001 itself", 978307200.0, 978307200.0},
+    {"a microsecond after 2001", 978307200.000001, 978307200.0},
+    {"a microsecond before 2001", 978307199.999999, 978307199.0},
+    {"half a second before 2001", 978307199.5, 978307199.0},
+    {"a whole second before 2001", 978307199.0, 978307199.0},
+    {"a second and a half before 2001", 978307198.5, 978307198.0},
+    {"just under two seconds before 2001", 978307198.000001, 978307198.0},
+    {"a quarter second in 2023", 1700000000.25, 1700000000.0},
+    {"the first microsecond of a second in 2023", 1678307200.000001, 1678307200.0},
+    {"the last microsecond of a second in 2023", 1678307200.999999, 1678307200.0},
+    {"a microsecond before a second in 1966", -100000000.000001, -100000001.0},
+    {"before 1970 with a fraction", -123456789.654321, -123456790.0},
+    {"the earliest date", -1169176448.0, -1169176448.0},
+    {"a microsecond after the earliest date", -1169176447.999999, -1169176448.0},
+    {"the last microsecond of the latest second", 3125790847.999999, 3125790847.0},
+};
+
+// Exact comparison, printed to the microsecond and beyond when it fails.
+void expectSeconds(std::optional<double> actual, double expected) {
+  ASSERT_TRUE(actual);
+  EXPECT_EQ(*actual, expected) << std::fixed << std::setprecision(7) << "read back " << *actual
+                               << ", wrote " << expected;
+}
+
+TEST(PropertyListTest, DatesReadBackToTheMicrosecondInBinaryAndToTheSecondInXml) {
+  for (const DateCase& c : kDateCases) {
+    SCOPED_TRACE(c.what);
+    expectSeconds(readBack(Date{c.since1970}, true), c.since1970);
+    expectSeconds(readBack(Date{c.xmlSince1970}, true), c.xmlSince1970);
+    expectSeconds(readBack(Date{c.since1970}, false), c.xmlSince1970);
+  }
+}
+
+TEST(PropertyListTest, EveryMicrosecondAcrossTheRangeReadsBackInBinary) {
+  // A fixed spread of microsecond counts since 1970 over the whole range.
+  constexpr std::int64_t kFirst = -1169176448'000000, kLast = 3125790847'999999;
+  std::uint64_t state = 0x9e3779b97f4a7c15;
+  for (int i = 0; i < 2000; ++i) {
+    state = state * 6364136223846793005 + 1442695040888963407;
+    const auto micros = kFirst + static_cast<std::int64_t>((state >> 11) % (kLast - kFirst + 1));
+    const double since1970 = static_cast<double>(micros) / 1e6;
+    SCOPED_TRACE(micros);
+    expectSeconds(readBack(Date{since1970}, true), since1970);
+  }
+}
+
+TEST(PropertyListTest, DatesOutsideTheLibraryRangeAreClampedToIt) {
+  expectSeconds(readBack(Date{4e9}, true), 3125790847.999999);
+  expectSeconds(readBack(Date{-2e9}, true), -1169176448.0);
+  expectSeconds(readBack(Date{4e9}, false), 3125790847.0);
 }
 
 TEST(PropertyListTest, XmlRoundTripKeepsTypesAndOrder) {

@@ -2,135 +2,26 @@
 #include "platform/foundation/url_session.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "platform/foundation/dispatch.h"
+#include "url_session_fixture.h"
 
 namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-// What one completion delivered, collected on the main thread.
-struct Outcome {
-  std::optional<Bytes> data;
-  std::optional<HTTPURLResponse> response;
-  std::optional<URLError> error;
-  std::thread::id thread;
-  bool wasMainThread = true;
-
-  std::string body() const { return data ? toString(*data) : std::string(); }
-};
-
-// Counts completions and keeps the last one; completions hop to main first.
-class Recorder : public std::enable_shared_from_this<Recorder> {
- public:
-  URLSession::Completion completion() {
-    return [self = shared_from_this()](std::optional<Bytes> data,
-                                       std::optional<HTTPURLResponse> response,
-                                       std::optional<URLError> error) {
-      Outcome outcome{std::move(data), std::move(response), std::move(error),
-                      std::this_thread::get_id(), isMainThread()};
-      self->calls.fetch_add(1);
-      DispatchQueue::main().async([self, outcome = std::move(outcome)]() mutable {
-        self->outcome = std::move(outcome);
-        self->delivered += 1;
-      });
-    };
-  }
-
-  bool waitForDelivery(int count = 1) {
-    return Scheduler::shared().pumpUntil([&] { return delivered >= count; });
-  }
-
-  std::atomic<int> calls{0};
-  int delivered = 0;  // main thread only
-  Outcome outcome;    // main thread only
-};
-
-// A gate that server handlers wait on, so a test decides when they answer.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  void waitOpen() {
-    std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, 30s, [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
-
-int unusedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);  // nobody listens there now
-  return ntohs(address.sin_port);
-}
-
-class URLSessionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    server_.set_keep_alive_max_count(1);  // stop() then need not wait for idle connections
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() only stops a server that is already listening.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
-    ASSERT_TRUE(server_.is_running());
-  }
-
-  void TearDown() override {
-    gate_.open();
-    server_.stop();
-    thread_.join();
-  }
-
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
-  // Sends `request` through the shared session and waits for its completion.
-  Outcome send(URLRequest request) {
-    auto recorder = std::make_shared<Recorder>();
-    URLSession::shared().dataTask(std::move(request), recorder->completion())->resume();
-    EXPECT_TRUE(recorder->waitForDelivery());
-    EXPECT_TRUE(
-        Scheduler::shared().pumpUntil([] { return URLSession::shared().tasksInFlight() == 0; }));
-    EXPECT_EQ(recorder->calls.load(), 1);
-    return recorder->outcome;
-  }
-
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  Gate gate_;
-};
+using testing::Gate;
+using testing::Outcome;
+using testing::Recorder;
+using testing::send;
+using testing::unusedPort;
+using testing::URLSessionTest;
 
 TEST_F(URLSessionTest, PostBodyAndHeadersArriveAsSent) {
   std::mutex mutex;
@@ -278,7 +169,7 @@ TEST_F(URLSessionTest, UnusableAddressesFailWithoutTraffic) {
     hits.fetch_add(1);
     response.set_content("hit", "text/plain");
   });
-  const std::string port = std::to_string(port_);
+  const std::string port = std::to_string(local_.port());
   const std::vector<std::pair<std::string, long>> cases = {
       {"/v2/auth/login", -1002},                     // empty base address
       {"ftp://127.0.0.1:" + port + "/x", -1002},     // not HTTP
@@ -304,7 +195,7 @@ TEST_F(URLSessionTest, UnusableAddressesFailWithoutTraffic) {
 
 TEST_F(URLSessionTest, RedirectsAreFollowedButNotToCleartextElsewhere) {
   std::atomic<int> forbiddenHits{0};
-  const std::string port = std::to_string(port_);
+  const std::string port = std::to_string(local_.port());
   server_.Get("/old", [](const httplib::Request&, httplib::Response& response) {
     response.set_redirect("/new");
   });

@@ -1,6 +1,7 @@
 #include "platform/foundation/user_defaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +113,34 @@ TEST_F(UserDefaultsTest, CorruptedFileGivesEmptyDefaultsAndOneLogLine) {
   UserDefaults::resetStandardForTesting();
   EXPECT_TRUE(UserDefaults::standard().boolForKey("after"));
   EXPECT_EQ(log.count("damaged defaults file"), 1u);
+}
+
+// A binary list whose dictionary key is a UTF-16 string holding U+0000 used
+// to abort the process inside the property-list library at every launch.
+TEST_F(UserDefaultsTest, AHostileBinaryFileIsSetAsideLikeAnyDamagedOne) {
+  const char* root = std::getenv("SDK_SOURCE_DIR");
+  const fs::path tests =
+      root && *root ? fs::path(root) / "tests" : fs::path(__FILE__).parent_path() / ".." / "..";
+  const auto hostile =
+      FileManager::contentsAtPath(tests / "fixtures/plist/utf16-key-with-nul.bplist");
+  ASSERT_TRUE(hostile);
+  ASSERT_TRUE(FileManager::writeAtomically(defaultsFile(), *hostile));
+  LogCapture log;
+  EXPECT_TRUE(UserDefaults::standard().dictionaryRepresentation().empty());
+  EXPECT_EQ(log.count("damaged defaults file"), 1u);
+  EXPECT_EQ(FileManager::contentsAtPath(defaultsFile().string() + ".damaged"), hostile);
+  UserDefaults::standard().setBool("after", true);
+  UserDefaults::resetStandardForTesting();
+  EXPECT_TRUE(UserDefaults::standard().boolForKey("after"));
+}
+
+TEST_F(UserDefaultsTest, AFileReadableByOthersIsNarrowedToItsOwner) {
+  ASSERT_TRUE(FileManager::writeAtomically(
+      defaultsFile(), plist::writeBinary(Value(Dictionary{{"k", Value("v")}})), 0644));
+  EXPECT_EQ(UserDefaults::standard().stringForKey("k"), "v");
+  struct stat info {};
+  ASSERT_EQ(::stat(defaultsFile().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(UserDefaultsTest, AFileThatIsNotADictionaryCountsAsDamaged) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "value_printer.h"
 
@@ -221,6 +223,86 @@ TEST(ValueTest, DictionaryKeepsInsertionOrderAndPlaceOnReplace) {
   d.merge(Dictionary{{"b", Value(5)}, {"z", Value(6)}});
   EXPECT_EQ(d.keys(), (std::vector<std::string>{"b", "c", "y", "z"}));
   EXPECT_EQ(*d.get("b"), Value(5));
+}
+
+// Keys in a scrambled, repeatable order, so insertion order is not sorted order.
+std::vector<std::string> scrambledKeys(std::size_t count) {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < count; ++i) keys.push_back("k" + std::to_string((i * 7919) % 100003));
+  return keys;
+}
+
+// Sizes around the point where a dictionary starts indexing its keys, and well past it.
+TEST(ValueTest, DictionariesOfEverySizeKeepOrderLookupsReplacementAndRemoval) {
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{15}, Dictionary::kIndexThreshold,
+        Dictionary::kIndexThreshold + 1, std::size_t{18}, std::size_t{100}, std::size_t{5000}}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::vector<std::string> keys = scrambledKeys(size);
+    Dictionary d;
+    for (std::size_t i = 0; i < size; ++i) d.set(keys[i], Value(static_cast<long long>(i)));
+    ASSERT_EQ(d.keys(), keys);
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(describe(d.get(keys[i])), std::to_string(i));
+    EXPECT_FALSE(d.contains("absent"));
+
+    // Replacing keeps the place; a copy is equal and independent.
+    d.set(keys[size / 2], Value("replaced"));
+    EXPECT_EQ(d.keys(), keys);
+    EXPECT_EQ(*d.get(keys[size / 2]), Value("replaced"));
+    const Dictionary copy = d;
+    EXPECT_EQ(copy, d);
+
+    // Removing every third key keeps the order of the rest.
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i % 3 == 0) {
+        EXPECT_TRUE(d.erase(keys[i]));
+        EXPECT_FALSE(d.erase(keys[i]));
+      } else {
+        kept.push_back(keys[i]);
+      }
+    }
+    EXPECT_EQ(d.keys(), kept);
+    for (std::size_t i = 0; i < size; ++i) {
+      const Value* value = d.get(keys[i]);
+      if (i % 3 == 0) {
+        EXPECT_EQ(value, nullptr) << keys[i];
+      } else if (i != size / 2) {
+        EXPECT_EQ(describe(value), std::to_string(i)) << keys[i];
+      }
+    }
+    EXPECT_EQ(copy.size(), size);
+    EXPECT_TRUE(copy.contains(keys[0]));  // erased from the original only
+
+    // A removed key comes back at the end; operator[] appends a null.
+    d.set(keys[0], Value(true));
+    d["new"];
+    kept.push_back(keys[0]);
+    kept.push_back("new");
+    EXPECT_EQ(d.keys(), kept);
+    EXPECT_EQ(*d.get(keys[0]), Value(true));
+    EXPECT_TRUE(d.get("new")->isNull());
+    // Erasing through a key that views the entry's own string.
+    EXPECT_TRUE(d.erase(d.begin()->first));
+    kept.erase(kept.begin());
+    EXPECT_EQ(d.keys(), kept);
+    for (const auto& key : kept) EXPECT_TRUE(d.contains(key)) << key;
+  }
+}
+
+TEST(ValueTest, ADictionaryShrinkingAndGrowingAgainFindsEveryKey) {
+  const std::vector<std::string> keys = scrambledKeys(40);
+  Dictionary d;
+  for (const auto& key : keys) d.set(key, Value(key));
+  for (std::size_t i = 0; i < 35; ++i) EXPECT_TRUE(d.erase(keys[i]));
+  EXPECT_EQ(d.keys(), std::vector<std::string>(keys.begin() + 35, keys.end()));
+  for (std::size_t i = 0; i < 35; ++i) d.set(keys[i], Value(keys[i]));
+  EXPECT_EQ(d.size(), 40u);
+  for (const auto& key : keys) EXPECT_EQ(describe(d.get(key)), key);
+  Dictionary merged;
+  merged.merge(d);
+  merged.merge(d);
+  EXPECT_EQ(merged.keys(), d.keys());
 }
 
 TEST(ValueTest, AssigningAChildToItsParentIsSafe) {

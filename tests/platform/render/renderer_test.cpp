@@ -10,11 +10,15 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/render/text_painter.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/pango_text_measurer.h"
 #include "platform/ui/progress_view.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/simulator.h"
+#include "platform/ui/text_direction.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/web/web_engine.h"
@@ -312,6 +316,109 @@ TEST_F(RendererTest, WidgetGallery) {
   EXPECT_LT(centre.r + centre.g + centre.b, 1.0) << centre.describe();
 }
 
+// --- toolkit details every screen shows -----------------------------------------
+
+TEST_F(RendererTest, ScrollingViewsClipWhatLiesOutsideTheirBounds) {
+  auto root = canvas();
+  auto scroll = ui::ScrollView::make({10, 10, 40, 40});
+  auto content = ui::View::make({0, 0, 40, 80});
+  content->setBackgroundColor(kBlue);
+  scroll->addSubview(content);
+  root->addSubview(scroll);
+  const RenderedImage image = renderer.renderView(*root);
+  EXPECT_TRUE(near(image.pixel(30, 45), kBlue)) << "inside the scroll view";
+  EXPECT_TRUE(near(image.pixel(30, 60), kWhite)) << "below it: clipped";
+}
+
+TEST_F(RendererTest, RightToLeftTextTakesTheRightEdgeWhenNatural) {
+  struct Case {
+    const char* text;
+    ui::TextAlignment alignment;
+    bool inkLeft, inkRight;
+  };
+  const Case cases[] = {
+      {"رسالة", ui::TextAlignment::Natural, false, true},
+      {"رسالة", ui::TextAlignment::Left, true, false},
+      {"Note", ui::TextAlignment::Natural, true, false},
+      {"Note", ui::TextAlignment::Right, false, true},
+  };
+  for (const Case& c : cases) {
+    auto root = canvas();
+    auto label = ui::Label::make({0, 0, 100, 30}, c.text);
+    label->setFont(ui::Font::systemFontOfSize(14));
+    label->setTextAlignment(c.alignment);
+    root->addSubview(label);
+    auto field = ui::TextField::make({0, 50, 100, 30});
+    field->setText(c.text);
+    field->setFont(ui::Font::systemFontOfSize(14));
+    field->setTextAlignment(c.alignment);
+    root->addSubview(field);
+    const RenderedImage image = renderer.renderView(*root);
+    for (double top : {0.0, 50.0}) {
+      const std::string what =
+          std::string(c.text) + (top == 0 ? " label " : " field ") + ui::alignmentName(c.alignment);
+      EXPECT_EQ(countInk(image, 1, {0, top, 30, 30}, kWhite) > 0, c.inkLeft) << what;
+      EXPECT_EQ(countInk(image, 1, {70, top, 30, 30}, kWhite) > 0, c.inkRight) << what;
+    }
+  }
+}
+
+TEST_F(RendererTest, TheStatusBarDrawsItsTextOverTheContentWithoutABand) {
+  struct Case {
+    Color content;
+    Color ink;
+  };
+  for (const Case& c : {Case{kWhite, Color::black()}, Case{Color::rgb255(20, 30, 40), kWhite}}) {
+    auto window = ui::Window::make(ui::Screen::mainScreen().bounds());
+    window->setBackgroundColor(c.content);
+    window->makeKeyAndVisible();
+    simulator.runUntilIdle();
+    const Renderer screen{RenderOptions{2, true, false, false}};
+    const RenderedImage image = screen.renderScreen();
+    // Left of the time, under the bar: the content's own colour.
+    EXPECT_TRUE(near(at(image, 2, {20, 10}), c.content)) << at(image, 2, {20, 10}).describe();
+    // The time in the middle, readable on the content.
+    EXPECT_GT(countNear(image, 2, {160, 0, 55, 20}, c.ink, 0.3), 20) << c.content.describe();
+  }
+}
+
+// A notch phone turned to landscape, every orientation allowed.
+class NotchLandscapeTest : public ::testing::Test {
+ protected:
+  static ui::Simulator::Options anyOrientation() {
+    ui::Simulator::Options options;
+    options.supportedOrientations = ui::OrientationMask::All;
+    return options;
+  }
+  void SetUp() override { ui::TextMeasurer::install(std::make_shared<ui::PangoTextMeasurer>()); }
+  void TearDown() override { ui::TextMeasurer::install(nullptr); }
+  ui::Simulator phone{ui::SimulatedDevice::iPhoneX(), anyOrientation()};
+};
+
+TEST_F(NotchLandscapeTest, TheKeyboardLabelsItsKeysInsideTheSafeArea) {
+  phone.rotate(ui::DeviceOrientation::LandscapeLeft);
+  auto window = ui::Window::make(ui::Screen::mainScreen().bounds());
+  window->setBackgroundColor(Color::rgb255(20, 30, 40));
+  auto field = ui::TextField::make({100, 40, 300, 40});
+  window->addSubview(field);
+  window->makeKeyAndVisible();
+  phone.runUntilIdle();
+  ASSERT_TRUE(field->becomeFirstResponder());
+  for (const auto& key : ui::Keyboard::shared().keys()) {
+    ui::TextAttributes attributes;
+    attributes.font = ui::Font::systemFontOfSize(15);
+    EXPECT_EQ(TextPainter::missingGlyphCount(ui::AttributedString(key.label, attributes)), 0)
+        << key.label;
+  }
+  const Renderer screen{RenderOptions{2, true, true, true}};
+  const RenderedImage image = screen.renderScreen();
+  EXPECT_TRUE(image.writePNG(artifactsDir() / "keyboard-iPhoneX-landscape.png"));
+  // Beside the notch (the left 44 points) the keyboard shows no keys.
+  const Rect keyboard = ui::Keyboard::shared().endFrame();
+  EXPECT_EQ(countNear(image, 2, {0, keyboard.minY(), 44, keyboard.height()}, kWhite, 0.1), 0);
+  field->resignFirstResponder();
+}
+
 // --- the sample screen -----------------------------------------------------------
 
 struct SampleCase {
@@ -321,7 +428,9 @@ struct SampleCase {
   bool chinese;
 };
 
-void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SampleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SampleScreenPNGTest : public ::testing::TestWithParam<SampleCase> {
  protected:

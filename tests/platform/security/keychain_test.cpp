@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/security/secret_service_store.h"
+#include "platform/security/store_record.h"
 
 namespace platform::security {
 
@@ -358,6 +361,68 @@ TEST_F(KeychainTest, StatusTextNamesTheCode) {
   EXPECT_EQ(statusText(KeychainStatus::ItemNotFound), "ItemNotFound (-25300)");
   EXPECT_EQ(statusText(KeychainStatus::Success), "Success (0)");
   EXPECT_EQ(statusText(static_cast<KeychainStatus>(-1)), "Unknown (-1)");
+}
+
+// --- the store record ---------------------------------------------------------
+
+TEST_F(KeychainTest, TestProgramsKeepItemsInFiles) {
+  EXPECT_EQ(KeychainSettings::fromEnvironment().preference, KeychainStorePreference::FilesOnly);
+  EXPECT_EQ(keychain.storeKind(), KeychainStoreKind::Files);
+}
+
+TEST_F(KeychainTest, ASandboxRecordedAsSecretServiceIsUnreadableWithFilesOnly) {
+  // Recorded by a launch that used the Secret Service; this one may not.
+  ASSERT_TRUE(StoreRecord::writeSecretService(keychain.directory(), std::string(32, 'a')));
+  KeychainSettings filesOnly;
+  filesOnly.preference = KeychainStorePreference::FilesOnly;
+  Keychain relaunched(keychain.directory(), filesOnly);
+  EXPECT_EQ(relaunched.storeKind(), KeychainStoreKind::Unavailable);
+  EXPECT_EQ(relaunched.add(kDeviceId, toBytes("id")), KeychainStatus::IOError);
+  EXPECT_EQ(relaunched.copyData(kDeviceId, nullptr), KeychainStatus::IOError);
+  EXPECT_FALSE(fs::exists(relaunched.itemPath(kDeviceId)));
+}
+
+TEST_F(KeychainTest, AStoreRecordThatCannotBeUnderstoodMakesTheKeychainUnreadable) {
+  const fs::path record = keychain.directory() / StoreRecord::kFileName;
+  const std::pair<const char*, std::string> records[] = {
+      {"empty", ""},
+      {"garbage", "hello"},
+      {"unknown store", "store=cloud\nsandbox=" + std::string(32, 'a') + "\n"},
+      {"short id", "store=secret-service\nsandbox=abc\n"},
+      {"id not hex", "store=secret-service\nsandbox=" + std::string(32, 'z') + "\n"},
+      {"no final newline", "store=secret-service\nsandbox=" + std::string(32, 'a')},
+  };
+  for (const auto& [why, contents] : records) {
+    SCOPED_TRACE(why);
+    fs::create_directories(keychain.directory());
+    overwrite(record, toBytes(contents));
+    Keychain relaunched(keychain.directory());
+    LogCapture log;
+    EXPECT_EQ(relaunched.copyData(kDeviceId, nullptr), KeychainStatus::IOError);
+    EXPECT_TRUE(log.contains("cannot be read; the keychain is unreadable"));
+  }
+  // Not a file at all.
+  fs::remove(record);
+  fs::create_directories(record);
+  Keychain relaunched(keychain.directory());
+  EXPECT_EQ(relaunched.storeKind(), KeychainStoreKind::Unavailable);
+}
+
+TEST(SecretServiceAttributeTest, KeysBecomeUtf8TextWithoutMerging) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"vaDerere.device.deviceid", "vaDerere.device.deviceid"},
+      {"中文", "中文"},
+      {"100%", "100%25"},
+      {std::string("a\0b", 3), "a%00b"},
+      {"\xff", "%FF"},
+      {"\xe4\xb8", "%E4%B8"},                // cut short
+      {"\xc0\xaf", "%C0%AF"},                // overlong "/"
+      {"\xed\xa0\x80", "%ED%A0%80"},         // a UTF-16 surrogate
+      {"\xf4\x90\x80\x80", "%F4%90%80%80"},  // past U+10FFFF
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(SecretServiceStore::attributeText(bytes), text);
+  }
 }
 
 // --- threads ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/widgets/web_image.h"
 #include "test_images.h"
+#include "tests/support/local_http_server.h"
 
 namespace platform::widgets {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 class WebImageSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.set_keep_alive_max_count(1);
     server_.Get("/head@2x.png", [](const httplib::Request&, httplib::Response& response) {
       const Bytes png = testing::pngBytes(6, 4, 10, 20, 30);
       response.set_content(std::string(png.begin(), png.end()), "image/png");
@@ -29,28 +29,15 @@ class WebImageSessionTest : public ::testing::Test {
       const Bytes png = testing::pngBytes(6, 4, 10, 20, 30);
       response.set_content(std::string(png.begin(), png.end()), "image/png");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
-    ASSERT_TRUE(server_.is_running());
+    ASSERT_TRUE(local_.start());
     WebImageManager::shared().setFetcher(nullptr);
     WebImageManager::shared().clearCache();
   }
-  void TearDown() override {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  void TearDown() override { local_.stop(); }
+  std::string url(const std::string& path) const { return local_.url(path); }
 
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
+  test_support::LocalHttpServer local_;
+  httplib::Server& server_ = local_.server();
   std::shared_ptr<ui::Image> placeholder = ui::Image::solidColor({1, 1}, ui::Color::gray());
 };
 

@@ -255,14 +255,14 @@ TEST_P(InitSuccessSequence, ComesBeforeTheReceiptUpload) {
   auto init = std::make_shared<Init>();
   init->timeline = &timeline;
   sdk::VirnelLoginKit::setFunctionCallback(init);
-  auto& seams = sdk::ManagerSeams::shared();
-  seams.hideAllHUDs = [&] {
-    timeline.push_back("hideAllHUDs");  // the hub's first step
-    CallLog::shared().clear();
-  };
-  seams.uploadHistoryTransaction = [&] {
-    timeline.push_back("upload");
-    for (const auto& name : CallLog::shared().names()) timeline.push_back(name);
+  handOvers.calls.listener = [&](const test_support::HandOverCalls::Call& call) {
+    if (call.name == "hideAllHUDs") {
+      timeline.push_back("hideAllHUDs");  // the hub's first step
+      CallLog::shared().clear();
+    } else if (call.name == "uploadHistoryTransaction") {
+      timeline.push_back("upload");
+      for (const auto& name : CallLog::shared().names()) timeline.push_back(name);
+    }
   };
   platform::LogCapture log;
 
@@ -299,24 +299,28 @@ TEST_F(CallbackHelper, EveryInitSuccessTellsTheGameAndTheServicesAgain) {
 }
 
 TEST_F(CallbackHelper, FloatingButtonFollowsALoginOpenedWithTheMenuFlag) {
-  std::vector<std::pair<bool, double>> shown;
-  sdk::ManagerSeams::shared().showFloatButton = [&](bool left, double y) {
-    shown.emplace_back(left, y);
+  const auto shown = [this] {
+    std::vector<std::pair<bool, double>> buttons;
+    for (const auto& call : handOvers.calls.calls()) {
+      if (call.name != "showFloatButton") continue;
+      buttons.emplace_back(call.args.get("left")->boolValue(), call.args.get("y")->doubleValue());
+    }
+    return buttons;
   };
   sdk::VirnelLoginKit::loginWithMenuShow(true);  // opens the login screen
   logIn();
   post(sdk::kConstLogin);
   advance(2.0);
-  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(shown().empty());
   advance(0.1);
-  EXPECT_EQ(shown, (std::vector<std::pair<bool, double>>{{true, 40.0}}));
+  EXPECT_EQ(shown(), (std::vector<std::pair<bool, double>>{{true, 40.0}}));
 
   // Logged out within 2.1 s: no button.
   post(sdk::kConstLogin);
   sdk::VirnelLoginKit::logout();
   platform::LogCapture log;
   advance(2.1);
-  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown().size(), 1u);
   EXPECT_TRUE(log.contains("+[PelnorManager showFloatButtonIsLeft:buttonOriginalY:]notlogin"));
 }
 
@@ -325,7 +329,7 @@ TEST_F(CallbackHelper, NoFloatingButtonWithoutTheMenuFlag) {
   logIn();
   post(sdk::kConstLogin);
   advance(5);
-  EXPECT_EQ(sdk::SeamRecorder::shared().count("showFloatButton"), 0u);
+  EXPECT_EQ(handOvers.calls.count("showFloatButton"), 0u);
 }
 
 // The helper is created before anything else exists (SetUp); the manager

@@ -204,16 +204,19 @@ TEST(GameRoleInfoTest, SettersTurnAnythingIntoText) {
 TEST(DataToolTest, CreatesTheDataSingletonsInOrder) {
   HostBundle bundle;
   std::vector<std::string> order;
-  auto& seams = sdk::StartupSeams::shared();
+  auto startup = std::make_shared<test_support::ScriptedStartupServices>();
   platform::LogCapture log;
-  seams.createSessionStore = [&] {
+  startup->onCreateSessionStore = [&] {
     order.push_back("User");
     EXPECT_FALSE(log.contains("Version"));
   };
-  seams.createDeviceIdentity = [&] {
+  startup->onCreateDeviceIdentity = [&] {
     order.push_back("OrvelsDevice");
     EXPECT_TRUE(log.contains("Version 2.0.4.3"));
   };
+  sdk::HandOverSet set;
+  set.startup = startup;
+  sdk::HandOvers::install(set);
   auto& tool = sdk::DataTool::sharedInstance();
   EXPECT_EQ(order, (std::vector<std::string>{"User", "OrvelsDevice"}));
   EXPECT_EQ(&sdk::DataTool::product(), &OrvelProduct::sharedInstance());

@@ -21,11 +21,11 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/call_log.h"
-#include "sdk/core/manager_seams.h"
 #include "sdk/core/pelnor_manager.h"
-#include "sdk/core/startup_seams.h"
+#include "sdk/core/sdk_wiring.h"
 #include "sdk/core/user.h"
-#include "sdk/core/virnel_login_kit.h"
+#include "sdk/include/virnel_login_kit.h"
+#include "tests/support/recording_hand_overs.h"
 
 namespace manager_test {
 
@@ -152,10 +152,12 @@ class ManagerServiceTest : public ::testing::Test {
       installBundle();
     }
     platform::services::CallLog::shared().clear();
+    handOvers.install();
   }
   void TearDown() override {
     platform::Scheduler::shared().settle();
     service.stop();
+    sdk::HandOvers::install({});  // the fakes go with the fixture
   }
 
   // The main bundle, its "mainurl" pointing at `mainUrl` (default: the service).
@@ -172,6 +174,7 @@ class ManagerServiceTest : public ::testing::Test {
   void launch() {
     game = std::make_shared<Game>();
     delegate = std::make_shared<HostDelegate>(game);
+    sdk::registerSdkLoad(handOvers.set());
     platform::ApplicationMain(0, nullptr, [this] { return delegate; });
     advance(0.2);  // the empty push token opens the product gate
     ASSERT_TRUE(waitFor([&] { return game->heard.count("qgSDKInitDone") >= 1; }))
@@ -192,11 +195,10 @@ class ManagerServiceTest : public ::testing::Test {
   std::size_t requests(std::string_view path) const { return service.requestCount(path); }
 
   // The calls that reached the manager's hand-overs, by name.
-  static std::vector<std::string> seamCalls() {
-    std::vector<std::string> names;
-    for (const auto& call : sdk::SeamRecorder::shared().calls()) names.push_back(call.seam);
-    return names;
-  }
+  std::vector<std::string> seamCalls() const { return handOvers.calls.names(); }
+
+  // Recording fakes of the screen coordinator, overlay, alerts, purchases.
+  test_support::RecordingHandOvers handOvers;
 
   dev_service::DevService service;
   std::shared_ptr<Game> game;

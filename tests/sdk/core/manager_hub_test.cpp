@@ -24,10 +24,13 @@ class Hub : public ManagerServiceTest {
   void SetUp() override {
     ManagerServiceTest::SetUp();
     sdk::PelnorManager::defaultManager();
-    auto& seams = sdk::ManagerSeams::shared();
-    seams.hideAllHUDs = [this] { timeline.push_back("hideAllHUDs"); };
-    seams.showGuestBindTipView = [this] { timeline.push_back("showGuestBindTipView"); };
-    seams.uploadHistoryTransaction = [this] { timeline.push_back("upload"); };
+    handOvers.calls.listener = [this](const test_support::HandOverCalls::Call& call) {
+      if (call.name == "uploadHistoryTransaction") {
+        timeline.push_back("upload");
+      } else if (call.name == "hideAllHUDs" || call.name == "showGuestBindTipView") {
+        timeline.push_back(call.name);
+      }
+    };
     everything = platform::NotificationCenter::defaultCenter().addObserver(
         "", [this](const platform::Notification& n) {
           if (n.name != sdk::kNotificationSdk) {

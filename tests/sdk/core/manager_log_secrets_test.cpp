@@ -10,7 +10,7 @@
 #include "manager_fixture.h"
 #include "platform/foundation/log.h"
 #include "sdk/core/orvels_key_chain_manager.h"
-#include "sdk/core/virnel_role_info.h"
+#include "sdk/include/virnel_role_info.h"
 
 namespace manager_test {
 namespace {

@@ -143,22 +143,21 @@ TEST_F(QuickStart, AnyReValidationFailureFallsBackToAGuestLogin) {
 
 TEST_F(QuickStart, GuestRefusalShowsTheServerMessageAndTellsNobody) {
   ASSERT_NO_FATAL_FAILURE(launch());
-  std::vector<sdk::AlertRequest> alerts;
-  sdk::ManagerSeams::shared().showAlert = [&](const sdk::AlertRequest& a) { alerts.push_back(a); };
+  const auto alerts = [this] { return handOvers.alerts->alerts(); };
   service.scriptFault(kRegisterVisitor, Fault{FaultKind::Refuse, 1, 40000, "Too many guests"});
   sdk::VirnelLoginKit::fastlyStartGame();
-  ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
-  EXPECT_EQ(alerts[0].title, "Message");
-  EXPECT_EQ(alerts[0].message, "Too many guests");
-  EXPECT_EQ(alerts[0].button, "OK");
-  EXPECT_EQ(alerts[0].tag, 0);
+  ASSERT_TRUE(waitFor([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alerts()[0].title, "Message");
+  EXPECT_EQ(alerts()[0].message, "Too many guests");
+  EXPECT_EQ(alerts()[0].button, "OK");
+  EXPECT_EQ(alerts()[0].tag, 0);
 
   // A transport failure is silent.
   service.scriptFault(kRegisterVisitor, Fault{FaultKind::CloseConnection, 2});
   sdk::VirnelLoginKit::fastlyStartGame();
   ASSERT_TRUE(waitFor([&] { return requests(kRegisterVisitor) == 3; }));
   platform::Scheduler::shared().settle();
-  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts().size(), 1u);
   EXPECT_EQ(game->heard.count("loginUid"), 0u);
   EXPECT_FALSE(sdk::VirnelLoginKit::userID());
 }

@@ -8,16 +8,17 @@
 #include "net_fixture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/services/apps_flyer.h"
 #include "platform/services/call_log.h"
 #include "sdk/core/data_tool.h"
 #include "sdk/core/game_role_info.h"
-#include "sdk/core/manager_seams.h"
 #include "sdk/core/orvels_message.h"
 #include "sdk/core/pelnor_manager.h"
-#include "sdk/core/startup_seams.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/core/user.h"
-#include "sdk/core/virnel_login_kit.h"
+#include "sdk/include/virnel_login_kit.h"
+#include "tests/support/recording_hand_overs.h"
+#include "tests/support/scripted_transport.h"
 
 namespace {
 
@@ -26,10 +27,14 @@ using platform::Value;
 using sdk::PelnorManager;
 using Names = std::vector<std::string>;
 
+// The recording fakes of the hand-overs, installed by the fixture.
+test_support::RecordingHandOvers& fakes() {
+  static auto* handOvers = new test_support::RecordingHandOvers();
+  return *handOvers;
+}
+
 Names seamCalls() {
-  Names names;
-  for (const auto& call : sdk::SeamRecorder::shared().calls()) names.push_back(call.seam);
-  return names;
+  return fakes().calls.names();
 }
 
 sdk::GameRoleInfo roleNamed(const char* id) {
@@ -84,9 +89,20 @@ class ManagerOperations : public ::testing::Test {
  protected:
   void SetUp() override {
     sdk::testing::installMainBundle({}, {});
+    fakes().install();
+    // No request of these tests reaches a network.
+    sdk::OrvelsNetManager::sharedInstance().setTransport(transport);
     sdk::TolvennCallbackHelper::sharedInstance();  // and the manager, as at start-up
-    sdk::SeamRecorder::shared().clear();
+    fakes().calls.clear();
   }
+  void TearDown() override {
+    PelnorManager::defaultManager().endTimer();  // a login starts the online report
+    platform::Scheduler::shared().settle();
+    sdk::OrvelsNetManager::sharedInstance().setTransport(nullptr);
+  }
+
+  std::shared_ptr<test_support::ScriptedTransport> transport =
+      std::make_shared<test_support::ScriptedTransport>();
 
   static void logInAGuest() {
     auto guest = std::make_shared<sdk::CurUserModel>();
@@ -101,7 +117,7 @@ class ManagerOperations : public ::testing::Test {
 TEST_F(ManagerOperations, BeforeLoginEachOperationOnlyLogsItsRefusal) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.entryLog);
-    sdk::SeamRecorder::shared().clear();
+    fakes().calls.clear();
     platform::LogCapture log;
     EXPECT_EQ(row.call(), row.refusedResult);
     const auto lines = log.lines();
@@ -116,7 +132,7 @@ TEST_F(ManagerOperations, WithAUserEachOperationReachesItsHandOver) {
   logInAGuest();
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.entryLog);
-    sdk::SeamRecorder::shared().clear();
+    fakes().calls.clear();
     platform::LogCapture log;
     EXPECT_EQ(row.call(), row.loggedInResult);
     EXPECT_TRUE(log.contains(row.entryLog));
@@ -147,22 +163,21 @@ TEST_F(ManagerOperations, ReadersBeforeAndAfterLogin) {
 
 TEST_F(ManagerOperations, BindingEntriesOnlyActOnTypeOne) {
   logInAGuest();
-  std::vector<sdk::AlertRequest> alerts;
-  sdk::ManagerSeams::shared().showAlert = [&](const sdk::AlertRequest& a) { alerts.push_back(a); };
   platform::LogCapture log;
   PelnorManager::bindAccountType(1);
   EXPECT_TRUE(log.contains("nothing was shown"));
   PelnorManager::unbindAccount(1);
+  const std::vector<sdk::AlertRequest> alerts = fakes().alerts->alerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].title, "Message");
   EXPECT_EQ(alerts[0].message, " You Will Not Be Able To Unbind After This.");
   EXPECT_EQ(alerts[0].button, "OK");
 
-  sdk::SeamRecorder::shared().clear();
+  fakes().calls.clear();
   PelnorManager::bindAccountType(2);
   PelnorManager::unbindAccount(0);
   EXPECT_EQ(seamCalls(), (Names{"definesPresentationContext", "definesPresentationContext"}));
-  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(fakes().alerts->alerts().size(), 1u);
 }
 
 TEST_F(ManagerOperations, RoleReportWithoutAUserStillUpdatesTheSharedRecord) {
@@ -198,23 +213,21 @@ TEST_F(ManagerOperations, LoginEntryChoosesConsentOrLoginScreen) {
     if (c.styleTip) style.set("privacyPolicyTip", *c.styleTip);
     sdk::testing::installMainBundle({}, style);
     platform::UserDefaults::standard().setBool("PrivacyPolicyTip", c.accepted);
-    sdk::SeamRecorder::shared().clear();
+    fakes().calls.clear();
     sdk::VirnelLoginKit::loginWithMenuShow(true);
     EXPECT_EQ(seamCalls(), (Names{"setIsMuDisPlay", c.screen}));
-    EXPECT_TRUE(sdk::ManagerSeams::shared().isMuDisPlay());
+    EXPECT_TRUE(fakes().screens->isMuDisPlay());
   }
 }
 
 TEST_F(ManagerOperations, LoginEntryWhileLoggedInAnnouncesTheLoginOnTheCallersThread) {
-  // Only the announcement matters here: no login work behind it.
-  sdk::StartupSeams::shared().loginSuccess = [](const platform::Notification&) {};
   logInAGuest();
   std::vector<std::thread::id> heard;
   auto observer = platform::NotificationCenter::defaultCenter().addObserver(
       sdk::kConstLogin,
       [&](const platform::Notification&) { heard.push_back(std::this_thread::get_id()); });
   platform::LogCapture log;
-  sdk::SeamRecorder::shared().clear();
+  fakes().calls.clear();
   std::thread game([] { sdk::VirnelLoginKit::loginWithMenuShow(true); });
   game.join();
   ASSERT_EQ(heard.size(), 1u);
@@ -230,12 +243,12 @@ TEST_F(ManagerOperations, Switches) {
   };
   for (const Case c :
        {Case{2, 0}, Case{24, 0}, Case{0, 1}, Case{8, 1}, Case{16, 1}, Case{26, 1}, Case{30, 1}}) {
-    sdk::SeamRecorder::shared().clear();
+    fakes().calls.clear();
     EXPECT_EQ(PelnorManager::setPlatformOrientation(c.mask), c.result) << c.mask;
     EXPECT_EQ(seamCalls().size(), c.result == 0 ? 1u : 0u) << c.mask;
   }
   sdk::VirnelLoginKit::setNeedAutoLogin(false);
-  EXPECT_FALSE(sdk::ManagerSeams::shared().needAutoLogin());
+  EXPECT_FALSE(fakes().screens->needAutoLogin());
   PelnorManager::facebukLoginEnable(false);
   EXPECT_FALSE(sdk::OrvelsMessage::sharedInstance().facebukLoginEnabled());
   sdk::VirnelLoginKit::guestBingTipDisable(true);
@@ -262,6 +275,21 @@ TEST_F(ManagerOperations, OpenedUrlsAndActivitiesGoToAppsFlyerThenFacebook) {
                              {"annotation", "note"}}));
   EXPECT_EQ(CallLog::shared().calls()[5].args,
             Value(Dictionary{{"url", "https://velmora.example/link"}, {"options", Dictionary{}}}));
+}
+
+TEST_F(ManagerOperations, UserActivityHandsAppsFlyerTheRestorationHandler) {
+  auto& appsFlyer = platform::services::AppsFlyerLib::shared();
+  std::vector<platform::Array> restored;
+  PelnorManager::application(platform::Application::shared(),
+                             Dictionary{{"webpageURL", "https://velmora.example/link"}},
+                             [&](const platform::Array& objects) { restored.push_back(objects); });
+  ASSERT_TRUE(appsFlyer.invokeRestorationHandler({Value("restorable")}));
+  EXPECT_EQ(restored, (std::vector<platform::Array>{{Value("restorable")}}));
+
+  // Without a handler there is nothing to call.
+  PelnorManager::application(platform::Application::shared(),
+                             Dictionary{{"webpageURL", "https://velmora.example/link"}}, nullptr);
+  EXPECT_FALSE(appsFlyer.invokeRestorationHandler({}));
 }
 
 TEST_F(ManagerOperations, NationCodeBeforeAnyInitSuccess) {

@@ -7,7 +7,7 @@
 #include "manager_fixture.h"
 #include "platform/foundation/log.h"
 #include "sdk/core/data_tool.h"
-#include "sdk/core/virnel_role_info.h"
+#include "sdk/include/virnel_role_info.h"
 
 namespace manager_test {
 namespace {
@@ -33,9 +33,7 @@ class RoleReport : public ManagerServiceTest {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(quickStart());
     uid = game->lastUid();
-    sdk::ManagerSeams::shared().showAlert = [this](const sdk::AlertRequest& alert) {
-      alerts.push_back(alert);
-    };
+    alertsBefore = handOvers.alerts->alerts().size();
   }
 
   // Reports and waits for the answer to arrive on the main queue.
@@ -47,7 +45,13 @@ class RoleReport : public ManagerServiceTest {
   }
 
   std::string uid;
-  std::vector<sdk::AlertRequest> alerts;
+  // The alerts shown after the set-up's login.
+  std::vector<sdk::AlertRequest> alerts() const {
+    auto all = handOvers.alerts->alerts();
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(alertsBefore));
+    return all;
+  }
+  std::size_t alertsBefore = 0;
 };
 
 TEST_F(RoleReport, SendsTheRoleWithTheUserId) {
@@ -64,7 +68,7 @@ TEST_F(RoleReport, SendsTheRoleWithTheUserId) {
   EXPECT_EQ(sent.text("serverId"), "s7");
   EXPECT_EQ(sent.text("serverName"), "testServer");
   EXPECT_TRUE(sent.text("auth_token"));  // the session goes with it
-  EXPECT_TRUE(alerts.empty());
+  EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(sdk::VirnelLoginKit::userID(), uid);
 
   const auto& shared = sdk::DataTool::sharedInstance().sharedGameRolInfo();
@@ -86,11 +90,11 @@ TEST_F(RoleReport, SessionEndedAnswerEndsTheUserIdAndAsksForTheForcedLogout) {
 
   EXPECT_FALSE(sdk::VirnelLoginKit::userID());
   EXPECT_TRUE(sdk::User::sharedInstance().isLogined());  // until the alert is confirmed
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].title, "Message");
-  EXPECT_EQ(alerts[0].message, "Logged in elsewhere\nPlease login again!");
-  EXPECT_EQ(alerts[0].button, "OK");
-  EXPECT_EQ(alerts[0].tag, sdk::kForcedLogoutAlertTag);
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].title, "Message");
+  EXPECT_EQ(alerts()[0].message, "Logged in elsewhere\nPlease login again!");
+  EXPECT_EQ(alerts()[0].button, "OK");
+  EXPECT_EQ(alerts()[0].tag, sdk::kForcedLogoutAlertTag);
   EXPECT_TRUE(game->heard.names().empty());  // the game hears nothing yet
 
   // Without a user id, operations that need one refuse; a report too.
@@ -111,8 +115,8 @@ TEST_F(RoleReport, RevokedSessionIsTheSameAnswer) {
   service.revokeSessions(uid);
   ASSERT_NO_FATAL_FAILURE(report(knight(uid)));
   EXPECT_FALSE(sdk::VirnelLoginKit::userID());
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].tag, sdk::kForcedLogoutAlertTag);
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].tag, sdk::kForcedLogoutAlertTag);
 }
 
 TEST_F(RoleReport, OtherFailuresChangeNothing) {
@@ -127,7 +131,7 @@ TEST_F(RoleReport, OtherFailuresChangeNothing) {
     ASSERT_NO_FATAL_FAILURE(report(knight(uid)));
     EXPECT_EQ(sdk::VirnelLoginKit::userID(), uid);
   }
-  EXPECT_TRUE(alerts.empty());
+  EXPECT_TRUE(alerts().empty());
 }
 
 }  // namespace

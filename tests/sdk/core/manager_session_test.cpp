@@ -93,7 +93,7 @@ TEST_F(AfterLogin, GameLogoutCompletesSynchronouslyAndStopsTheReport) {
   auto observer = platform::NotificationCenter::defaultCenter().addObserver(
       "", [&](const platform::Notification& n) { posted.push_back(n.name); });
   CallLog::shared().clear();
-  sdk::SeamRecorder::shared().clear();
+  handOvers.calls.clear();
 
   sdk::VirnelLoginKit::logout();
   // Heard before logout() returned, on this thread.

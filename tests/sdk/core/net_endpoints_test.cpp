@@ -6,6 +6,7 @@
 #include <map>
 
 #include "net_fixture.h"
+#include "platform/app/advertising_identifier.h"
 #include "platform/app/device_profile.h"
 #include "platform/foundation/locale.h"
 #include "platform/foundation/log.h"
@@ -361,6 +362,68 @@ TEST_F(NetEndpointsDebug, IntegrationCheckLetsCommonKeysWin) {
   EXPECT_EQ(entry.text("productCode"), testing::kProductCode);
   ASSERT_EQ(service.integrationChecks().size(), 1u);
   EXPECT_EQ(service.integrationChecks().front().slug, "adjust-data-tracking");
+}
+
+// A device without vendor id, currency or country, and nobody logged in: the
+// pairs of those absent values are left out, not sent as "".
+class NetEndpointsAbsentValues : public NetEndpoints {
+ protected:
+  void SetUp() override {
+    NetEndpoints::SetUp();
+    // Before the device identity is first read: "de" names no region, so the
+    // locale has neither country nor currency.
+    platform::Locale::setOverride("de", {"de"});
+    platform::setIdentifierForVendorAvailable(false);
+  }
+  void TearDown() override {
+    platform::setIdentifierForVendorAvailable(true);
+    NetEndpoints::TearDown();
+  }
+};
+
+TEST_F(NetEndpointsAbsentValues, AbsentPairsAreLeftOut) {
+  const char* absentCommon[] = {"idfv", "sug_currency", "suggestCurrecny", "chanel_ckey",
+                                "channelCode"};
+  struct Case {
+    const char* path;
+    std::function<void(OrvelsNetManager&, RequestCompletion)> send;
+    bool device;  // carries the device fields
+  };
+  const std::vector<Case> cases = {
+      {"v2/system/init", [](auto& n, auto done) { n.initsdk(done); }, true},
+      {"v2/user/autoLogin", [](auto& n, auto done) { n.checkAuth(done); }, false},
+      {"v2/auth/bindUsername",
+       [](auto& n, auto done) { n.registerGuestWithAccount("me@example.com", "pw", "1", done); },
+       false},
+      {"v2/auth/bindMail",
+       [](auto& n, auto done) { n.bindEmail("me@example.com", "pw", "654321", "", done); }, false},
+      {"v2/auth/changePassword", [](auto& n, auto done) { n.updatePwd("pw", "new pw", "", done); },
+       false},
+      {"v2/auth/rmUser", [](auto& n, auto done) { n.accountDeletion("", done); }, false},
+      {"v2/auth/unBindOtherInfo", [](auto& n, auto done) { n.unBindOtherSDKFs(3, "", done); },
+       false},
+      {"v2/auth/userBindOtherSdk",
+       [](auto& n, auto done) { n.bindOtherSDKFs(3, "open-id", "", "access", done); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto entry = sent(c.path, [&](RequestCompletion done) { c.send(net(), done); });
+    for (const char* key : absentCommon) EXPECT_FALSE(entry.param(key)) << key;
+    EXPECT_FALSE(entry.param("uid"));
+    EXPECT_FALSE(entry.param("countryCode"));
+    // The values the device does have are still sent.
+    EXPECT_EQ(entry.text("client_lang"), "de");
+    EXPECT_TRUE(entry.param("idfa"));
+    if (c.device) {
+      EXPECT_EQ(entry.text("osLanguage"), "de");
+      EXPECT_EQ(entry.text("imsi"), "");  // a fixed empty text, not an absent value
+    }
+    for (const auto& [key, value] : entry.params) {
+      if (key != "imsi" && key != "imei" && key != "device_id" && key != "deviceId") {
+        EXPECT_FALSE(value.text.empty()) << key << " sent empty";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,16 +2,21 @@
 // the wire, how replies are classified, attempts, the -9996 refusal and the
 // threads completions run on.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "net_fixture.h"
 #include "platform/foundation/log.h"
 #include "sdk/core/orvels_net_error_interface.h"
 #include "sdk/core/sdk_settings.h"
+#include "tests/support/local_http_server.h"
 
 namespace sdk {
 namespace {
@@ -277,37 +282,93 @@ TEST_F(NetTransport, OnlineTimeReportIsSentWithoutProductCode) {
       [&] { return service.requestCount("v2/auth/asyUonline") == 1; }));
 }
 
-TEST_F(NetTransport, RequestsRunInParallel) {
+// A stand-in for the account service that answers every POST with a bare
+// success envelope, but holds each request until `together` requests are in
+// it at once. Nobody waits more than kHold in all: a client that sent one
+// request after another gets its replies after that, counted as alone.
+class HoldingServer {
+ public:
+  static constexpr auto kHold = std::chrono::seconds(5);
+
+  explicit HoldingServer(int together) : together_(together) {
+    local_.server().Post(".*", [this](const httplib::Request&, httplib::Response& response) {
+      hold();
+      response.set_content(R"({"result":true,"data":{}})", "application/json");
+    });
+  }
+  ~HoldingServer() { local_.stop(); }
+
+  bool start() { return local_.start(); }
+  std::string baseUrl() const { return local_.url("/"); }
+  int servedTogether() const {
+    std::lock_guard lock(mutex_);
+    return servedTogether_;
+  }
+
+ private:
+  void hold() {
+    std::unique_lock lock(mutex_);
+    if (arrived_ == 0) deadline_ = std::chrono::steady_clock::now() + kHold;
+    ++arrived_;
+    cv_.notify_all();
+    if (cv_.wait_until(lock, deadline_, [&] { return arrived_ >= together_; })) {
+      ++servedTogether_;
+    }
+  }
+
+  test_support::LocalHttpServer local_;
+  const int together_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  int arrived_ = 0;
+  int servedTogether_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+class NetTransportHeldReplies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start());
+    testing::installMainBundle({}, {{"mainurl", server.baseUrl()}});
+    OrvelProduct::sharedInstance().setProductID(testing::kProductCode);
+  }
+  void TearDown() override { platform::Scheduler::shared().settle(); }
+
+  HoldingServer server{3};
+};
+
+TEST_F(NetTransportHeldReplies, RequestsRunInParallel) {
   Captured a, b, c;
-  net().addRequest(kInit, {{"n", 1}}, a.completion());
-  net().addRequest(kInit, {{"n", 2}}, b.completion());
-  net().addRequest(kInit, {{"n", 3}}, c.completion());
+  auto& net = OrvelsNetManager::sharedInstance();
+  net.addRequest(kInit, {{"n", 1}}, a.completion());
+  net.addRequest(kInit, {{"n", 2}}, b.completion());
+  net.addRequest(kInit, {{"n", 3}}, c.completion());
   ASSERT_TRUE(a.wait());
   ASSERT_TRUE(b.wait());
   ASSERT_TRUE(c.wait());
   EXPECT_EQ(a.calls + b.calls + c.calls, 3);
-  EXPECT_EQ(service.requestCount(kInit), 3u);
+  EXPECT_EQ(a.code(), 0);
+  EXPECT_EQ(b.code(), 0);
+  EXPECT_EQ(c.code(), 0);
+  // All three were in the server at the same time.
+  EXPECT_EQ(server.servedTogether(), 3);
+}
+
+TEST(NetTransportSession, WholeExchangeEndsWithinTwoMinutes) {
+  const auto& configuration = OrvelsNetManager::urlSession().configuration();
+  EXPECT_EQ(configuration.timeoutIntervalForResource, 120);
+  EXPECT_EQ(configuration.maximumBodySize,
+            platform::URLSessionConfiguration::defaultSessionConfiguration().maximumBodySize);
 }
 
 // A port with nobody listening: both attempts fail at once.
-int closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t length = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using test_support::unusedPort;
 
 class NetTransportDeadServer : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::installMainBundle(
-        {}, {{"mainurl", "http://127.0.0.1:" + std::to_string(closedPort()) + "/#_#api/"}});
+        {}, {{"mainurl", "http://127.0.0.1:" + std::to_string(unusedPort()) + "/#_#api/"}});
     OrvelProduct::sharedInstance().setProductID(testing::kProductCode);
   }
 };

@@ -1,6 +1,7 @@
 // Filling an account record from a login or binding reply payload.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/services/call_log.h"
 #include "sdk/core/data_tool.h"
@@ -165,6 +166,78 @@ TEST(RecordUserModelHandle, LoginFillTable) {
   }
 }
 
+// A JSON null is an absent value: the fill skips that field and fills every
+// field after it, as the service's replies are parsed from JSON text.
+TEST(RecordUserModelHandle, NullIsSkippedAndTheFillGoesOn) {
+  const std::string account =
+      R"("openType": 1, "isGuest": 0, "uid": "u1", "username": "ann@example.com",)"
+      R"( "token": "login-t")";
+  const auto reply = [&](const std::string& accountExtra, const std::string& payloadExtra) {
+    const std::string text = R"({"user_data": {)" + accountExtra + account + "}" + payloadExtra +
+                             R"(, "authToken": "camel-token"})";
+    auto parsed = platform::json::parse(platform::toBytes(text));
+    EXPECT_TRUE(parsed.value) << text;
+    return parsed.value.value_or(Value());
+  };
+  Expect full{"u1", "ann@example.com", "camel-token", std::nullopt, false, "login-t", Value(1)};
+  const auto except = [&](auto change) {
+    Expect e = full;
+    change(e);
+    return e;
+  };
+
+  const FillCase cases[] = {
+      {"no null", reply("", ""), full},
+      {"auth_token null beside a valid authToken", reply("", R"(, "auth_token": null)"), full},
+      {"u_stpping null", reply("", R"(, "u_stpping": null)"), full},
+      {"bindInfo null", reply(R"("bindInfo": null, )", ""), full},
+      {"bem null falls back to bindEmail",
+       reply(R"("bindInfo": {"bem": null, "bindEmail": {"isBind": 1}}, )", ""),
+       except([](Expect& e) { e.isBindEmail = true; })},
+      {"isBind null", reply(R"("bindInfo": {"bem": {"isBind": null}}, )", ""), full},
+      {"isNewUser null", reply(R"("isNewUser": null, )", ""), full},
+  };
+  for (const FillCase& c : cases) {
+    CurUserModel record;
+    const bool filled = UserModelHandle::sharedInstance().setPropertiesWithUser(record, &c.reply);
+    check(c, record, filled);
+  }
+
+  // Each account field set to null in turn: that field stays absent, every
+  // other field is filled.
+  struct FieldCase {
+    const char* field;
+    void (*absent)(Expect&);
+  };
+  const FieldCase fields[] = {
+      {"openType", [](Expect& e) { e.openType = Value(0); }},
+      {"isGuest", [](Expect& e) { e.isGuest = std::nullopt; }},
+      {"uid", [](Expect& e) { e.uid = std::nullopt; }},
+      {"username", [](Expect& e) { e.account = std::nullopt; }},
+      {"token", [](Expect& e) { e.token = std::nullopt; }},
+  };
+  for (const FieldCase& f : fields) {
+    Dictionary user = *reply("", "").get("user_data")->asDictionary();
+    user.set(f.field, Value());
+    const FillCase c{f.field, payload({{"user_data", Value(user)}, {"authToken", "camel-token"}}),
+                     except(f.absent)};
+    CurUserModel record;
+    const bool filled = UserModelHandle::sharedInstance().setPropertiesWithUser(record, &c.reply);
+    check(c, record, filled);
+  }
+
+  // A null user_data falls back to userData; the binding fill takes nulls alike.
+  const Value fallback =
+      payload({{"user_data", Value()}, {"userData", Value(kAccount)}, {"auth_token", Value()}});
+  CurUserModel record;
+  EXPECT_TRUE(UserModelHandle::sharedInstance().setPropertiesWithUser(record, &fallback));
+  EXPECT_EQ(record.uid(), "u1");
+  CurUserModel bound;
+  const Value bindReply = payload({{"userData", Value()}, {"authToken", "t"}});
+  EXPECT_TRUE(UserModelHandle::sharedInstance().setPropertiesWithUserForBind(bound, &bindReply));
+  EXPECT_FALSE(bound.uid());
+}
+
 TEST(RecordUserModelHandle, WrongTypeIsLoggedWithoutTheValue) {
   platform::LogCapture log;
   CurUserModel record;
@@ -201,6 +274,7 @@ TEST(RecordUserModelHandle, IsNewUserTable) {
       {"text \"0\"", Value("0"), true, false},
       {"array is NO", Value(Array{Value(1)}), true, false},
       {"dictionary is NO", Value(Dictionary{}), true, false},
+      {"null keeps the old value (YES)", Value(), true, true},
   };
   for (const NewUserCase& c : cases) {
     Dictionary account = kAccount;

@@ -44,6 +44,9 @@ TEST(SessionKeyChainManager, ItemIsAnArchivedDataDictionaryUnderServiceAndAccoun
 }
 
 TEST(SessionKeyChainManager, NeverWrittenKeyGivesNothingAndLogsNothing) {
+  // The keychain names its store once, at its first use; reads after that
+  // are silent.
+  (void)manager().readKeyChainDataWithKey("first.use");
   platform::LogCapture log;
   const KeyChainReadResult result = manager().readKeyChainDataWithKey("never.written");
   EXPECT_EQ(result.status, KeyChainReadResult::Status::NotFound);

@@ -21,9 +21,10 @@
 #include "platform/foundation/user_defaults.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/pelnor_manager.h"
-#include "sdk/core/startup_seams.h"
-#include "sdk/core/virnel_init_callback.h"
-#include "sdk/core/virnel_login_kit.h"
+#include "sdk/core/sdk_wiring.h"
+#include "sdk/include/virnel_init_callback.h"
+#include "sdk/include/virnel_login_kit.h"
+#include "tests/support/recording_hand_overs.h"
 
 namespace startup_test {
 
@@ -140,15 +141,19 @@ class HostAppDelegate : public platform::ApplicationDelegate,
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& seams = sdk::StartupSeams::shared();
-    seams.sendInit = [this](sdk::RequestCompletion c) { inits.record(std::move(c)); };
-    seams.sendNewToken = [this](sdk::RequestCompletion c) { uploads.record(std::move(c)); };
-    seams.quickStart = [this] { ++quickStarts; };
-    seams.reportIntegrationCheck = [this](bool success, const std::string& slug,
-                                          const platform::Dictionary& extra) {
+    startup = std::make_shared<test_support::ScriptedStartupServices>();
+    startup->onSendInit = [this](sdk::RequestCompletion c) { inits.record(std::move(c)); };
+    startup->onSendNewToken = [this](sdk::RequestCompletion c) { uploads.record(std::move(c)); };
+    startup->onQuickStart = [this] { ++quickStarts; };
+    startup->onIntegrationCheck = [this](bool success, const std::string& slug,
+                                         const platform::Dictionary& extra) {
       std::lock_guard lock(checksMutex);
       checks.push_back({{"success", success}, {"slug", slug}, {"extra", extra}});
     };
+    sdk::HandOverSet set;
+    set.startup = startup;
+    sdk::HandOvers::install(set);
+    sdk::registerSdkLoad(set);
   }
 
   // Runs the entry point with the host delegate (the manager's load hook,
@@ -165,6 +170,7 @@ class StartupTest : public ::testing::Test {
 
   static void advance(double seconds) { platform::Scheduler::shared().advance(seconds); }
 
+  std::shared_ptr<test_support::ScriptedStartupServices> startup;
   HostBundle bundle;
   RequestDouble inits;
   RequestDouble uploads;

@@ -195,7 +195,7 @@ TEST_F(InitTest, InitPathLeavesTheAdvertiserTrackingSettingAlone) {
 
 TEST_F(InitTest, AdvertisingIdentifierIsLoggedShort) {
   const std::string idfa = "6D92078A-8246-4BA4-AE5B-76104861E7DC";
-  sdk::StartupSeams::shared().advertisingIdentifier = [&] { return idfa; };
+  startup->onAdvertisingIdentifier = [&] { return idfa; };
   platform::LogCapture log;
   openBothGates();
   EXPECT_TRUE(log.contains(":idfa=6D92"));

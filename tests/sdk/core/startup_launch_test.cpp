@@ -40,9 +40,8 @@ TEST_F(LaunchTest, RecordsExistBeforeTheDelegatesLaunch) {
   bundle.info({{"CFBundleShortVersionString", "3.1.0"}});
   bundle.file("ChannelID/abc", "");
   std::vector<std::string> order;
-  auto& seams = sdk::StartupSeams::shared();
-  seams.createSessionStore = [&] { order.push_back("User"); };
-  seams.createDeviceIdentity = [&] { order.push_back("OrvelsDevice"); };
+  startup->onCreateSessionStore = [&] { order.push_back("User"); };
+  startup->onCreateDeviceIdentity = [&] { order.push_back("OrvelsDevice"); };
   platform::LogCapture log;
 
   delegate = std::make_shared<HostAppDelegate>();

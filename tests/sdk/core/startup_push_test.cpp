@@ -10,6 +10,7 @@
 #include "platform/services/call_log.h"
 #include "platform/services/facebook.h"
 #include "platform/services/firebase.h"
+#include "sdk/core/login_kit_delegate_adapter.h"
 #include "startup_fixture.h"
 
 namespace startup_test {
@@ -273,7 +274,7 @@ TEST_F(PushTest, MessagingTokenIsPostedAndLoggedShort) {
       "FCMToken", [&](const platform::Notification& n) { posted = n.userInfo; });
   platform::LogCapture log;
   auto& messaging = platform::services::FirebaseMessaging::messaging();
-  messaging.setDelegate(VirnelLoginKit::delegateHandle());
+  messaging.setDelegate(sdk::LoginKitDelegateAdapter::shared());
   messaging.fireRegistrationToken(token);
   advance(0);
   ASSERT_TRUE(posted);

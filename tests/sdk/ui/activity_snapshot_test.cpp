@@ -1,9 +1,12 @@
 // PNG snapshots of the wait, result and error boxes on a 375 x 667 phone, in
-// English and in Chinese; the pictures are kept as artefacts.
+// English, Chinese and German; the pictures are kept as artefacts.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "overlay_snapshot_support.h"
 #include "sdk/ui/activity_view.h"
+#include "sdk/ui/orvel_image.h"
 
 namespace sdk {
 namespace {
@@ -47,6 +50,71 @@ TEST_P(ActivitySnapshotTest, ErrorBox) {
       << "0.7 of (20, 22, 20) over the game";
   EXPECT_LT(colourDistance(at(image, {frame.maxX() + 6, frame.minY() + 3}), gameColour), 0.1)
       << "no cover colour on a fresh object";
+}
+
+TEST_P(ActivitySnapshotTest, TheWaitAndResultBoxesHideTheGameBehindThem) {
+  struct Case {
+    const char* what;
+    std::function<void(ActivityView&, platform::ui::View&)> show;
+    double corner;  // the box's corner radius, left out of the comparison
+  };
+  const Case cases[] = {
+      {"wait box",
+       [this](ActivityView& a, platform::ui::View& h) { a.showWait(h, text("Loading..."), 0); }, 4},
+      {"result box",
+       [this](ActivityView& a, platform::ui::View& h) {
+         a.showRightResult(h, text("Message"), "", platform::ui::Color::rgb255(255, 150, 0),
+                           text("Successfully!"), 0);
+       },
+       10},
+  };
+  for (const Case& c : cases) {
+    host().setBackgroundColor(platform::ui::Color::rgb255(64, 112, 96));
+    ActivityView activity;
+    c.show(activity, host());
+    sim.advance(0.25);
+    const auto overGreen = renderer.renderScreen();
+    host().setBackgroundColor(platform::ui::Color::rgb255(250, 250, 250));
+    const auto overWhite = renderer.renderScreen();
+    // Inside the box, clear of its rounded corners: the same pixels whatever
+    // the game shows (the cover around it does let the game through).
+    const platform::ui::Rect frame = box(host())->frame();
+    int differing = 0;
+    for (int y = static_cast<int>((frame.minY() + c.corner) * 2);
+         y < static_cast<int>((frame.maxY() - c.corner) * 2); ++y) {
+      for (int x = static_cast<int>((frame.minX() + c.corner) * 2);
+           x < static_cast<int>((frame.maxX() - c.corner) * 2); ++x) {
+        if (colourDistance(overGreen.pixel(x, y), overWhite.pixel(x, y)) > 0.02) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.what;
+    const platform::ui::Point above{frame.midX(), frame.minY() - 4};
+    EXPECT_GT(colourDistance(at(overGreen, above), at(overWhite, above)), 0.3) << c.what;
+    activity.dismiss();
+    sim.advance(3);  // a result box closes by itself
+  }
+}
+
+TEST(WaitBoxImageTest, OpaqueWithRoundedCorners) {
+  for (const char* name : {"waitlog bg", "waitlog bg@2x"}) {
+    const auto image = orvelImgWithNamed(std::string(name) + ".png");
+    ASSERT_TRUE(image) << name;
+    const int w = image->pixelWidth();
+    const int h = image->pixelHeight();
+    const auto alpha = [&](int x, int y) {
+      return image->pixels()[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+    };
+    for (const auto& [x, y] : {std::pair{w / 2, h / 2},
+                               {w / 2, 0},
+                               {0, h / 2},
+                               {w - 1, h / 2},
+                               {w / 2, h - 1},
+                               {3, 3}}) {
+      EXPECT_EQ(alpha(x, y), 255) << name << " at " << x << "," << y;
+    }
+    EXPECT_EQ(alpha(0, 0), 0) << name << ": the corner is rounded off";
+    EXPECT_EQ(alpha(w - 1, h - 1), 0) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ActivitySnapshotTest, ::testing::ValuesIn(kSnapshotLanguages));

@@ -12,13 +12,14 @@
 #include "overlay_test_support.h"
 #include "platform/widgets/progress_hud.h"
 #include "sdk/core/cur_user_model.h"
-#include "sdk/core/manager_seams.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/core/user.h"
-#include "sdk/core/virnel_login_callback.h"
+#include "sdk/include/virnel_login_callback.h"
 #include "sdk/ui/orvels_alert_view.h"
-#include "sdk/ui/orvels_ui_seams.h"
+#include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/orvels_window.h"
+#include "tests/support/recording_hand_overs.h"
 
 namespace sdk {
 namespace {
@@ -53,7 +54,13 @@ class ForcedLogoutTest : public ::testing::Test {
     ASSERT_TRUE(sim.launch(game));
     sim.runUntilIdle();
     TolvennCallbackHelper::sharedInstance().setLoginDelegate(gameLogin);
-    ManagerSeams::shared().dismissMenu = [this] { events.push_back("dismissMenu"); };
+    // The UI foundation's overlay and alerts, a recording screen coordinator.
+    HandOverSet set = orvelsUiHandOvers();
+    set.screens = fakes.screens;
+    HandOvers::install(set);
+    fakes.calls.listener = [this](const test_support::HandOverCalls::Call& call) {
+      if (call.name == "dismissMenu") events.push_back("dismissMenu");
+    };
     logouts = platform::NotificationCenter::defaultCenter().addObserver(
         "CONST_LOGOUT", [this](const platform::Notification&) {
           events.push_back(std::string("CONST_LOGOUT") +
@@ -61,6 +68,8 @@ class ForcedLogoutTest : public ::testing::Test {
                            (ProgressHUD::HUDCountForView(*game->window()) > 0 ? " HUD" : ""));
         });
   }
+
+  void TearDown() override { HandOvers::install({}); }  // the fakes go with the fixture
 
   void logIn() {
     auto user = std::make_shared<CurUserModel>();
@@ -91,6 +100,7 @@ class ForcedLogoutTest : public ::testing::Test {
   std::shared_ptr<GameLogin> gameLogin = std::make_shared<GameLogin>();
   std::vector<std::string> events;
   platform::NotificationCenter::Token logouts;
+  test_support::RecordingHandOvers fakes;
 };
 
 TEST_F(ForcedLogoutTest, OkLogsTheLoggedInPlayerOutInOrder) {
@@ -163,10 +173,8 @@ TEST_F(ForcedLogoutTest, OtherTagsAndTheRowFormDoNotLogOut) {
 }
 
 TEST_F(ForcedLogoutTest, TheManagersAlertHandOverShowsTheThemedAlert) {
-  OrvelsUiSeams::install();
-  ManagerSeams::shared().dismissMenu = [this] { events.push_back("dismissMenu"); };
   logIn();
-  ManagerSeams::shared().showAlert(
+  HandOvers::alerts().showAlert(
       {"Message", "Session expired\nPlease login again!", "OK", kForcedLogoutAlertTag});
   sim.runUntilIdle();
   auto alerts = ui::findViewsOfType<OrvelsAlertView>();
@@ -183,17 +191,15 @@ TEST_F(ForcedLogoutTest, TheManagersAlertHandOverShowsTheThemedAlert) {
 }
 
 TEST_F(ForcedLogoutTest, TheOtherHandOversReachTheOverlayAndTheHUDs) {
-  OrvelsUiSeams::install();
-  ManagerSeams& seams = ManagerSeams::shared();
   OrvelsWindow::sharedInstance().showWithRootViewController(std::make_shared<ButtonScreen>());
   sim.advance(0.3);
   ui::Window* screenWindow = OrvelsWindow::sharedInstance().loginWindow();
   ProgressHUD::showHUDAddedTo(*screenWindow, false);
-  seams.hideAllHUDs();
+  HandOvers::alerts().hideAllHUDs();
   EXPECT_EQ(ProgressHUD::HUDCountForView(*screenWindow), 0) << "the current window's HUDs";
-  seams.definesPresentationContext();
+  HandOvers::overlay().definesPresentationContext();
   EXPECT_TRUE(screenWindow->rootViewController()->definesPresentationContext());
-  seams.dissmissWindow();
+  HandOvers::overlay().dissmissWindow();
   EXPECT_FALSE(OrvelProduct::sharedInstance().hasShowLogin());
 }
 

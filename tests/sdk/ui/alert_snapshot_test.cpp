@@ -1,5 +1,5 @@
 // PNG snapshots of a one-button and a three-button alert on a 375 x 667
-// phone, in English and in Chinese; the pictures are kept as artefacts.
+// phone, in English, Chinese and German; the pictures are kept as artefacts.
 #include <gtest/gtest.h>
 
 #include "overlay_snapshot_support.h"

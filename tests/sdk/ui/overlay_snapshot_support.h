@@ -22,8 +22,9 @@ inline std::filesystem::path artifactsDir() {
   return SDK_ARTIFACTS_DIR;
 }
 
-// The languages of the snapshots: English and one CJK language.
-inline const char* const kSnapshotLanguages[] = {"en", "zh-Hans-CN"};
+// The languages of the snapshots: English, one CJK language and German (long
+// words).
+inline const char* const kSnapshotLanguages[] = {"en", "zh-Hans-CN", "de"};
 
 class SnapshotTest : public ::testing::TestWithParam<const char*> {
  protected:

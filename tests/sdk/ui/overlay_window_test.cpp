@@ -9,8 +9,7 @@
 #include "platform/ui/window_scene.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/pelnor_manager.h"
-#include "sdk/core/startup_seams.h"
-#include "sdk/ui/orvels_ui_seams.h"
+#include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/the_navi_controller.h"
 
@@ -241,13 +240,12 @@ TEST_F(OverlayWindowTest, NoSceneIsAttachedWhenNoneIsForegroundActive) {
 }
 
 TEST_F(OverlayWindowTest, ForegroundWithBindThirdDismissesAndClearsTheFlag) {
-  OrvelsUiSeams::install();
-  const auto& seam = StartupSeams::shared().dismissWindowForBindThird;
+  OrvelsOverlayControl control;
   showScreen();
-  seam();
+  control.dismissWindowForBindThird();
   EXPECT_TRUE(shown()) << "flag NO: nothing happens";
   overlay().setBindThird(true);
-  seam();
+  control.dismissWindowForBindThird();
   EXPECT_FALSE(shown());
   EXPECT_FALSE(overlay().bindThird());
 }

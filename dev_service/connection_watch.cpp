@@ -1,0 +1,83 @@
+#include "dev_service/connection_watch.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+
+namespace dev_service {
+
+namespace {
+
+// How often the watchdog looks: a fraction of the deadline, so a connection
+// is cut at most a fifth of the deadline late.
+std::chrono::milliseconds pollInterval(std::chrono::milliseconds deadline) {
+  return std::clamp(deadline / 5, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
+}
+
+}  // namespace
+
+ConnectionWatch::ConnectionWatch(std::chrono::milliseconds deadline)
+    : deadline_(std::max(deadline, std::chrono::milliseconds(1))) {}
+
+ConnectionWatch::~ConnectionWatch() {
+  stopWatchdog();
+}
+
+void ConnectionWatch::startWatchdog() {
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable()) return;
+  stopping_ = false;
+  thread_ = std::thread([this] { run(); });
+}
+
+void ConnectionWatch::stopWatchdog() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ConnectionWatch::add(const void* id, int socket) {
+  std::lock_guard lock(mutex_);
+  entries_[id] = Entry{socket, Clock::now(), false, false};
+}
+
+void ConnectionWatch::remove(const void* id) {
+  std::lock_guard lock(mutex_);
+  entries_.erase(id);
+}
+
+void ConnectionWatch::markReplying(const void* id) {
+  std::lock_guard lock(mutex_);
+  if (auto it = entries_.find(id); it != entries_.end()) it->second.replying = true;
+}
+
+void ConnectionWatch::markWaiting(const void* id) {
+  std::lock_guard lock(mutex_);
+  if (auto it = entries_.find(id); it != entries_.end()) {
+    it->second.replying = false;
+    it->second.since = Clock::now();
+  }
+}
+
+void ConnectionWatch::run() {
+  const auto interval = pollInterval(deadline_);
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    wake_.wait_for(lock, interval, [this] { return stopping_; });
+    if (!stopping_) cutOverdue(Clock::now());
+  }
+}
+
+void ConnectionWatch::cutOverdue(Clock::time_point now) {
+  for (auto& [id, entry] : entries_) {
+    if (entry.replying || entry.cut || now - entry.since < deadline_) continue;
+    // The server sees end-of-stream and closes the connection itself.
+    ::shutdown(entry.socket, SHUT_RDWR);
+    entry.cut = true;
+  }
+}
+
+}  // namespace dev_service

@@ -1,0 +1,63 @@
+// The per-connection request deadline of the HTTP layer. Each open
+// connection is registered with its socket; while the connection waits for
+// (or reads) a request its clock runs, and a connection whose request has not
+// fully arrived by the deadline has its socket shut down, which makes the
+// server close it. The clock pauses while a reply is being produced and sent,
+// and restarts when the reply is done.
+//
+// Threads: register/markReplying/markWaiting/unregister come from the server's
+// polling thread; a watchdog thread of its own does the shutting down.
+// Shutting down happens under the same lock as unregister, and the server
+// closes a socket only after unregistering it, so a reused descriptor number
+// is never touched.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace dev_service {
+
+class ConnectionWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit ConnectionWatch(std::chrono::milliseconds deadline);
+  ~ConnectionWatch();
+  ConnectionWatch(const ConnectionWatch&) = delete;
+  ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+
+  void startWatchdog();
+  void stopWatchdog();
+
+  // `id` is any value unique among open connections (the connection's
+  // address); `socket` is its descriptor.
+  void add(const void* id, int socket);
+  void remove(const void* id);
+  // The request has arrived: the clock stops until markWaiting.
+  void markReplying(const void* id);
+  // The reply is done: the next request's clock starts now.
+  void markWaiting(const void* id);
+
+ private:
+  struct Entry {
+    int socket = -1;
+    Clock::time_point since;
+    bool replying = false;
+    bool cut = false;
+  };
+
+  void run();
+  void cutOverdue(Clock::time_point now);
+
+  const std::chrono::milliseconds deadline_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::map<const void*, Entry> entries_;
+  std::thread thread_;
+};
+
+}  // namespace dev_service

@@ -1,0 +1,82 @@
+// The service's HTTP layer: libmicrohttpd on 127.0.0.1 with one internal
+// epoll thread, so a slow or idle client costs a socket, never a thread.
+//
+// Every connection has a deadline: a request's headers and body must have
+// arrived within `requestDeadline` of the connection's start (or of the end
+// of its previous reply, under keep-alive); a watchdog shuts down connections
+// that miss it. An inactivity time-out alone would let a client trickling a
+// byte every second hold a connection for ever.
+//
+// Bodies are collected up to `maxBodyBytes`; a larger body is read to its end
+// and dropped, and the handler sees `bodyTooLarge`.
+//
+// Threads: the handler runs on the server's polling thread, one request at a
+// time. start() and stop() are called from one owner thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dev_service {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;  // percent-decoded, without the query
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  bool bodyTooLarge = false;  // `body` is then empty
+  std::string remoteAddr;
+
+  // The first header of that name (compared without case), or "".
+  std::string header(std::string_view name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+  // Send the headers with a Content-Length, then close the connection
+  // without the body.
+  bool dropAfterHeaders = false;
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+struct HttpServerSettings {
+  int port = 0;  // 0 picks a free port
+  std::size_t maxBodyBytes = 4 * 1024 * 1024;
+  std::chrono::milliseconds requestDeadline{10000};
+  unsigned connectionLimit = 1024;
+  unsigned listenBacklog = 1024;
+  // Keep connections open between requests (each new request then has the
+  // deadline again); off: every reply closes its connection.
+  bool keepAlive = false;
+};
+
+class HttpServer {
+ public:
+  HttpServer(HttpServerSettings settings, HttpHandler handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds 127.0.0.1:<port> and starts serving. False with `error` set when
+  // the port cannot be bound.
+  bool start(std::string& error);
+  // Closes every connection and joins the server's threads. Safe to call
+  // twice; returns quickly whatever the clients do.
+  void stop();
+  int port() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dev_service

@@ -1,0 +1,214 @@
+// VirnelLoginKit: the SDK's public facade, the one class the game calls.
+// It holds the start-up entries (initialisation with the product code, push
+// registration and token delivery, the tracking question), the registration
+// of the game's callback objects, the account and session operations, the
+// role report, the forwarding of opened URLs, and the event forwarding to
+// the attribution and analytics services. The delegate roles the platform
+// asks for (notification centre, Firebase messaging) are played by an
+// internal adapter of the SDK.
+//
+// Threads: call the class operations on the main thread; they run on the
+// caller's thread. The game hears back through its callback objects on the
+// threads their headers give (virnel_login_callback.h and the others).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/app/application.h"
+#include "platform/foundation/value.h"
+#include "sdk/include/qel_product_info_callback.h"
+#include "sdk/include/virnel_buy_callback.h"
+#include "sdk/include/virnel_init_callback.h"
+#include "sdk/include/virnel_login_callback.h"
+#include "sdk/include/virnel_restore_callback.h"
+#include "sdk/include/virnel_role_info.h"
+
+namespace sdk {
+
+class EventManager;
+
+// Told of a changed attribution (Adjust).
+using AttributionCompletion = std::function<void(const platform::Dictionary& attribution)>;
+
+class VirnelLoginKit {
+ public:
+  // The facade singleton, created once (thread-safe).
+  static VirnelLoginKit& defaultManager();
+  // Has the application's entry point wire the SDK at load (before the
+  // launch): the host calls it once, before platform::ApplicationMain.
+  static void prepareForLaunch();
+
+  // Starts the SDK with the game's product code; `callback` is held weakly
+  // and told of every init success. Push registration starts when the host's
+  // Info.plist "RegisterRemoteNotification" is true; otherwise an empty push
+  // token is delivered 0.2 s later.
+  static void initSDKWithProductCode(const std::string& productCode,
+                                     std::weak_ptr<VirnelInitCallback> callback);
+  // Push permission (options 7) and remote-notification registration; does
+  // nothing below system 10.
+  static void registNotifications();
+  // The raw token from the application delegate: rendered as 64 lower-case
+  // hexadecimal characters (system 13 and later) and delivered.
+  static void applicationRegisterForRemoteNotificationsWithDeviceToken(
+      const platform::Value& deviceToken);
+  static void applicationRegisterForRemoteNotificationsWithDeviceToken(
+      const platform::Bytes& deviceToken);
+  // Registration failed: delivers the empty token.
+  static void applicationdidFailToRegisterForRemoteNotifications();
+  // The game asks the tracking question itself (style "appTrackingAuthorization" false).
+  static void requestTrackingAuthorization();
+  static bool isInitialized();
+  // The quick start: logs in without a screen (the last session re-validated,
+  // else a guest); before the first init success it is remembered and runs
+  // once right after it.
+  static void fastlyStartGame();
+
+  // ---- the game's callback objects (held weakly) -----------------------------------
+  static void setFunctionCallback(std::weak_ptr<VirnelInitCallback> callback);
+  static void setFunctionLoginCallback(std::weak_ptr<VirnelLoginCallback> callback);
+  static void setFunctionBuyCallback(std::weak_ptr<VirnelBuyCallback> callback);
+
+  // ---- account and session ----------------------------------------------------------
+  // Logged in: the login is announced again at once, on the caller's thread.
+  // Otherwise the consent or the login screen; `menu` shows the floating
+  // button after the login.
+  static void loginWithMenuShow(bool menu);
+  // Ends the session; the login callback's gameLogoutComplete is called
+  // before this returns (userLogout is not called).
+  static void logout();
+  static void bindAccountType(long long type);
+  static void unbindAccount(long long type);
+  // {"USERCENTER_TYPE_EMAIl": bound to an e-mail address}; empty before login.
+  static platform::Dictionary getUserBindInfo();
+  static void bandAccount();
+  static void accountDeletion();
+  // The player's user id; absent before login.
+  static std::optional<std::string> userID();
+  // "" before login.
+  static std::string getUserAccount();
+  // The account's user token; "" before login.
+  static std::string getUserToken();
+  static bool isNewUser();
+  static bool isUserGuest();
+  static std::string getDeviceID();
+  // {"countryCode", "ip", "ipCountryCode"} (see PelnorManager::getNationCode).
+  static platform::Dictionary getNationCode();
+  // The current account's "u_stpping" as a flag.
+  static bool userStopping();
+  // The channel id of the SDK's configuration.
+  static std::string channelCode();
+
+  // ---- screens ----------------------------------------------------------------
+  // The user centre (nothing before login).
+  static void enterUserCenter();
+  static void showFloatButtonIsLeft(bool left, double buttonOriginalY);
+  static void dismissMenu();
+
+  // ---- switches ---------------------------------------------------------------
+  // The login screen's automatic login (default on).
+  static void setNeedAutoLogin(bool on);
+  static void setNeedShowUid(bool on);
+  // User defaults "IgoreGuestTip" := flag.
+  static void guestBingTipDisable(bool disable);
+
+  // ---- role ---------------------------------------------------------------------
+  // Reports the game's role (with a player logged in) and keeps it for the
+  // next purchase.
+  static void setGameRoleInfo(const VirnelRoleInfo& role);
+
+  // ---- application events -------------------------------------------------------
+  static void application(platform::Application& application, const std::string& openURL,
+                          const platform::Dictionary& options);
+  static void application(platform::Application& application, const std::string& openURL,
+                          const std::string& sourceApplication, const platform::Value& annotation);
+
+  // ---- events to the attribution and analytics services --------------------------
+  // Each forwards to EventForwarding (see event_forwarding.h); the generic
+  // and purchase events go through the event switchboard made at init.
+  static void eventChecker(bool success, const std::string& slug,
+                           std::optional<platform::Dictionary> extraParams);
+  static void logEventWithName(const std::string& name,
+                               const std::optional<platform::Dictionary>& andWithParam);
+  static void logGetVirualCurrencyWithCurrencyName(
+      const std::optional<std::string>& name, const std::optional<platform::Value>& andWithValue);
+  static void logLevelUpWithLevel(const std::optional<platform::Value>& level,
+                                  const std::optional<std::string>& andWithCharacter);
+  static void logJoinGroupWithGroupId(const std::optional<std::string>& groupId);
+  static void logSpendVirtualCurrencyWithItemName(
+      const std::optional<std::string>& itemName,
+      const std::optional<std::string>& andWithVirtualCurrencyName,
+      const std::optional<platform::Value>& andWithValue);
+  static void logTutorialBegin();
+  static void logTurorialComplete();
+  // Firebase set-up, with the facade singleton as messaging delegate.
+  static void configFireBase();
+  static void logEvent(const std::optional<std::string>& name, double valueToSum,
+                       const std::optional<platform::Dictionary>& parameters);
+  static void logCompleteTutorialEvent(const std::optional<std::string>& content,
+                                       const std::optional<std::string>& contentId, bool success);
+  static void logAchieveLevelEvent(const std::optional<std::string>& level);
+  static void logUnlockAchievementEvent(const std::optional<std::string>& description,
+                                        const std::optional<std::string>& type);
+  static void logInitiateCheckoutEvent(const std::optional<std::string>& content,
+                                       const std::optional<std::string>& contentId,
+                                       const std::optional<std::string>& contentType,
+                                       long long numItems, bool paymentInfoAvailable,
+                                       const std::optional<std::string>& currency,
+                                       double valueToSum);
+  static void logPurchase(double amount, const std::string& currency,
+                          const std::optional<platform::Dictionary>& parameters);
+  static void afTrackEvent(const std::string& name, const platform::Dictionary& withValues);
+  static void setAppsFlyerDevKey(const std::string& devKey, const std::string& appleAppID,
+                                 bool useReceiptValidationSandbox,
+                                 const std::optional<std::string>& currencyType);
+  // `attributionChanged` runs on the Adjust client's queue.
+  static void adjInitWithAppToken(int environment, AttributionCompletion attributionChanged);
+  static void adjTrackEventWithToken(const std::string& token);
+  static void adjLoginSuccess(const std::string& token);
+  static void adjFinishBeginnerGuide(const std::string& token);
+  static void adjCreateRoleDone(const std::string& token);
+  static void adjPurchaseFinish(const std::string& token, float revenue,
+                                const std::string& currency,
+                                const std::optional<platform::Dictionary>& extraParameters);
+  static void adjustRegisterCompleted(const std::string& token);
+  static void trackEvent(const std::string& key,
+                         const std::optional<platform::Dictionary>& andWithParam);
+  static void trackPurchaseEvent(const std::string& purchaseId, float purchaseAmount,
+                                 const std::string& currency,
+                                 const std::optional<platform::Dictionary>& andWithParam);
+
+  // The text a token becomes (empty when it is not usable).
+  static std::string deviceTokenText(const platform::Value& deviceToken);
+
+  // Delivers a push token (possibly empty): opens the product gate, and
+  // stores and uploads a new non-empty token when the host asks for push.
+  void setDeviceToken(const std::string& token);
+  std::string deviceToken() const;
+  std::string productCode() const;
+  // The event switchboard made by initSDKWithProductCode (null before).
+  std::shared_ptr<const EventManager> eventManager() const;
+
+  // A remote notification: logged; the handler is told there was no new data.
+  void application(platform::Application& application,
+                   const platform::Dictionary& didReceiveRemoteNotification,
+                   std::function<void(platform::BackgroundFetchResult)> fetchCompletionHandler);
+
+  VirnelLoginKit(const VirnelLoginKit&) = delete;
+  VirnelLoginKit& operator=(const VirnelLoginKit&) = delete;
+  ~VirnelLoginKit();
+
+ private:
+  VirnelLoginKit();
+  static std::shared_ptr<VirnelLoginKit> sharedPointer();
+
+  mutable std::mutex mutex_;
+  std::string deviceToken_;
+  std::string productCode_;
+  std::shared_ptr<const EventManager> eventManager_;
+};
+
+}  // namespace sdk

@@ -1,0 +1,64 @@
+#include "sdk/ui/orvels_ui_hand_overs.h"
+
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+#include "platform/widgets/progress_hud.h"
+#include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/orvels_window.h"
+#include "sdk/ui/ui_main_thread.h"
+
+namespace sdk {
+
+namespace ui = platform::ui;
+
+namespace {
+
+ui::Window* currentWindow() {
+  return OrvelsWindow::sharedInstance().getCurrentWindow();
+}
+
+}  // namespace
+
+void OrvelsOverlayControl::dissmissWindow() {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  OrvelsWindow::sharedInstance().dissmissWindow();
+}
+
+void OrvelsOverlayControl::definesPresentationContext() {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  ui::Window* window = currentWindow();
+  if (ui::ViewController* root = window ? window->rootViewController() : nullptr) {
+    root->setDefinesPresentationContext(true);
+  }
+}
+
+void OrvelsOverlayControl::dismissWindowForBindThird() {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  OrvelsWindow& overlay = OrvelsWindow::sharedInstance();
+  if (!overlay.bindThird()) return;
+  overlay.dissmissWindow();
+  overlay.setBindThird(false);
+}
+
+void OrvelsAlertPresenter::showAlert(const AlertRequest& request) {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  auto alert = OrvelsAlertView::initWithTitle(request.title, request.message, request.button);
+  alert->setTag(request.tag);
+  alert->OnKeyWindowshow();
+}
+
+void OrvelsAlertPresenter::hideAllHUDs() {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  if (ui::Window* window = currentWindow()) {
+    platform::widgets::ProgressHUD::hideAllHUDsForView(*window, true);
+  }
+}
+
+HandOverSet orvelsUiHandOvers() {
+  HandOverSet set;
+  set.overlay = std::make_shared<OrvelsOverlayControl>();
+  set.alerts = std::make_shared<OrvelsAlertPresenter>();
+  return set;
+}
+
+}  // namespace sdk

@@ -1,0 +1,36 @@
+// The core's hand-overs that the UI foundation implements:
+//   OrvelsOverlayControl  dissmissWindow -> OrvelsWindow::dissmissWindow (no
+//                         envelope); definesPresentationContext on the current
+//                         window's root controller; dismissWindowForBindThird
+//                         (dismissed, and the bindThird flag cleared, when the
+//                         flag is set). The consent screen is not built yet.
+//   OrvelsAlertPresenter  showAlert -> a one-button OrvelsAlertView (with the
+//                         request's tag) on the current window; hideAllHUDs ->
+//                         every progress HUD on the current window, animated.
+// orvelsUiHandOvers() gives both, for wireSdk (sdk/core/sdk_wiring.h).
+// Main thread only.
+#pragma once
+
+#include "sdk/core/hand_overs.h"
+#include "sdk/core/not_wired_hand_overs.h"
+
+namespace sdk {
+
+class OrvelsOverlayControl : public NotWiredOverlayWindow {
+ public:
+  void dissmissWindow() override;
+  void definesPresentationContext() override;
+  void dismissWindowForBindThird() override;
+};
+
+class OrvelsAlertPresenter : public AlertPresenter {
+ public:
+  void showAlert(const AlertRequest& request) override;
+  void hideAllHUDs() override;
+};
+
+// The set with the overlay and the alerts of the UI foundation; the other
+// members are null (the core's own).
+HandOverSet orvelsUiHandOvers();
+
+}  // namespace sdk

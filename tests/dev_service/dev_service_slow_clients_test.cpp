@@ -1,0 +1,220 @@
+// Slow, stalled and many clients: each connection gets a deadline for its
+// request, a stalled client holds up nobody, and a hundred clients at once
+// are all answered without a dropped handshake. Deadlines are fractions of a
+// second; every wait is a bounded loop. Clients connect to 127.0.0.1 only.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "service_client.h"
+
+namespace dev_service {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using testing::call;
+using testing::deviceParams;
+
+// A raw client socket, closed on destruction.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+
+  bool send(std::string_view bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+
+  // Everything the server sends until it closes the connection, waiting at
+  // most `bound` in all.
+  std::string readAll(std::chrono::milliseconds bound) {
+    std::string received;
+    const auto end = Clock::now() + bound;
+    char buffer[4096];
+    while (Clock::now() < end) {
+      pollfd entry{fd_, POLLIN, 0};
+      if (::poll(&entry, 1, 50) <= 0) continue;
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+  }
+
+  // True once the server has closed the connection (end of stream or reset).
+  bool closedByServer() {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, 0) <= 0) return false;
+    char buffer[512];
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    return got <= 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+ServiceOptions withDeadline(std::chrono::milliseconds deadline) {
+  ServiceOptions options;
+  options.requestDeadline = deadline;
+  return options;
+}
+
+// The time one ordinary request takes, or a value over `bound` when it fails.
+Clock::duration timedCall(const DevService& service, const std::string& device) {
+  const auto start = Clock::now();
+  const auto reply = call(service, "v2/system/init", deviceParams(device));
+  const auto json = reply.json();
+  if (!json || (*json)["result"] != true) return 1h;
+  return Clock::now() - start;
+}
+
+TEST(DevServiceSlowClients, TricklingHeadersAreCutAtTheDeadline) {
+  DevService service(withDeadline(300ms));
+  ASSERT_TRUE(service.start());
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(slow.back()->connected());
+  }
+  // Two header bytes per client every 50 ms: never idle, never finished.
+  const std::string request =
+      "POST /v2/system/init HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(4000, 'p');
+  const auto start = Clock::now();
+  std::vector<bool> closed(slow.size(), false);
+  std::size_t sent = 0;
+  bool answered = false;
+  while (Clock::now() - start < 3s) {
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+      if (!closed[i])
+        closed[i] = slow[i]->closedByServer() || !slow[i]->send(request.substr(sent, 2));
+    }
+    sent += 2;
+    if (!answered) {
+      EXPECT_LT(timedCall(service, "BUSY"), 1s) << "an ordinary client waited";
+      answered = true;
+    }
+    if (std::all_of(closed.begin(), closed.end(), [](bool c) { return c; })) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  const auto elapsed = Clock::now() - start;
+  EXPECT_TRUE(std::all_of(closed.begin(), closed.end(), [](bool c) { return c; }));
+  EXPECT_LT(elapsed, 2s) << "the 300 ms deadline was not enforced";
+  EXPECT_LT(timedCall(service, "AFTER"), 1s);
+}
+
+TEST(DevServiceSlowClients, HalfSentRequestLinesDelayNobody) {
+  DevService service(withDeadline(400ms));
+  ASSERT_TRUE(service.start());
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (int i = 0; i < 64; ++i) {
+    stalled.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(stalled.back()->connected());
+    ASSERT_TRUE(stalled.back()->send("POST /v2/sys"));
+  }
+  EXPECT_LT(timedCall(service, "NORMAL"), 1s);
+  // And they do not stay: all are closed soon after the deadline.
+  const auto start = Clock::now();
+  auto allClosed = [&] {
+    return std::all_of(stalled.begin(), stalled.end(),
+                       [](const auto& client) { return client->closedByServer(); });
+  };
+  bool closed = false;
+  while (!(closed = allClosed()) && Clock::now() - start < 3s) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(closed);
+}
+
+TEST(DevServiceSlowClients, KeepAliveConnectionsServeSeveralRequests) {
+  ServiceOptions options = withDeadline(2000ms);
+  options.keepAlive = true;
+  DevService service(options);
+  ASSERT_TRUE(service.start());
+  httplib::Client client("127.0.0.1", service.port());
+  client.set_keep_alive(true);
+  const auto body = *encodeRequestBody(deviceParams("KEEP").dump(), kDefaultSharedKey);
+  for (int i = 0; i < 3; ++i) {
+    const auto reply = client.Post("/v2/system/init", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_NE(reply->get_header_value("Connection"), "close");
+  }
+  EXPECT_EQ(service.requestCount("v2/system/init"), 3u);
+}
+
+TEST(DevServiceSlowClients, HundredConcurrentClientsAreAllAnswered) {
+  DevService service;
+  ASSERT_TRUE(service.start());
+  const std::string body = *encodeRequestBody(deviceParams("MANY").dump(), kDefaultSharedKey);
+  const std::string request =
+      "POST /v2/system/init HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  constexpr int kClients = 100;
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  std::vector<Clock::duration> connectTimes(kClients, 1h);
+  std::vector<std::string> replies(kClients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (!go) std::this_thread::yield();
+      const auto start = Clock::now();
+      RawClient client(service.port());
+      if (!client.connected()) return;
+      connectTimes[i] = Clock::now() - start;
+      if (client.send(request)) replies[i] = client.readAll(10s);
+    });
+  }
+  while (ready < kClients) std::this_thread::yield();
+  go = true;
+  for (auto& thread : threads) thread.join();
+  // A handshake dropped by a full listen queue is only retried after a second.
+  EXPECT_LT(*std::max_element(connectTimes.begin(), connectTimes.end()), 900ms);
+  for (const auto& reply : replies) {
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
+    EXPECT_NE(reply.find(R"("result":true)"), std::string::npos);
+  }
+  EXPECT_EQ(service.requestCount("v2/system/init"), static_cast<std::size_t>(kClients));
+}
+
+TEST(DevServiceSlowClients, StopIsQuickWithClientsConnected) {
+  DevService service(withDeadline(10s));
+  ASSERT_TRUE(service.start());
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 16; ++i) {
+    idle.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(idle.back()->send("POST /v2/system/init HTTP/1.1\r\n"));
+  }
+  const auto start = Clock::now();
+  service.stop();
+  EXPECT_LT(Clock::now() - start, 1s);
+}
+
+}  // namespace
+}  // namespace dev_service

@@ -1,0 +1,130 @@
+// The layering of the tree, read from every #include line: each folder may
+// include only the layers below it. Headers are included from the repository
+// root, so include directories cannot enforce this; this test does.
+//   platform/*   nothing of sdk/, dev_service/, host_app/
+//   dev_service  nothing of sdk/ or platform/
+//   sdk/core     no UI layer or screen (sdk/ui, sdk/purchases,
+//                sdk/account_screens, sdk/user_center, platform/ui,
+//                platform/web, platform/widgets, platform/render)
+//   sdk/include  nothing of sdk/ but sdk/include (platform/ is allowed)
+//   sdk/ui       no purchase flow or screen
+//   host_app     of sdk/, only sdk/include
+// The tests and benchmarks are not checked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rule {
+  std::string_view from;                        // folder of the including file
+  std::vector<std::string_view> forbidden;      // include prefixes it may not use
+  std::vector<std::string_view> allowedAnyway;  // exceptions among them
+};
+
+const std::vector<Rule>& rules() {
+  static const std::vector<Rule> table = {
+      {"platform/", {"sdk/", "dev_service/", "host_app/"}, {}},
+      {"dev_service/", {"sdk/", "platform/", "host_app/"}, {}},
+      {"sdk/core/",
+       {"sdk/ui/", "sdk/purchases/", "sdk/account_screens/", "sdk/user_center/", "platform/ui/",
+        "platform/web/", "platform/widgets/", "platform/render/", "host_app/"},
+       {}},
+      {"sdk/include/", {"sdk/", "host_app/", "dev_service/"}, {"sdk/include/"}},
+      {"sdk/ui/", {"sdk/purchases/", "sdk/account_screens/", "sdk/user_center/", "host_app/"}, {}},
+      {"host_app/", {"sdk/"}, {"sdk/include/"}},
+  };
+  return table;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The rule text a file at `file` (relative to the root) breaks by including
+// `included`, or nothing.
+std::optional<std::string> breach(std::string_view file, std::string_view included) {
+  for (const Rule& rule : rules()) {
+    if (!startsWith(file, rule.from)) continue;
+    for (std::string_view prefix : rule.forbidden) {
+      if (!startsWith(included, prefix)) continue;
+      bool allowed = false;
+      for (std::string_view exception : rule.allowedAnyway) {
+        allowed = allowed || startsWith(included, exception);
+      }
+      if (!allowed) return std::string(rule.from) + " may not include " + std::string(prefix);
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(IncludeLayers, RulesTable) {
+  const struct {
+    const char* file;
+    const char* included;
+    bool breaks;
+  } cases[] = {
+      {"platform/ui/view.cpp", "platform/foundation/value.h", false},
+      {"platform/ui/view.cpp", "sdk/core/user.h", true},
+      {"platform/foundation/url.cpp", "dev_service/dev_service.h", true},
+      {"dev_service/store.cpp", "platform/foundation/json.h", true},
+      {"dev_service/store.cpp", "dev_service/store.h", false},
+      {"sdk/core/user.cpp", "platform/foundation/value.h", false},
+      {"sdk/core/user.cpp", "sdk/include/virnel_login_kit.h", false},
+      {"sdk/core/user.cpp", "sdk/ui/orvels_window.h", true},
+      {"sdk/core/user.cpp", "sdk/account_screens/login_view.h", true},
+      {"sdk/core/user.cpp", "platform/widgets/progress_hud.h", true},
+      {"sdk/core/user.cpp", "platform/render/renderer.h", true},
+      {"sdk/include/virnel_login_kit.h", "platform/app/application.h", false},
+      {"sdk/include/virnel_login_kit.h", "sdk/core/user.h", true},
+      {"sdk/ui/orvels_window.cpp", "sdk/core/user.h", false},
+      {"sdk/ui/orvels_window.cpp", "sdk/user_center/center.h", true},
+      {"host_app/demo_main.cpp", "sdk/include/virnel_login_kit.h", false},
+      {"host_app/demo_main.cpp", "sdk/core/pelnor_manager.h", true},
+      {"host_app/demo_main.cpp", "dev_service/dev_service.h", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(breach(c.file, c.included).has_value(), c.breaks) << c.file << " -> " << c.included;
+  }
+}
+
+TEST(IncludeLayers, EveryIncludeLineKeepsItsLayer) {
+  const char* source = std::getenv("SDK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR names the repository root";
+  const fs::path root(source);
+  const std::regex includeLine(R"(^\s*#\s*include\s*"([^"]+)\")");
+  std::size_t checkedFiles = 0;
+  std::vector<std::string> breaches;
+  for (const char* top : {"platform", "sdk", "dev_service", "host_app"}) {
+    ASSERT_TRUE(fs::is_directory(root / top)) << top;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+      const std::string file = fs::relative(entry.path(), root).generic_string();
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        std::smatch match;
+        if (!std::regex_search(line, match, includeLine)) continue;
+        if (auto rule = breach(file, match[1].str())) {
+          breaches.push_back(file + ":" + std::to_string(number) + ": " + match[1].str() + " (" +
+                             *rule + ")");
+        }
+      }
+      ++checkedFiles;
+    }
+  }
+  EXPECT_GT(checkedFiles, 100u);
+  for (const auto& line : breaches) ADD_FAILURE() << line;
+}
+
+}  // namespace
