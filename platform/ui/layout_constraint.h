@@ -66,7 +66,8 @@ class LayoutConstraint : public Object {
   void setActive(bool active);
   const std::string& identifier() const { return identifier_; }
   void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
-  // Kept for completeness; every constraint is solved as required.
+  // Held as the caller sets it; the solver treats every constraint as
+  // required, whatever this value.
   float priority = 1000;
 
   // "label.top = box.top + 12" (for logs and dumps).

@@ -9,7 +9,9 @@
 
 namespace platform::web {
 
-// WKPreferences (kept; the engine renders no HTML, so nothing reads them).
+// WKPreferences: held so screens can set them as they would on a phone. The
+// engine plays the pages that tests and the demo define instead of rendering
+// HTML, so these values change nothing it does.
 struct Preferences {
   double minimumFontSize = 0;
   bool javaScriptEnabled = true;

@@ -36,7 +36,8 @@ class DataTool {
   void setCommunityStr(std::string text);
   std::function<void()> cusCallBack() const;
   void setCusCallBack(std::function<void()> block);
-  // Server and role id given to setFBShareServerId:roleId: (no reader).
+  // Server and role id given to setFBShareServerId:roleId:, stored here; no
+  // request sends them.
   std::string haldenServerId() const;
   void setHaldenServerId(std::string id);
   std::string haldenRoleId() const;

@@ -23,7 +23,9 @@ class OrvelsDevice {
   OrvelsDevice(const OrvelsDevice&) = delete;
   OrvelsDevice& operator=(const OrvelsDevice&) = delete;
 
-  // The user-defaults "PUSH_TOKEN_KEY" at creation, or "" (nothing reads it).
+  // The user-defaults "PUSH_TOKEN_KEY" as it was at creation, or "". The
+  // token may be stored later, so requests read the key afresh
+  // (OrvelsNetManager::getDeviceParams) rather than this snapshot.
   const std::string& devicePushToken() const { return devicePushToken_; }
   // 1 when deviceName contains "iPhone", else 0.
   long long deviceIsMobile() const { return deviceIsMobile_; }
@@ -64,7 +66,9 @@ class OrvelsDevice {
   std::string updateOsLanguage() const;
   std::string updateOsCountryCode() const;
 
-  // Operations without a caller.
+  // Identifier storage in the user defaults, plus two values the requests do
+  // not take from here: the dpi (0; the device parameters send "3") and a
+  // stored time that time() does not consult.
   double updateDeviceDpi() const { return 0.0; }
   void saveIdentifierStr(const std::string& identifier, const std::string& key) const;
   std::string getIdentifierStrFromUserDefaultsWithKey(const std::string& key) const;
@@ -92,7 +96,7 @@ class OrvelsDevice {
   long long platform_ = 2;
   std::string deviceID_;
   std::string deviceIdfv_;
-  std::string storedTime_;  // setTime(); never read by time()
+  std::string storedTime_;  // setTime(); time() always reads the clock instead
   mutable std::mutex mutex_;
   std::string currencyCode_;
 };
@@ -108,7 +112,8 @@ class OrvelsGameVersionInfo {
   // non-empty text.
   std::string version() const;
   void setVersion(std::string version);
-  // The host's "CFBundleVersion" as found ("" when absent; nothing reads it).
+  // The host's build number, "CFBundleVersion" as found ("" when absent).
+  // Requests report version() only; the build number is held alongside it.
   std::string inner_Version() const;
   void setInner_Version(std::string version);
 

@@ -382,7 +382,7 @@ std::optional<platform::Dictionary> OrvelsNetManager::dicFromEnryptBase64Str(
   auto cipher = platform::crypto::base64Decode(text);
   if (!cipher) return std::nullopt;
   auto plain = AES128DecryptWithKey(*cipher, SdkSettings::shared().accountApiSharedKey());
-  (void)plain;  // read as UTF-8 and then dropped, as it always was
+  (void)plain;  // replies arrive as plain JSON, so the plaintext is not needed
   return std::nullopt;
 }
 

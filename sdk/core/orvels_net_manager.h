@@ -112,20 +112,25 @@ class OrvelsNetManager {
   std::string makeUrlEncodeDataParamWithDictionary(const platform::Dictionary& dic) const;
   // The whole body text "data=%@&sign=%@".
   std::string makeBodyWithDictionary(const platform::Dictionary& dic) const;
-  // Decodes and decrypts, then gives nothing (kept for completeness).
+  // Base64-decodes and decrypts `text`, then gives nothing: replies arrive as
+  // plain JSON (dictionaryFromJsonData), so the decrypted text is dropped.
   std::optional<platform::Dictionary> dicFromEnryptBase64Str(const std::string& text) const;
 
   // ---- common parameters --------------------------------------------------
-  // P: rebuilt on every call on the caller's thread; `path` is not used.
+  // The common parameters ("P" in the endpoint list), built afresh on every
+  // call on the caller's thread so the token and time stamp are current. The
+  // set is the same for every request, whatever `path` names.
   // A pair whose value is absent is left out, not sent as "": "idfv" without
   // a vendor id, the currency pair without a currency, the channel pair when
   // the channel is "default" and the locale names no country. Likewise the
   // endpoints leave "uid" out when it is empty (nobody logged in).
   platform::Dictionary getPublicParams(const std::string& path) const;
-  // I: P with "authToken" set to the placeholder ("auth_token" keeps the session token).
+  // "I" in the endpoint list: the common parameters with "authToken" set to
+  // the placeholder ("auth_token" keeps the session token), for requests that
+  // do not act as the logged-in user (start-up, sign-in, registration).
   platform::Dictionary getPublicParamsIgnoreAuthToken(const std::string& path) const;
-  // D: the device parameters of the two start-up requests ("countryCode"
-  // left out when the locale names no country).
+  // "D" in the endpoint list: the device description sent by the two start-up
+  // requests ("countryCode" left out when the locale names no country).
   platform::Dictionary getDeviceParams() const;
 
   // Installs where the session token and current uid come from (session store).
@@ -133,9 +138,17 @@ class OrvelsNetManager {
   SessionSnapshot session() const;
 
   // ---- endpoints ----------------------------------------------------------
-  // "v2/system/init" (I + D, plain).
+  // Each entry gives the path, the parameter set the request starts from (P,
+  // I, D above), then "check" when it goes through
+  // addRequestWithNecessaryCheck (refused with -9996 while no product code is
+  // set), and after the colon the request's own pairs. Every body is the
+  // signed, encrypted form "data=...&sign=..." of addRequest.
+  //
+  // "v2/system/init": I merged with D, sent through addRequest, so it goes
+  // out without the product-code check.
   void initsdk(RequestCompletion completion);
-  // "v2/system/onNewToken" (I + D, plain).
+  // "v2/system/onNewToken": I merged with D, sent through addRequest without
+  // the product-code check.
   void updataToken(RequestCompletion completion);
   // "labs/third-party-integration" (only when the host's Info.plist "isDebug"
   // is true; otherwise nothing is sent and the completion is never called).
@@ -177,7 +190,8 @@ class OrvelsNetManager {
   // "v2/auth/setGameRoleInfo" (P, check): every pair of the role dictionary.
   void postRoleInfo(const platform::Dictionary& roleInfo, RequestCompletion completion);
   // "v2/auth/createOrder" (P, check): every pair of the order dictionary;
-  // the first argument is not used.
+  // the order is described by `param` alone, so the first argument has no
+  // effect on what is sent.
   void createOrder(long long unused, const platform::Dictionary& param,
                    RequestCompletion completion);
   // "v2/user/postAppstoreTicket" (P, check): every pair of the receipt dictionary.
@@ -185,7 +199,8 @@ class OrvelsNetManager {
   // "v2/auth/asyUonline" (P, once, no refusal check, result ignored).
   void logEventUserOnlineTime();
 
-  // Operations without a caller, built for completeness.
+  // Guest binding by user name and third-party sign-in: the SDK's screens
+  // do not offer them, so these requests go out only on a direct call.
   // "v2/auth/bindUsername" (P, check): current "uid", "username", "vcode" when given, "password".
   void registerGuestWithAccount(const std::string& account, const std::string& password,
                                 const std::optional<std::string>& code,

@@ -1,6 +1,7 @@
 // The settings of the init reply's "pt_config" (its "title"), and the
 // converter that builds them from the reply's dictionary. The init success is
-// the only writer of the shared model; nothing reads its title.
+// the only writer of the shared model, which holds the title from the
+// "pt_config" of the last successful init ("" when it had none).
 #pragma once
 
 #include <memory>

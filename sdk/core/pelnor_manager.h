@@ -174,7 +174,8 @@ class PelnorManager {
   void endTimer();
   // "NOTIFICATION_SDK": the hub.
   void handleMektoSDKNotification(const platform::Notification& notification);
-  // The login screen (nothing calls it).
+  // Hands over to the login screen; no notification is routed here, so it
+  // runs only when called directly.
   void announceViewClosed();
   // The online-time report is running.
   bool hasOnlineTimer() const;

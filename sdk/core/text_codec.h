@@ -33,10 +33,12 @@ std::optional<std::string> base64FromAES128Encrypt(std::string_view text, std::s
 // one piece without "=". A key given twice holds an array of its values.
 std::optional<platform::Dictionary> getURLParameters(std::string_view url);
 
-// Helpers that nothing calls yet, one line each.
+// Base64 and DES conversions outside the request path (the client and the
+// screens use the helpers above).
 // Nothing for ""; else the Base64 text decoded and read as UTF-8.
 std::optional<std::string> stringFromBase64String(std::string_view text);
-// Base64 of the UTF-8 bytes; the key is not used (no encryption).
+// Base64 of the UTF-8 bytes only: despite the name nothing is encrypted, so
+// the key has no effect (base64StringFromDES128Encrypt encrypts).
 std::string base64FromDES128Encrypt(std::string_view text, std::string_view key);
 // DES encryption under the key string, then Base64.
 std::optional<std::string> base64StringFromDES128Encrypt(std::string_view text,
@@ -44,7 +46,7 @@ std::optional<std::string> base64StringFromDES128Encrypt(std::string_view text,
 // As base64StringFromDES128Encrypt, then every "+" written "%2B".
 std::optional<std::string> urlEncodeFromBase64StrOfDES128Encrypt(std::string_view text,
                                                                  std::string_view key);
-// Always ""; the key is not used.
+// Always "": this form does not decrypt, so neither argument has an effect.
 std::string DES128DecryptBase64StrWithKey(std::string_view text, std::string_view key);
 // Percent-encoded with the characters allowed in a URL query left as they are.
 std::string urlEncodeString(std::string_view text);

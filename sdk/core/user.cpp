@@ -18,7 +18,8 @@ namespace sdk {
 namespace {
 
 // Keys of the dictionary form that stay out of the recent-accounts list: the
-// list is a plain file, and nothing reads a password or token from it.
+// list is a plain preferences file, so secrets are never written to it and
+// entries read back carry neither a password nor a token.
 constexpr const char* kSecretKeys[] = {CurUserModel::kUserPwdKey, CurUserModel::kAuthTokenKey};
 
 void logUnarchiveFailure(const char* reason) {
@@ -230,7 +231,7 @@ void User::getUserImage() {
   if (image != nullptr && image->isBytes()) current->setHeadImageData(*image->asBytes());
 }
 
-// ---- helpers without a caller ------------------------------------------------
+// ---- identifier and last-user storage ----------------------------------------
 
 void User::writeIdentifierStrInKeyChain(const std::string& identifier,
                                         const std::string& withIDFVKey,

@@ -78,7 +78,9 @@ class User {
   // Loads the current uid's head image from that file into the current user.
   void getUserImage();
 
-  // Helpers without a caller in the SDK.
+  // Plain keychain and user-defaults storage of identifiers and last-user
+  // information; the session store's own state goes through lastUser and
+  // userList instead.
   // Writes the keychain item `vendor` with {idfvKey: identifier}.
   void writeIdentifierStrInKeyChain(const std::string& identifier, const std::string& withIDFVKey,
                                     const std::string& withVendor);

@@ -45,7 +45,8 @@ class ActivityView {
   ActivityView(const ActivityView&) = delete;
   ActivityView& operator=(const ActivityView&) = delete;
 
-  // showWait:label:offset: - the wait box over `host` (the offset is not used).
+  // showWait:label:offset: - the wait box, centred over `host` whatever the
+  // offset (only the result box moves by its offset).
   void showWait(platform::ui::View& host, const std::string& label, double offset);
   // showRightResult:labelOne:labelTwo:labelTwoColor:labelThr:offset: - the
   // result box; `offset` moves it down (positive) or up from the centre.

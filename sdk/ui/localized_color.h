@@ -49,7 +49,8 @@ class LocalizedColor {
   static platform::ui::Color colorWithHexString(std::string_view hex, double alpha);
 
   // configPingFangFontWithSize:andWithWeight: - on a system version of 9 or
-  // more, "PingFangSC-Regular" at the size (the weight is not used); below 9
+  // more, "PingFangSC-Regular" at the size (that face has one weight, so the
+  // index is ignored); below 9
   // the system font with the weight of index 0 to 5: medium, semibold, light,
   // ultra-light, regular, thin (any other index: regular).
   static platform::ui::Font configPingFangFontWithSize(double size, long weightIndex);
@@ -61,7 +62,8 @@ class LocalizedColor {
   // The style dictionary; null when the file is missing or not a dictionary.
   std::shared_ptr<const platform::Dictionary> colorDic() const;
   void setColorDic(std::shared_ptr<const platform::Dictionary> colorDic);
-  // The style switch "appleIsBlack" (NO when absent); nothing reads it.
+  // The style switch "appleIsBlack" as read from the style list (NO when
+  // absent), or as last set; the theme colours do not depend on it.
   bool appleIsBlack() const;
   void setAppleIsBlack(bool appleIsBlack);
 
