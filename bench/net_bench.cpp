@@ -1,24 +1,21 @@
-// The account-service client's cost, each beside a bare baseline in the same
-// run:
-//  - one signed, encrypted request built and sent by the SDK to the local
-//    account service on loopback, and the same body bytes POSTed by a bare
-//    libcurl handle;
-//  - the request codec alone (signature + JSON + AES-128-ECB + Base64), and the
-//    same work written directly against OpenSSL.
-// The ratios are printed after the table. For numbers, build without
-// sanitizers in Release.
+// The account-service client on loopback, each figure beside a bare libcurl
+// baseline sending the same bytes to the same local service in the same run,
+// on warm kept-alive connections:
+//  - one signed request built and sent by the SDK, its completion on the main
+//    queue (codec, queue hops and all), against one curl_easy_perform;
+//  - the platform's URL session alone with the same bytes (for the split);
+//  - 100 requests at once through the SDK against a curl-multi batch of 100.
+// The figures, as ratios with their goals, follow the table. For numbers,
+// build in Release without sanitizers.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <openssl/evp.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "codec_payloads.h"
 #include "dev_service/dev_service.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
@@ -26,40 +23,66 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/url_session.h"
+#include "ratio_reporter.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/sdk_settings.h"
 
 namespace {
 
+constexpr const char* kPath = "v2/system/init";
+constexpr int kBatch = 100;
+
 dev_service::DevService* gService = nullptr;
 
-// A parameter set of the size the start-up request carries.
-platform::Dictionary typicalParams() {
-  platform::Dictionary params;
-  const char* keys[] = {"sdk_ver",     "sdkVersion",  "chanel_ckey",    "channelCode",
-                        "device_id",   "deviceId",    "product_ckey",   "productCode",
-                        "client_lang", "clientLang",  "sug_currency",   "suggestCurrecny",
-                        "game_ver",    "gameVersion", "auth_token",     "authToken",
-                        "time_stamp",  "time",        "idfa",           "idfv",
-                        "osLanguage",  "dpi",         "imsi",           "deviceName",
-                        "countryCode", "osVersion",   "ismobiledevice", "imei",
-                        "osName"};
-  int i = 0;
-  for (const char* key : keys) params.set(key, "value-" + std::to_string(i++) + "-0123456789");
-  params.set("platform", 2);
-  return params;
+std::string requestUrl() {
+  return gService->baseUrl() + kPath;
 }
 
-// ---- request over loopback ---------------------------------------------------
+// The body the SDK sends for the start-up payload.
+std::string sameBody() {
+  return sdk::OrvelsNetManager::sharedInstance().makeBodyWithDictionary(
+      sdk::testing::initPayload());
+}
+
+size_t discard(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
+
+// A curl handle that POSTs the body as the URL session does (no
+// "Expect: 100-continue" round trip) and throws the reply away.
+class BareRequest {
+ public:
+  BareRequest(const std::string& url, const std::string& body)
+      : body_(body), easy_(curl_easy_init()), headers_(curl_slist_append(nullptr, "Expect:")) {
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size()));
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+  }
+  ~BareRequest() {
+    curl_easy_cleanup(easy_);
+    curl_slist_free_all(headers_);
+  }
+  BareRequest(const BareRequest&) = delete;
+  BareRequest& operator=(const BareRequest&) = delete;
+  CURL* easy() const { return easy_; }
+
+ private:
+  std::string body_;
+  CURL* easy_;
+  curl_slist* headers_;
+};
+
+// ---- one request -------------------------------------------------------------
 
 void BM_SdkRequest(benchmark::State& state) {
   auto& net = sdk::OrvelsNetManager::sharedInstance();
-  const auto params = typicalParams();
+  const auto params = sdk::testing::initPayload();
   for (auto _ : state) {
     bool done = false;
     long long code = -1;
-    net.addRequest("v2/system/init", params, [&](const sdk::RequestResult& result) {
+    net.addRequest(kPath, params, [&](const sdk::RequestResult& result) {
       done = true;
       code = result.get("error_code")->integerValue();
     });
@@ -68,38 +91,18 @@ void BM_SdkRequest(benchmark::State& state) {
   }
 }
 
-size_t discard(char*, size_t size, size_t count, void*) {
-  return size * count;
-}
-
-void BM_BareCurlSameBytes(benchmark::State& state) {
-  const std::string body =
-      sdk::OrvelsNetManager::sharedInstance().makeBodyWithDictionary(typicalParams());
-  const std::string url = gService->baseUrl() + "v2/system/init";
-  CURL* curl = curl_easy_init();
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-  // As the URL session sends it: no "Expect: 100-continue" round trip.
-  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+void BM_BareCurlRequest(benchmark::State& state) {
+  BareRequest request(requestUrl(), sameBody());
   for (auto _ : state) {
-    if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("curl failed");
+    if (curl_easy_perform(request.easy()) != CURLE_OK) state.SkipWithError("curl failed");
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
 }
 
-// The platform's URL session alone with the same bytes: separates the SDK's
-// own share (codec, worker, main-queue hop) from the transfer's.
-void BM_UrlSessionSameBytes(benchmark::State& state) {
-  const std::string body =
-      sdk::OrvelsNetManager::sharedInstance().makeBodyWithDictionary(typicalParams());
+void BM_UrlSessionRequest(benchmark::State& state) {
   platform::URLRequest request;
-  request.url = gService->baseUrl() + "v2/system/init";
+  request.url = requestUrl();
   request.method = "POST";
-  request.body = platform::toBytes(body);
+  request.body = platform::toBytes(sameBody());
   request.timeoutInterval = 10;
   for (auto _ : state) {
     platform::DispatchSemaphore done(0);
@@ -115,104 +118,54 @@ void BM_UrlSessionSameBytes(benchmark::State& state) {
   }
 }
 
-// ---- codec alone -------------------------------------------------------------
+// ---- 100 at once -------------------------------------------------------------
 
-void BM_SdkCodec(benchmark::State& state) {
+void BM_Sdk100Concurrent(benchmark::State& state) {
   auto& net = sdk::OrvelsNetManager::sharedInstance();
-  const auto params = typicalParams();
-  for (auto _ : state) benchmark::DoNotOptimize(net.makeBodyWithDictionary(params));
-}
-
-std::string md5Hex(const std::string& text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
-
-// The same steps written directly: sorted sign text and MD5, pretty JSON,
-// AES-128-ECB, Base64, "+" escaping.
-void BM_RawOpenSslCodec(benchmark::State& state) {
-  const std::string key(sdk::SdkSettings::shared().accountApiSharedKey());
-  nlohmann::ordered_json json = nlohmann::ordered_json::object();
-  std::map<std::string, std::string> sorted;
-  for (const auto& [k, v] : typicalParams()) {
-    if (v.isInteger()) {
-      json[k] = *v.asInteger();
-    } else {
-      json[k] = *v.asString();
-    }
-    sorted[k] = v.description();
-  }
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                      &EVP_CIPHER_CTX_free);
+  const auto params = sdk::testing::initPayload();
   for (auto _ : state) {
-    std::string signText;
-    for (const auto& [k, v] : sorted) {
-      if (!signText.empty()) signText += '&';
-      signText += k + "=" + v;
+    int done = 0;
+    int failed = 0;
+    for (int i = 0; i < kBatch; ++i) {
+      net.addRequest(kPath, params, [&](const sdk::RequestResult& result) {
+        ++done;
+        if (result.get("error_code")->integerValue() != 0) ++failed;
+      });
     }
-    signText += "&" + key;
-    const std::string sign = md5Hex(signText);
-
-    const std::string text = json.dump(2);
-    std::string cipher(text.size() + 16, '\0');
-    int n = 0;
-    int last = 0;
-    EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr,
-                       reinterpret_cast<const unsigned char*>(key.data()), nullptr);
-    EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &n,
-                      reinterpret_cast<const unsigned char*>(text.data()),
-                      static_cast<int>(text.size()));
-    EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()) + n, &last);
-    cipher.resize(n + last);
-    std::string base64(4 * ((cipher.size() + 2) / 3) + 1, '\0');
-    base64.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                  reinterpret_cast<const unsigned char*>(cipher.data()),
-                                  static_cast<int>(cipher.size())));
-    std::string data;
-    for (char c : base64) data += c == '+' ? std::string("%2B") : std::string(1, c);
-    benchmark::DoNotOptimize("data=" + data + "&sign=" + sign);
+    platform::Scheduler::shared().pumpUntil([&] { return done == kBatch; },
+                                            std::chrono::seconds(30));
+    if (done != kBatch || failed != 0) state.SkipWithError("requests failed");
   }
+}
+
+void BM_CurlMulti100(benchmark::State& state) {
+  const std::string url = requestUrl();
+  const std::string body = sameBody();
+  std::vector<std::unique_ptr<BareRequest>> requests;
+  for (int i = 0; i < kBatch; ++i) requests.push_back(std::make_unique<BareRequest>(url, body));
+  CURLM* multi = curl_multi_init();
+  for (auto _ : state) {
+    for (auto& request : requests) curl_multi_add_handle(multi, request->easy());
+    int running = kBatch;
+    while (running > 0) {
+      curl_multi_perform(multi, &running);
+      if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK)
+        state.SkipWithError("curl failed");
+    }
+    for (auto& request : requests) curl_multi_remove_handle(multi, request->easy());
+  }
+  curl_multi_cleanup(multi);
 }
 
 BENCHMARK(BM_SdkRequest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UrlSessionSameBytes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareCurlSameBytes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdkCodec)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawOpenSslCodec)->Unit(benchmark::kMicrosecond);
-
-// Prints the table, then each SDK figure as a multiple of its baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    printRatio("SDK request / bare libcurl", "BM_SdkRequest", "BM_BareCurlSameBytes");
-    printRatio("SDK request / URL session", "BM_SdkRequest", "BM_UrlSessionSameBytes");
-    printRatio("URL session / bare libcurl", "BM_UrlSessionSameBytes", "BM_BareCurlSameBytes");
-    printRatio("SDK codec / raw OpenSSL", "BM_SdkCodec", "BM_RawOpenSslCodec");
-  }
-
- private:
-  void printRatio(const char* label, const std::string& sdk, const std::string& base) {
-    if (!times_.count(sdk) || !times_.count(base) || times_[base] <= 0) return;
-    std::printf("%-28s %.2fx\n", label, times_[sdk] / times_[base]);
-  }
-  std::map<std::string, double> times_;
-};
+BENCHMARK(BM_UrlSessionRequest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareCurlRequest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sdk100Concurrent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlMulti100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -222,7 +175,8 @@ int main(int argc, char** argv) {
 
   const auto sandbox =
       std::filesystem::temp_directory_path() / ("net-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(sandbox / "HostApp.app" / "KQBundle.bundle");
+  const auto app = sandbox / "HostApp.app";
+  std::filesystem::create_directories(app / "KQBundle.bundle");
   platform::Sandbox::setDirectory(sandbox);
 
   dev_service::ServiceOptions options;
@@ -231,16 +185,19 @@ int main(int argc, char** argv) {
   if (!service.start()) return 1;
   gService = &service;
 
-  const auto app = sandbox / "HostApp.app";
   platform::plist::writeFileAtomically(app / "Info.plist", platform::Dictionary{}, false);
   platform::plist::writeFileAtomically(app / "KQBundle.bundle" / "ColorStyle.plist",
                                        platform::Dictionary{{"mainurl", service.baseUrl()}}, false);
   platform::Bundle::setMainBundlePath(app);
-  sdk::OrvelProduct::sharedInstance().setProductID("12345678901234567890123456789012");
+  sdk::OrvelProduct::sharedInstance().setProductID("20240101000000000000000000000001");
 
   {
     platform::LogCapture quiet;  // keeps the per-request log lines in memory
-    RatioReporter reporter;
+    bench::RatioReporter reporter({
+        {"signed request / bare libcurl", "BM_SdkRequest", "BM_BareCurlRequest", 1.1},
+        {"  of which URL session / bare libcurl", "BM_UrlSessionRequest", "BM_BareCurlRequest", 0},
+        {"100 concurrent / curl-multi batch", "BM_Sdk100Concurrent", "BM_CurlMulti100", 2.0},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
   }
   benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "dev_service/gateway_handlers.h"
 #include "dev_service/handlers.h"
 #include "dev_service/http_server.h"
 #include "dev_service/journal.h"
@@ -112,6 +113,7 @@ struct DevService::Impl {
     addSystemHandlers(handlers);
     addAccountHandlers(handlers);
     addAuthHandlers(handlers);
+    addPurchaseHandlers(handlers);
   }
 
   ServiceOptions options;
@@ -129,9 +131,15 @@ struct DevService::Impl {
   mutable std::mutex faultMutex;
   std::map<std::string, std::deque<Fault>, std::less<>> faults;
 
+  mutable std::mutex gatewayMutex;
+  GatewaySwitches gateway;
+
   HttpResponse handle(const HttpRequest& req);
   HttpResponse handleProtocol(std::string path, const HttpRequest& req);
   HttpResponse handleAdmin(std::string_view path, const HttpRequest& req);
+  HttpResponse handleGateway(const std::string& route, const std::string& path,
+                             const HttpRequest& req);
+  HttpResponse setGateway(const HttpRequest& req);
   HttpResponse addFault(const HttpRequest& req);
   std::optional<Fault> takeFault(std::string_view path);
   nlohmann::json honestReply(const std::string& path, const DecodedBody& decoded,
@@ -173,7 +181,9 @@ void DevService::Impl::record(JournalEntry entry) {
     // The outcome only: requests and replies carry session tokens.
     std::string outcome = "no reply";
     if (auto reply = parseJsonObject(entry.replyBody)) {
-      outcome = "result=" + textParam(*reply, "result");
+      // Account-service replies carry "result", the gateway's "success".
+      const char* marker = reply->contains("success") ? "success" : "result";
+      outcome = std::string(marker) + "=" + textParam(*reply, marker);
       if (reply->contains("error") && (*reply)["error"].is_object()) {
         outcome += " error=" + textParam((*reply)["error"], "id");
       }
@@ -196,6 +206,7 @@ HttpResponse DevService::Impl::handle(const HttpRequest& req) {
     if (req.bodyTooLarge) {
       return jsonReply(413, refusalEnvelope(kErrorUndecodable, "The request was not accepted"));
     }
+    if (auto route = gatewayRoute(path)) return handleGateway(*route, path, req);
     return handleProtocol(std::move(path), req);
   } catch (...) {
     // Whatever fails in a handler still answers with a refusal.
@@ -274,11 +285,12 @@ HttpResponse DevService::Impl::handleAdmin(std::string_view path, const HttpRequ
     journal.forEach([&](const JournalEntry& entry) { list.push_back(journalJson(entry)); });
     return jsonReply(200, list);
   }
-  const bool changes = path == "fault" || path == "faults/clear";
+  const bool changes = path == "fault" || path == "faults/clear" || path == "gateway";
   if (changes && req.method != "POST") {
     return jsonReply(405, refusalEnvelope(kErrorGeneric, "POST is expected"));
   }
   if (path == "fault") return addFault(req);
+  if (path == "gateway") return setGateway(req);
   if (path == "faults/clear") {
     std::lock_guard lock(faultMutex);
     faults.clear();
@@ -308,6 +320,35 @@ HttpResponse DevService::Impl::addFault(const HttpRequest& req) {
   }
   std::lock_guard lock(faultMutex);
   faults[target].push_back(fault);
+  return jsonReply(200, okEnvelope());
+}
+
+HttpResponse DevService::Impl::handleGateway(const std::string& route, const std::string& path,
+                                             const HttpRequest& req) {
+  GatewaySwitches switches;
+  {
+    std::lock_guard lock(gatewayMutex);
+    switches = gateway;
+  }
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port.load());
+  // A fault scripted for the whole path comes before one for its route.
+  std::optional<Fault> fault = takeFault(path);
+  if (!fault) fault = takeFault(route);
+  GatewayExchange exchange = answerGateway(route, req, switches, origin, fault);
+  record(std::move(exchange.entry));
+  return exchange.response;
+}
+
+HttpResponse DevService::Impl::setGateway(const HttpRequest& req) {
+  auto spec = parseJsonObject(req.body);
+  std::lock_guard lock(gatewayMutex);
+  auto switches = spec ? gatewaySwitchesFrom(*spec, gateway) : std::nullopt;
+  if (!switches) {
+    return jsonReply(200, refusalEnvelope(kErrorGeneric,
+                                          "Expected {popup: notice | invisible-background | "
+                                          "none, userCenterFails: boolean}"));
+  }
+  gateway = *switches;
   return jsonReply(200, okEnvelope());
 }
 
@@ -397,6 +438,16 @@ void DevService::clearFaults() {
   impl_->faults.clear();
 }
 
+void DevService::setGatewaySwitches(GatewaySwitches switches) {
+  std::lock_guard lock(impl_->gatewayMutex);
+  impl_->gateway = switches;
+}
+
+GatewaySwitches DevService::gatewaySwitches() const {
+  std::lock_guard lock(impl_->gatewayMutex);
+  return impl_->gateway;
+}
+
 std::vector<PushTokenRecord> DevService::pushTokens() const {
   return impl_->store.pushTokens();
 }
@@ -412,6 +463,12 @@ std::optional<AccountRecord> DevService::guestAccount(std::string_view deviceId,
 
 void DevService::revokeSessions(std::string_view uid) {
   impl_->store.revokeSessions(uid);
+}
+
+std::optional<AccountRecord> DevService::seedEmailAccount(std::string_view email,
+                                                          std::string_view password,
+                                                          std::string_view productCode) {
+  return impl_->store.createEmailAccount(email, md5Hex(password), productCode);
 }
 
 }  // namespace dev_service

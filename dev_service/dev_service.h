@@ -1,6 +1,8 @@
 // The local account service: the account-service protocol over plain HTTP on
 // 127.0.0.1, backed by SQLite (a file, or memory). Tests and the demo run it
 // in-process on a free port; the `dev_service` program runs it standalone.
+// The same origin also serves the maker's gateway (user-centre data, pop-up
+// notices, task events and their pages; see gateway_handlers.h).
 //
 // Protocol: POST <prefix><path> with the body "data=<payload>&sign=<md5>".
 // The payload is Base64 of AES-128-ECB (PKCS#7) encrypted JSON, with "+"
@@ -12,8 +14,8 @@
 // a refusal; a refusal never lacks "result". Content-Type is ignored. Bodies
 // over 4 MiB, and payloads nested deeper than 64 levels, are refused.
 //
-// Admin routes under "/_dev/" ("journal", and by POST "fault" and
-// "faults/clear") answer only requests that carry the per-run secret in the
+// Admin routes under "/_dev/" ("journal", and by POST "fault",
+// "faults/clear" and "gateway") answer only requests that carry the per-run secret in the
 // "X-Dev-Secret" header (see adminSecret()); what they show has session
 // tokens and passwords redacted.
 //
@@ -50,6 +52,8 @@ inline constexpr long long kErrorBadSignature = 40101;
 inline constexpr long long kErrorUnknownPath = 40404;
 inline constexpr long long kErrorInvalidSession = 40007;
 inline constexpr long long kErrorGeneric = 40000;
+inline constexpr long long kErrorUnknownEmail = 40001;
+inline constexpr long long kErrorWrongPassword = 40002;
 
 struct ServiceOptions {
   std::string sharedKey{kDefaultSharedKey};
@@ -65,9 +69,9 @@ struct ServiceOptions {
   // One console line per request (path, signature check, outcome).
   bool logRequests = false;
   // Keep connections open between requests (an idle connection is closed
-  // when the request deadline passes). Off by default: every reply then
-  // closes its connection.
-  bool keepAlive = false;
+  // when the request deadline passes), so a client's next request skips the
+  // connection set-up. Off: every reply closes its connection.
+  bool keepAlive = true;
   // Time a connection has for each request's headers and body, counted from
   // its opening or from the end of its previous reply.
   std::chrono::milliseconds requestDeadline{10000};
@@ -119,6 +123,20 @@ struct Fault {
   int count = 1;
   long long errorId = kErrorGeneric;
   std::string message = "Service temporarily unavailable";
+};
+
+// What the gateway's pop-up read answers with.
+enum class PopupReply {
+  NoticePage,               // the address of a notice page
+  InvisibleBackgroundPage,  // the address of a page holding "invisible-background"
+  NoAddress                 // success without an address
+};
+
+// The gateway's switchable answers (also set by POST /_dev/gateway).
+struct GatewaySwitches {
+  PopupReply popup = PopupReply::NoticePage;
+  // The user-centre read answers {"success": false} while set.
+  bool userCenterFails = false;
 };
 
 struct PushTokenRecord {
@@ -180,6 +198,14 @@ class DevService {
   void scriptFault(std::string path, Fault fault);
   void clearFaults();
 
+  // ---- gateway -------------------------------------------------------------
+  // The gateway's routes are served at the origin's root (gateway_handlers.h
+  // lists them); its requests are journaled under their route, e.g.
+  // "quest/v1/public/quest/event", and take scripted faults by their whole
+  // path or, failing that, by their route.
+  void setGatewaySwitches(GatewaySwitches switches);
+  GatewaySwitches gatewaySwitches() const;
+
   // ---- store -------------------------------------------------------------
   std::vector<PushTokenRecord> pushTokens() const;
   std::vector<IntegrationCheckRecord> integrationChecks() const;
@@ -187,6 +213,10 @@ class DevService {
                                             std::string_view productCode) const;
   // Revokes every session of the uid (auto login is then refused).
   void revokeSessions(std::string_view uid);
+  // Creates a registered e-mail account of the product with the password
+  // (stored as its MD5, as the SDK sends it); empty when the address is taken.
+  std::optional<AccountRecord> seedEmailAccount(std::string_view email, std::string_view password,
+                                                std::string_view productCode);
 
  private:
   struct Impl;

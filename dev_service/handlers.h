@@ -29,9 +29,11 @@ nlohmann::json refusalEnvelope(long long id, const std::string& message);
 
 // "v2/system/init", "v2/system/onNewToken", "labs/third-party-integration".
 void addSystemHandlers(HandlerTable& table);
-// "v2/user/registerVisitor", "v2/user/autoLogin".
+// "v2/user/registerVisitor", "v2/user/autoLogin", "v2/user/loginByName".
 void addAccountHandlers(HandlerTable& table);
 // "v2/auth/setGameRoleInfo", "v2/auth/asyUonline".
 void addAuthHandlers(HandlerTable& table);
+// "v2/auth/createOrder", "v2/user/postAppstoreTicket" (purchase_handlers.cpp).
+void addPurchaseHandlers(HandlerTable& table);
 
 }  // namespace dev_service

@@ -147,6 +147,7 @@ MHD_Result HttpServer::Impl::reply(MHD_Connection* connection, const char* url, 
   request.bodyTooLarge = state.tooLarge;
   request.remoteAddr = remoteAddressOf(connection);
   MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &request.headers);
+  MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &collectHeader, &request.query);
 
   HttpResponse answer;
   try {

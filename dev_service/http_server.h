@@ -28,6 +28,8 @@ namespace dev_service {
 struct HttpRequest {
   std::string method;
   std::string path;  // percent-decoded, without the query
+  // The query's pairs in their order, percent-decoded ("a" alone gives "").
+  std::vector<std::pair<std::string, std::string>> query;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   bool bodyTooLarge = false;  // `body` is then empty
@@ -56,7 +58,7 @@ struct HttpServerSettings {
   unsigned listenBacklog = 1024;
   // Keep connections open between requests (each new request then has the
   // deadline again); off: every reply closes its connection.
-  bool keepAlive = false;
+  bool keepAlive = true;
 };
 
 class HttpServer {

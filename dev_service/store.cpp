@@ -35,6 +35,11 @@ CREATE TABLE IF NOT EXISTS auth_sessions (
   valid INTEGER NOT NULL DEFAULT 1,
   created_at REAL NOT NULL
 );
+CREATE TABLE IF NOT EXISTS email_accounts (
+  email TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL,
+  password_md5 TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS push_tokens (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   device_id TEXT NOT NULL,
@@ -299,6 +304,67 @@ void Store::revokeSessions(std::string_view uid) {
   if (!db_) return;
   Statement update(db_, "UPDATE auth_sessions SET valid = 0 WHERE account_id = ?1");
   update.bind(1, *id).run();
+}
+
+namespace {
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+}  // namespace
+
+std::optional<AccountRecord> Store::createEmailAccount(std::string_view email,
+                                                       std::string_view passwordMd5,
+                                                       std::string_view productCode) {
+  const std::string address = lowerCase(email);
+  if (address.empty() || emailAccount(address)) return std::nullopt;
+  long long id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    Statement insert(
+        db_, "INSERT INTO accounts (product_code, is_guest, created_at) VALUES (?1, 0, ?2)");
+    insert.bind(1, productCode).bind(2, nowSeconds());
+    if (!insert.run()) return std::nullopt;
+    id = sqlite3_last_insert_rowid(db_);
+    Statement link(
+        db_, "INSERT INTO email_accounts (email, account_id, password_md5) VALUES (?1, ?2, ?3)");
+    link.bind(1, address).bind(2, id).bind(3, lowerCase(passwordMd5));
+    if (!link.run()) return std::nullopt;
+  }
+  return accountByUid(uidOf(id));
+}
+
+std::optional<Store::EmailLogin> Store::emailAccount(std::string_view email) const {
+  long long id = 0;
+  std::string passwordMd5;
+  {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    Statement query(db_, "SELECT account_id, password_md5 FROM email_accounts WHERE email = ?1");
+    query.bind(1, lowerCase(email));
+    if (!query.step()) return std::nullopt;
+    id = query.integer(0);
+    passwordMd5 = query.text(1);
+  }
+  auto account = accountByUid(uidOf(id));
+  if (!account) return std::nullopt;
+  return EmailLogin{*account, passwordMd5};
+}
+
+std::string Store::emailOfUid(std::string_view uid) const {
+  const auto id = idOfUid(uid);
+  if (!id) return {};
+  std::lock_guard lock(mutex_);
+  if (!db_) return {};
+  Statement query(db_, "SELECT email FROM email_accounts WHERE account_id = ?1");
+  query.bind(1, *id);
+  return query.step() ? query.text(0) : std::string();
 }
 
 void Store::recordPushToken(const PushTokenRecord& record) {

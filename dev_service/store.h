@@ -54,6 +54,20 @@ class Store {
   std::optional<SessionRecord> session(std::string_view authToken) const;
   void revokeSessions(std::string_view uid);
 
+  // Registered e-mail accounts (addresses compared in lower case). A new
+  // account with the password's MD5 (lower-case hex); empty when the address
+  // is taken or empty.
+  std::optional<AccountRecord> createEmailAccount(std::string_view email,
+                                                  std::string_view passwordMd5,
+                                                  std::string_view productCode);
+  struct EmailLogin {
+    AccountRecord account;
+    std::string passwordMd5;
+  };
+  std::optional<EmailLogin> emailAccount(std::string_view email) const;
+  // The e-mail address of an account; "" when it has none.
+  std::string emailOfUid(std::string_view uid) const;
+
   void recordPushToken(const PushTokenRecord& record);
   std::vector<PushTokenRecord> pushTokens() const;
   void recordIntegrationCheck(const IntegrationCheckRecord& record);

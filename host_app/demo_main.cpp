@@ -26,6 +26,7 @@
 // (kProductCode) and use the key of the bundle's "ACCOUNT_API_SHARED_KEY"
 // setting (the SDK's built-in key unless the bundle sets one).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,9 @@ struct Session {
   bool quickStartAsked = false;
   bool loggedIn = false;
   bool ended = false;
+  // initSDK called, and how long until the SDK said init succeeded (--stats).
+  std::chrono::steady_clock::time_point initAsked;
+  std::optional<std::chrono::nanoseconds> initTook;
 };
 
 void endSoon(Session& session) {
@@ -195,6 +199,7 @@ class AppDelegate : public platform::ApplicationDelegate,
     VirnelLoginKit::setFunctionLoginCallback(screen_);
     VirnelLoginKit::setFunctionBuyCallback(screen_);
     platform::logLine("初始化");
+    session_.initAsked = std::chrono::steady_clock::now();
     VirnelLoginKit::initSDKWithProductCode(kProductCode, weak_from_this());
     VirnelLoginKit::guestBingTipDisable(true);
     VirnelLoginKit::configFireBase();
@@ -224,6 +229,8 @@ class AppDelegate : public platform::ApplicationDelegate,
     platform::logf("nationCode: %s",
                    platform::Value(VirnelLoginKit::getNationCode()).description().c_str());
     session_.steps.markDone(Step::Init);
+    if (!session_.initTook)
+      session_.initTook = std::chrono::steady_clock::now() - session_.initAsked;
     if (session_.quickStartAsked) return;
     session_.quickStartAsked = true;
     step("quick start");
@@ -302,6 +309,20 @@ void summarise(const dev_service::DevService& service) {
   std::fflush(stdout);
 }
 
+// The session's figures (--stats): the longest main-queue task, against the
+// 2 ms a 16 ms game frame can spare for the SDK, and the SDK's start-up
+// beyond the 0.2 s by which it always delays its init success.
+void printStats(const Session& session) {
+  const auto ms = [](std::chrono::nanoseconds d) { return static_cast<double>(d.count()) / 1e6; };
+  const auto stats = platform::Scheduler::shared().mainTaskStats();
+  step(platform::stringf("longest main-queue task: %.2f ms (goal 2 ms; %zu tasks, %.1f ms in all)",
+                         ms(stats.longest), stats.count, ms(stats.total)));
+  if (session.initTook) {
+    step(platform::stringf("SDK start-up: %.2f ms beyond the 0.2 s init delay (goal 15 ms)",
+                           ms(*session.initTook) - 200.0));
+  }
+}
+
 // Why the session did not complete: the failure seen, else the first step
 // that did not happen in time, with the last request failure the SDK logged.
 void explainFailure(const Session& session, const demo::SdkLogWatch& log, double timeLimit) {
@@ -328,6 +349,9 @@ int playSession(int argc, char** argv, const fs::path& sandbox, const std::strin
   sdk::VirnelLoginKit::prepareForLaunch();
   platform::ApplicationMain(argc, argv,
                             [&session] { return std::make_shared<AppDelegate>(session); });
+  // The app ends here: its queued writes reach the disk.
+  platform::Application::shared().terminate();
+  if (platform::Scheduler::shared().recordsMainTaskDurations()) printStats(session);
   // A report failure logged while the session settled still counts.
   if (!session.failure && session.steps.isDone(Step::OnlineReport)) {
     if (auto failure = reports.poll().failure) fail(session, *failure);
@@ -375,9 +399,10 @@ int main(int argc, char** argv) {
     step(*problem);
     std::fprintf(stderr,
                  "usage: demo [--headless] [--sandbox DIR] [--service URL] "
-                 "[--time-limit SECONDS]\n");
+                 "[--time-limit SECONDS] [--stats]\n");
     return 2;
   }
+  if (options.stats) platform::Scheduler::shared().setRecordsMainTaskDurations(true);
   const demo::SdkLogWatch log;  // from before the SDK's first line
   bool temporarySandbox = false;
   const fs::path sandbox = chooseSandbox(options, temporarySandbox);

@@ -56,6 +56,10 @@ std::optional<std::string> parseDemoOptions(int argc, char** argv, DemoOptions& 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
+    if (arg == "--stats") {
+      options.stats = true;
+      continue;
+    }
     if (arg == "--sandbox" || arg == "--service" || arg == "--time-limit") {
       if (!hasValue) return std::string(arg) + " needs a value";
       const std::string_view value = argv[++i];

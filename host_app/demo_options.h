@@ -1,7 +1,9 @@
 // The demo's command line:
 //
-//   demo [--headless] [--sandbox DIR] [--service URL] [--time-limit SECONDS]
+//   demo [--headless] [--sandbox DIR] [--service URL] [--time-limit SECONDS] [--stats]
 //
+// "--stats" times every main-queue task of the session and prints the
+// longest at the end, beside the 2 ms a game frame can spare.
 // "--service URL" plays the session against the account service at URL
 // instead of starting the local one. The SDK sends cleartext only to its own
 // machine, so URL must be https://, or http:// on a loopback host
@@ -25,6 +27,7 @@ struct DemoOptions {
   // The account service to use; none: start the local one.
   std::optional<std::string> serviceUrl;
   double timeLimit = kDefaultTimeLimit;
+  bool stats = false;
 };
 
 // Reads the command line into `options`. Returns what is wrong with it, or

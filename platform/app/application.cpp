@@ -4,6 +4,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/sandbox.h"
@@ -15,6 +16,7 @@ struct Application::Impl {
   std::shared_ptr<ApplicationDelegate> delegate;
   State state = State::Inactive;
   bool launched = false;
+  bool terminated = false;
   bool registered = false;
   int registrationRequests = 0;
   RemoteRegistrationScript script;
@@ -68,6 +70,7 @@ bool Application::finishLaunching(const Dictionary& launchOptions) {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->launched = true;
+    impl_->terminated = false;
     impl_->state = State::Inactive;
   }
   bool answer = true;
@@ -110,6 +113,7 @@ void Application::enterBackground() {
   }
   if (auto d = delegate()) d->didEnterBackground();
   post(kApplicationDidEnterBackgroundNotification);
+  IoQueue::shared().flush();
 }
 
 void Application::enterForeground() {
@@ -121,6 +125,18 @@ void Application::enterForeground() {
   }
   if (auto d = delegate()) d->willEnterForeground();
   post(kApplicationWillEnterForegroundNotification);
+}
+
+void Application::terminate() {
+  if (hopToMain([this] { terminate(); })) return;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->terminated) return;
+    impl_->terminated = true;
+  }
+  if (auto d = delegate()) d->willTerminate();
+  post(kApplicationWillTerminateNotification);
+  IoQueue::shared().flush();
 }
 
 void Application::registerForRemoteNotifications() {
@@ -241,6 +257,7 @@ void Application::resetForTesting() {
   impl_->delegate.reset();
   impl_->state = State::Inactive;
   impl_->launched = false;
+  impl_->terminated = false;
   impl_->registered = false;
   impl_->registrationRequests = 0;
   impl_->script = {};

@@ -30,6 +30,8 @@ inline constexpr const char* kApplicationDidEnterBackgroundNotification =
     "UIApplicationDidEnterBackgroundNotification";
 inline constexpr const char* kApplicationWillEnterForegroundNotification =
     "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationWillTerminateNotification =
+    "UIApplicationWillTerminateNotification";
 
 // The background-fetch answer of a remote notification.
 enum class BackgroundFetchResult { NewData = 0, NoData = 1, Failed = 2 };
@@ -95,6 +97,11 @@ class Application {
   void resignActive();     // Active -> Inactive: willResignActive, WillResignActive
   void enterBackground();  // resigns first if active; -> Background
   void enterForeground();  // Background -> Inactive: willEnterForeground, WillEnterForeground
+  // The app is about to end: willTerminate, WillTerminate. Once per launch.
+  // Entering the background and terminating both end by waiting for the
+  // writes queued on the I/O queue (user defaults, keychain items), so that
+  // they are on disk before the process may be suspended or ended.
+  void terminate();
 
   // --- remote notifications ------------------------------------------------
   // Asks the simulated system for a device token; the answer reaches the

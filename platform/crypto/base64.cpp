@@ -5,6 +5,7 @@
 // not zero (so every accepted text is the one the encoder would write).
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/crypto/crypto.h"
 
@@ -30,27 +31,92 @@ std::uint8_t sextet(char c) {
 
 }  // namespace
 
-std::string base64Encode(const Bytes& data) {
-  std::string text((data.size() + 2) / 3 * 4, '=');
-  char* out = text.data();
+namespace {
+
+// Appends the Base64 text of `data` to `out`; with EscapePlus every "+" is
+// written "%2B" as it goes, so a form body needs no second pass.
+template <bool EscapePlus>
+void appendBase64(std::string& out, std::span<const std::uint8_t> data) {
+  const std::size_t groups = (data.size() + 2) / 3;
+  // Room for the text and, when escaping, the expected "%2B"s (one "+" in 64
+  // characters); grown on the rare text with more.
+  std::size_t start = out.size();
+  out.resize(start + 4 * groups + (EscapePlus ? groups / 8 + 12 : 0));
+  // Kept in locals: a store through a char pointer could change the string's
+  // own fields, so reading them in the loop would reload them every time.
+  char* at = out.data() + start;
+  char* end = out.data() + out.size();
+  const auto put = [&](std::uint32_t sextet) {
+    if constexpr (EscapePlus) {
+      if (sextet == 62) {
+        at[0] = '%';
+        at[1] = '2';
+        at[2] = 'B';
+        at += 3;
+        return;
+      }
+    }
+    *at++ = kAlphabet[sextet];
+  };
+  const auto room = [&] {
+    if constexpr (EscapePlus) {
+      // A group takes at most 12 characters.
+      if (end - at < 12) {
+        const std::size_t written = static_cast<std::size_t>(at - out.data());
+        out.resize(out.size() * 2 + 12);
+        at = out.data() + written;
+        end = out.data() + out.size();
+      }
+    }
+  };
   const std::uint8_t* in = data.data();
   const std::size_t whole = data.size() / 3 * 3;
-  for (std::size_t i = 0; i < whole; i += 3, out += 4) {
+  for (std::size_t i = 0; i < whole; i += 3) {
+    room();
     const std::uint32_t group = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-    out[0] = kAlphabet[group >> 18];
-    out[1] = kAlphabet[(group >> 12) & 0x3f];
-    out[2] = kAlphabet[(group >> 6) & 0x3f];
-    out[3] = kAlphabet[group & 0x3f];
+    const std::uint32_t a = group >> 18;
+    const std::uint32_t b = (group >> 12) & 0x3f;
+    const std::uint32_t c = (group >> 6) & 0x3f;
+    const std::uint32_t d = group & 0x3f;
+    if (EscapePlus && (a == 62 || b == 62 || c == 62 || d == 62)) {
+      put(a);
+      put(b);
+      put(c);
+      put(d);
+      continue;
+    }
+    at[0] = kAlphabet[a];
+    at[1] = kAlphabet[b];
+    at[2] = kAlphabet[c];
+    at[3] = kAlphabet[d];
+    at += 4;
   }
   const std::size_t rest = data.size() - whole;
   if (rest > 0) {
-    // The "=" already in place pad the last group.
+    room();
     const std::uint32_t group = (in[whole] << 16) | (rest == 2 ? in[whole + 1] << 8 : 0);
-    out[0] = kAlphabet[group >> 18];
-    out[1] = kAlphabet[(group >> 12) & 0x3f];
-    if (rest == 2) out[2] = kAlphabet[(group >> 6) & 0x3f];
+    put(group >> 18);
+    put((group >> 12) & 0x3f);
+    if (rest == 2) {
+      put((group >> 6) & 0x3f);
+    } else {
+      *at++ = '=';
+    }
+    *at++ = '=';
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+}  // namespace
+
+std::string base64Encode(const Bytes& data) {
+  std::string text;
+  appendBase64<false>(text, data);
   return text;
+}
+
+void appendBase64EscapingPlus(std::string& out, std::span<const std::uint8_t> data) {
+  appendBase64<true>(out, data);
 }
 
 std::optional<Bytes> base64Decode(std::string_view text) {

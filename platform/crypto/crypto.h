@@ -2,7 +2,9 @@
 // PKCS#7 padding, Base64. Failures are empty results, never exceptions.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,11 +20,16 @@ std::string md5Hex(const Bytes& data);
 
 // key: exactly 16 bytes. PKCS#7 padding, no IV.
 std::optional<Bytes> aes128Ecb(Op op, const Bytes& key, const Bytes& data);
+// The same over a text's bytes, without copying them first.
+std::optional<Bytes> aes128EcbText(Op op, const Bytes& key, std::string_view data);
 // key: exactly 8 bytes. PKCS#7 padding, no IV.
 std::optional<Bytes> desEcb(Op op, const Bytes& key, const Bytes& data);
 
 // Standard alphabet, "=" padding, no line breaks.
 std::string base64Encode(const Bytes& data);
+// The same text appended to `out`, with every "+" written "%2B" (as a form
+// body carries it).
+void appendBase64EscapingPlus(std::string& out, std::span<const std::uint8_t> data);
 // Empty on any character outside the alphabet or a bad length/padding.
 std::optional<Bytes> base64Decode(std::string_view text);
 

@@ -5,7 +5,7 @@
 #include <openssl/provider.h>
 
 #include <climits>
-#include <memory>
+#include <vector>
 
 namespace platform::crypto {
 
@@ -43,8 +43,69 @@ const OpenSslAlgorithms& OpenSslAlgorithms::shared() {
   return algorithms;
 }
 
+namespace {
+
+// Cipher contexts kept per thread, one per cipher: making and freeing a
+// context (and the cipher's state inside it) for each call costs about as
+// much as encrypting a whole request. A context is initialised with its
+// cipher once; later calls only set the key and direction, which resets
+// everything a previous call left behind.
+class ThreadCipherContexts {
+ public:
+  ~ThreadCipherContexts() {
+    for (auto& slot : slots_) EVP_CIPHER_CTX_free(slot.context);
+  }
+
+  // The thread's context for `cipher`, initialised with `key` for `op`; null
+  // when OpenSSL refuses.
+  EVP_CIPHER_CTX* prepared(const EVP_CIPHER* cipher, const unsigned char* key, int encrypt) {
+    Slot& slot = slotFor(cipher);
+    if (!slot.context) slot.context = EVP_CIPHER_CTX_new();
+    if (!slot.context) return nullptr;
+    const EVP_CIPHER* fresh = slot.initialised ? nullptr : cipher;
+    if (EVP_CipherInit_ex2(slot.context, fresh, key, nullptr, encrypt, nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(slot.context, 1) != 1) {
+      discard(cipher);
+      return nullptr;
+    }
+    slot.initialised = true;
+    return slot.context;
+  }
+
+  // Drops the context of `cipher` after a failure, so the next call starts
+  // from a new one.
+  void discard(const EVP_CIPHER* cipher) {
+    Slot& slot = slotFor(cipher);
+    EVP_CIPHER_CTX_free(slot.context);
+    slot = Slot{cipher, nullptr, false};
+  }
+
+ private:
+  struct Slot {
+    const EVP_CIPHER* cipher = nullptr;
+    EVP_CIPHER_CTX* context = nullptr;
+    bool initialised = false;
+  };
+
+  Slot& slotFor(const EVP_CIPHER* cipher) {
+    for (auto& slot : slots_) {
+      if (slot.cipher == cipher) return slot;
+    }
+    return slots_.emplace_back(Slot{cipher, nullptr, false});
+  }
+
+  std::vector<Slot> slots_;  // AES and DES: at most two
+};
+
+ThreadCipherContexts& threadCipherContexts() {
+  thread_local ThreadCipherContexts contexts;
+  return contexts;
+}
+
+}  // namespace
+
 std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& key,
-                                  const Bytes& data) {
+                                  std::span<const std::uint8_t> data) {
   if (!cipher) return std::nullopt;
   const auto keyLength = static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher));
   const int blockSize = EVP_CIPHER_get_block_size(cipher);
@@ -54,20 +115,17 @@ std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& 
   // A ciphertext is one or more whole blocks (the padding always adds one).
   if (op == Op::Decrypt && (data.empty() || data.size() % block != 0)) return std::nullopt;
 
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                          &EVP_CIPHER_CTX_free);
-  if (!context) return std::nullopt;
-  const int encrypt = op == Op::Encrypt ? 1 : 0;
+  ThreadCipherContexts& contexts = threadCipherContexts();
+  EVP_CIPHER_CTX* context = contexts.prepared(cipher, key.data(), op == Op::Encrypt ? 1 : 0);
   Bytes out(data.size() + block);
   int updated = 0;
   int finished = 0;
-  const bool ok =
-      EVP_CipherInit_ex2(context.get(), cipher, key.data(), nullptr, encrypt, nullptr) == 1 &&
-      EVP_CIPHER_CTX_set_padding(context.get(), 1) == 1 &&
-      (data.empty() || EVP_CipherUpdate(context.get(), out.data(), &updated, data.data(),
-                                        static_cast<int>(data.size())) == 1) &&
-      EVP_CipherFinal_ex(context.get(), out.data() + updated, &finished) == 1;
+  const bool ok = context &&
+                  (data.empty() || EVP_CipherUpdate(context, out.data(), &updated, data.data(),
+                                                    static_cast<int>(data.size())) == 1) &&
+                  EVP_CipherFinal_ex(context, out.data() + updated, &finished) == 1;
   if (!ok) {
+    contexts.discard(cipher);
     // Bad padding lands on the thread's error queue; don't leave it for the
     // next OpenSSL user on this thread (the TLS code reads that queue).
     ERR_clear_error();

@@ -5,14 +5,16 @@
 
 #include <openssl/evp.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "platform/crypto/crypto.h"
 
 namespace platform::crypto {
 
-// Fetched algorithms are immutable and shared by all threads; each call makes
-// its own EVP context.
+// Fetched algorithms are immutable and shared by all threads; the contexts
+// that use them are kept per thread.
 class OpenSslAlgorithms {
  public:
   static const OpenSslAlgorithms& shared();
@@ -41,6 +43,6 @@ class OpenSslAlgorithms {
 // padding. Empty when the cipher is missing, the key has the wrong length,
 // the ciphertext is not a whole number of blocks or its padding is wrong.
 std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& key,
-                                  const Bytes& data);
+                                  std::span<const std::uint8_t> data);
 
 }  // namespace platform::crypto

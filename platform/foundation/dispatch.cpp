@@ -73,6 +73,8 @@ struct Scheduler::Impl {
   std::map<DeadlineKey, Task> deadlines;
   std::uint64_t nextSequence = 0;
   std::size_t activities = 0;
+  std::atomic<bool> recordDurations{false};
+  MainTaskStats taskStats;  // guarded by mutex
   bool stopRequested = false;
   bool timerThreadStarted = false;
   detail::ThreadPool pool{[this] { notifyMain(); }};
@@ -150,6 +152,22 @@ struct Scheduler::Impl {
     }
   }
 
+  // Runs one main-queue task, timing it when durations are recorded.
+  void runMainTask(Task& task) {
+    if (!recordDurations.load(std::memory_order_relaxed)) {
+      task();
+      return;
+    }
+    const auto started = SteadyClock::now();
+    task();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - started);
+    std::lock_guard lock(mutex);
+    ++taskStats.count;
+    taskStats.total += took;
+    taskStats.longest = std::max(taskStats.longest, took);
+  }
+
   std::size_t drainMain() {
     fireDue();
     std::size_t count = 0;
@@ -161,7 +179,7 @@ struct Scheduler::Impl {
         task = std::move(mainQueue.front());
         mainQueue.pop_front();
       }
-      task();
+      runMainTask(task);
       ++count;
     }
     return count;
@@ -236,7 +254,7 @@ struct Scheduler::Impl {
       Task task = std::move(mainQueue.front());
       mainQueue.pop_front();
       lock.unlock();
-      task();
+      runMainTask(task);
       task = nullptr;
       lock.lock();
     }
@@ -604,6 +622,24 @@ void Scheduler::endActivity() {
   std::lock_guard lock(impl_->mutex);
   if (impl_->activities > 0) --impl_->activities;
   impl_->mainCv.notify_all();
+}
+
+void Scheduler::setRecordsMainTaskDurations(bool on) {
+  impl_->recordDurations.store(on);
+}
+
+bool Scheduler::recordsMainTaskDurations() const {
+  return impl_->recordDurations.load();
+}
+
+Scheduler::MainTaskStats Scheduler::mainTaskStats() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->taskStats;
+}
+
+void Scheduler::resetMainTaskStats() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->taskStats = {};
 }
 
 void Scheduler::adoptCurrentThreadAsMain() {

@@ -70,6 +70,21 @@ class Scheduler {
   void beginActivity();
   void endActivity();
 
+  // --- main-queue task durations ------------------------------------------
+  // Off by default. While on, the running time of each main-queue task (in
+  // real time, whichever clock the scheduler runs on) is recorded: how many
+  // ran, their total and the longest, which is what a game's frame budget
+  // cares about. Any thread.
+  struct MainTaskStats {
+    std::size_t count = 0;
+    std::chrono::nanoseconds total{0};
+    std::chrono::nanoseconds longest{0};
+  };
+  void setRecordsMainTaskDurations(bool on);
+  bool recordsMainTaskDurations() const;
+  MainTaskStats mainTaskStats() const;
+  void resetMainTaskStats();
+
   // --- main thread -------------------------------------------------------
   // The thread that calls this becomes the main thread (the first thread to
   // touch the scheduler is main by default).

@@ -1,17 +1,15 @@
 #include "platform/foundation/json.h"
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
+
+#include "platform/foundation/json_writer.h"
 
 namespace platform::json {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Deeper documents are refused: values are freed and printed recursively.
-constexpr std::size_t kMaxDepth = 512;
 
 // Builds a Value straight from the parser's events. Returning false from an
 // event stops the parser; nothing here throws.
@@ -85,51 +83,6 @@ class ValueBuilder final : public nlohmann::json_sax<Json> {
   std::string error_;
 };
 
-// Converts to nlohmann's tree; false for values JSON cannot hold.
-bool toJson(const Value& value, Json& out, std::size_t depth) {
-  if (depth > kMaxDepth) return false;
-  switch (value.type()) {
-    case Value::Type::Null:
-      out = nullptr;
-      return true;
-    case Value::Type::Bool:
-      out = *value.asBool();
-      return true;
-    case Value::Type::Integer:
-      out = *value.asInteger();
-      return true;
-    case Value::Type::Real:
-      if (!std::isfinite(*value.asReal())) return false;
-      out = *value.asReal();
-      return true;
-    case Value::Type::String:
-      out = *value.asString();
-      return true;
-    case Value::Type::Bytes:
-    case Value::Type::Date:
-      return false;
-    case Value::Type::Array: {
-      out = Json::array();
-      for (const Value& element : *value.asArray()) {
-        Json item;
-        if (!toJson(element, item, depth + 1)) return false;
-        out.push_back(std::move(item));
-      }
-      return true;
-    }
-    case Value::Type::Dictionary: {
-      out = Json::object();
-      for (const auto& [key, element] : *value.asDictionary()) {
-        Json item;
-        if (!toJson(element, item, depth + 1)) return false;
-        out[key] = std::move(item);
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 ParseResult parse(std::string_view text) {
@@ -156,14 +109,27 @@ ParseResult parse(const Bytes& bytes) {
   return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::optional<std::string> write(const Value& value, bool pretty) {
+namespace {
+
+template <typename Written>
+std::optional<std::string> writeText(const Written& written, bool pretty) {
   try {
-    Json tree;
-    if (!toJson(value, tree, 0)) return std::nullopt;
-    return tree.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace);
-  } catch (const std::exception&) {  // allocation failure; the replace handler never throws
+    Writer writer(pretty);
+    if (!writer.write(written)) return std::nullopt;
+    return writer.take();
+  } catch (const std::exception&) {  // allocation failure
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<std::string> write(const Value& value, bool pretty) {
+  return writeText(value, pretty);
+}
+
+std::optional<std::string> write(const Dictionary& dictionary, bool pretty) {
+  return writeText(dictionary, pretty);
 }
 
 }  // namespace platform::json

@@ -21,5 +21,7 @@ ParseResult parse(const Bytes& bytes);
 // integers, reals take their shortest form. Empty when the value cannot be
 // written (bytes or dates inside, invalid UTF-8 is replaced).
 std::optional<std::string> write(const Value& value, bool pretty = false);
+// The same for a dictionary, written in place (no copy into a Value).
+std::optional<std::string> write(const Dictionary& dictionary, bool pretty = false);
 
 }  // namespace platform::json

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 
 namespace platform {
@@ -91,6 +92,9 @@ fs::path Sandbox::directory() {
 }
 
 void Sandbox::setDirectory(const fs::path& dir) {
+  // Writes queued for the old sandbox land there, not in the new one (the
+  // queue's tasks look the sandbox up, so this waits without the lock).
+  IoQueue::shared().flush();
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.chosen = dir;

@@ -19,6 +19,8 @@ namespace platform {
 class Sandbox {
  public:
   static std::filesystem::path directory();
+  // Waits for the writes queued on the I/O queue first (tests move between
+  // sandboxes).
   static void setDirectory(const std::filesystem::path& dir);
   // Reads and removes "--sandbox DIR" from argv.
   static void configureFromArguments(int& argc, char** argv);

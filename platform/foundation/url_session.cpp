@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/url.h"
@@ -29,6 +30,10 @@ constexpr Seconds kDefaultResourceTimeout = kLongestTimeout;
 constexpr std::size_t kDefaultMaximumBodySize = 16u * 1024 * 1024;
 constexpr int kPollMilliseconds = 1000;
 constexpr int kMinimumPollMilliseconds = 10;
+// Idle curl handles kept for later transfers (each holds its buffers).
+constexpr std::size_t kMaxIdleHandles = 8;
+// Request addresses whose check is remembered.
+constexpr std::size_t kMaxCheckedAddresses = 64;
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kUserAgent = "URLSession/1.0 (Linux)";
@@ -261,6 +266,15 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   void run();
   void begin(const StatePtr& task);
   void startHop(TransferPtr transfer);
+  // The request address's check, remembered per address: the check is a
+  // pure function of the text, and a client sends to few addresses.
+  std::optional<long> checkRequestAddress(const std::string& url, CheckedAddress& checked);
+  // A curl handle with the options every transfer shares: an idle one kept
+  // from an earlier hop, else a new one.
+  CURL* acquireEasy();
+  // Keeps a handle taken out of the multi handle for a later hop, or frees it.
+  void recycleEasy(CURL* easy);
+  bool setSharedOptions(CURL* easy);
   bool configure(Transfer& transfer);
   void complete(CURL* easy, CURLcode result);
   void followRedirect(TransferPtr transfer, int status);
@@ -294,7 +308,10 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
   curl_slist* resolveOverrides = nullptr;  // lives as long as the session
-  std::map<CURL*, TransferPtr> active;     // session thread only
+  // Session thread only:
+  std::map<CURL*, TransferPtr> active;
+  std::vector<CURL*> idleEasy;
+  std::unordered_map<std::string, CheckedAddress> checkedAddresses;
 };
 
 URLSession::Impl::Impl(URLSessionConfiguration configuration_)
@@ -316,6 +333,7 @@ URLSession::Impl::~Impl() {
       thread.join();
     }
   }
+  for (CURL* easy : idleEasy) curl_easy_cleanup(easy);
   curl_multi_cleanup(multi);
   curl_share_cleanup(share);
   curl_slist_free_all(resolveOverrides);
@@ -422,14 +440,16 @@ void URLSession::Impl::begin(const StatePtr& task) {
     finishWithError(task, kURLErrorCancelled);
     return;
   }
-  if (const auto code = addressRefusal(task->request.url, AddressUse::Request)) {
+  CheckedAddress address;
+  if (const auto code = checkRequestAddress(task->request.url, address)) {
     finishWithError(task, *code);
     return;
   }
   auto transfer = std::make_unique<Transfer>();
   transfer->task = task;
   transfer->request = task->request;
-  transfer->request.url = URL::parse(task->request.url)->absoluteString();
+  transfer->request.url = std::move(address.absolute);
+  transfer->cleartext = address.cleartext;
   transfer->maximumBodySize = configuration.maximumBodySize;
   transfer->resourceDeadline = Clock::now() + durationOf(configuration.timeoutIntervalForResource);
   startHop(std::move(transfer));
@@ -446,8 +466,7 @@ void URLSession::Impl::startHop(TransferPtr transfer) {
   transfer->stop = Stop::None;
   transfer->downloaded = 0;
   transfer->uploaded = 0;
-  transfer->cleartext = URL::parse(transfer->request.url)->scheme() == "http";
-  transfer->easy = curl_easy_init();
+  transfer->easy = acquireEasy();
   if (!transfer->easy || !configure(*transfer) ||
       curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
     release(*transfer);
@@ -461,7 +480,7 @@ void URLSession::Impl::startHop(TransferPtr transfer) {
 void URLSession::Impl::release(Transfer& transfer) {
   if (transfer.easy) {
     curl_multi_remove_handle(multi, transfer.easy);  // fine for a handle never added
-    curl_easy_cleanup(transfer.easy);
+    recycleEasy(transfer.easy);
   }
   curl_slist_free_all(transfer.headerList);
   transfer.easy = nullptr;
@@ -485,13 +504,16 @@ class EasyOptions {
   bool ok_ = true;
 };
 
+// Every method option is set, so nothing of a handle's earlier hop remains:
+// no custom method, HEAD only for HEAD, the body only for other methods.
 void setMethodAndBody(EasyOptions& options, const URLRequest& request) {
   const std::string method = request.method.empty() ? std::string("GET") : request.method;
-  if (method == "GET") {
-    options.set(CURLOPT_HTTPGET, 1L);
-  } else if (method == "HEAD") {
-    options.set(CURLOPT_NOBODY, 1L);
+  options.set(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  if (method == "GET" || method == "HEAD") {
+    options.set(CURLOPT_HTTPGET, 1L);  // also clears HEAD
+    if (method == "HEAD") options.set(CURLOPT_NOBODY, 1L);
   } else {
+    options.set(CURLOPT_NOBODY, 0L);
     if (method != "POST") options.set(CURLOPT_CUSTOMREQUEST, method.c_str());
     // The body stays alive in the transfer's request for the whole hop.
     options.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -525,16 +547,47 @@ long millisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-bool URLSession::Impl::configure(Transfer& transfer) {
-  const URLRequest& request = transfer.request;
-  EasyOptions options(transfer.easy);
-  options.set(CURLOPT_URL, request.url.c_str());
-  options.set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
+std::optional<long> URLSession::Impl::checkRequestAddress(const std::string& url,
+                                                          CheckedAddress& checked) {
+  if (auto known = checkedAddresses.find(url); known != checkedAddresses.end()) {
+    checked = known->second;
+    return std::nullopt;
+  }
+  if (auto code = addressRefusal(url, AddressUse::Request, {}, &checked)) return code;
+  if (checkedAddresses.size() >= kMaxCheckedAddresses) checkedAddresses.clear();
+  checkedAddresses.emplace(url, checked);
+  return std::nullopt;
+}
+
+CURL* URLSession::Impl::acquireEasy() {
+  if (!idleEasy.empty()) {
+    CURL* easy = idleEasy.back();
+    idleEasy.pop_back();
+    return easy;
+  }
+  CURL* easy = curl_easy_init();
+  if (easy && !setSharedOptions(easy)) {
+    curl_easy_cleanup(easy);
+    return nullptr;
+  }
+  return easy;
+}
+
+void URLSession::Impl::recycleEasy(CURL* easy) {
+  if (idleEasy.size() < kMaxIdleHandles) {
+    idleEasy.push_back(easy);
+  } else {
+    curl_easy_cleanup(easy);
+  }
+}
+
+// The options that are the same for every hop of every transfer, set once
+// per curl handle.
+bool URLSession::Impl::setSharedOptions(CURL* easy) {
+  EasyOptions options(easy);
   options.set(CURLOPT_NOSIGNAL, 1L);
-  // The session follows redirects itself, after checking each address; curl
-  // may speak cleartext only on a hop whose loopback address was checked.
+  // The session follows redirects itself, after checking each address.
   options.set(CURLOPT_FOLLOWLOCATION, 0L);
-  options.set(CURLOPT_PROTOCOLS_STR, transfer.cleartext ? "http,https" : "https");
   options.set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
   if (resolveOverrides) options.set(CURLOPT_RESOLVE, resolveOverrides);
   // Offers gzip and deflate only. An empty string would offer every coding
@@ -548,7 +601,25 @@ bool URLSession::Impl::configure(Transfer& transfer) {
   options.set(CURLOPT_SHARE, share);
   options.set(CURLOPT_COOKIEFILE, "");
   options.set(CURLOPT_USERAGENT, kUserAgent);
-  if (transfer.cleartext) options.set(CURLOPT_PROXY, "");
+  options.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  options.set(CURLOPT_NOPROGRESS, 0L);
+  options.set(CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+  options.set(CURLOPT_WRITEFUNCTION, &Impl::onBody);
+  options.set(CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+  options.set(CURLOPT_PREREQFUNCTION, &Impl::onBeforeRequest);
+  return options.ok();
+}
+
+// The options of this hop. A handle may come from an earlier hop, so every
+// option that differs between hops is set here, also to its default.
+bool URLSession::Impl::configure(Transfer& transfer) {
+  const URLRequest& request = transfer.request;
+  EasyOptions options(transfer.easy);
+  options.set(CURLOPT_URL, request.url.c_str());
+  options.set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
+  // curl may speak cleartext only on a hop whose loopback address was checked.
+  options.set(CURLOPT_PROTOCOLS_STR, transfer.cleartext ? "http,https" : "https");
+  options.set(CURLOPT_PROXY, transfer.cleartext ? "" : static_cast<const char*>(nullptr));
 
   // Idle time-out: connect within `timeout`, then curl's low-speed check (at
   // least 1 byte/s over `timeout`). curl judges the speed over a window of
@@ -559,20 +630,14 @@ bool URLSession::Impl::configure(Transfer& transfer) {
   const Seconds timeout =
       effectiveTimeout(request.timeoutInterval, configuration.timeoutIntervalForRequest);
   options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
-  options.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
   options.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1.0, std::ceil(timeout))));
   options.set(CURLOPT_TIMEOUT_MS, millisecondsUntil(transfer.resourceDeadline));
   transfer.idleLimit = durationOf(timeout);
   transfer.lastActivity = Clock::now();
 
-  options.set(CURLOPT_NOPROGRESS, 0L);
-  options.set(CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
   options.set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
-  options.set(CURLOPT_WRITEFUNCTION, &Impl::onBody);
   options.set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
-  options.set(CURLOPT_HEADERFUNCTION, &Impl::onHeader);
   options.set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
-  options.set(CURLOPT_PREREQFUNCTION, &Impl::onBeforeRequest);
   options.set(CURLOPT_PREREQDATA, static_cast<void*>(&transfer));
 
   setMethodAndBody(options, request);
@@ -720,12 +785,14 @@ void URLSession::Impl::followRedirect(TransferPtr transfer, int status) {
     return;
   }
   const std::string_view scheme = transfer->cleartext ? "http" : "https";
-  if (const auto code = addressRefusal(target, AddressUse::Redirect, scheme)) {
+  CheckedAddress address;
+  if (const auto code = addressRefusal(target, AddressUse::Redirect, scheme, &address)) {
     finishWithError(transfer->task, *code);
     return;
   }
-  const std::string address = URL::parse(target)->absoluteString();
-  transfer->request = redirectedRequest(transfer->request, transfer->request.url, status, address);
+  transfer->request = redirectedRequest(transfer->request, transfer->request.url, status,
+                                        std::move(address.absolute));
+  transfer->cleartext = address.cleartext;
   transfer->redirects += 1;
   startHop(std::move(transfer));
 }

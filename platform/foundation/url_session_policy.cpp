@@ -73,8 +73,9 @@ std::optional<CurlReading> readWithCurl(const std::string& address) {
   return CurlReading{lowered(*scheme), std::move(*host)};
 }
 
-bool curlAgrees(const URL& url) {
-  const auto reading = readWithCurl(url.absoluteString());
+// `absolute` is url.absoluteString().
+bool curlAgrees(const URL& url, const std::string& absolute) {
+  const auto reading = readWithCurl(absolute);
   return reading && reading->scheme == url.scheme() &&
          equalsIgnoringCase(reading->host, url.host());
 }
@@ -103,7 +104,7 @@ void removeHeaders(HTTPHeaders& headers, std::initializer_list<std::string_view>
 }  // namespace
 
 std::optional<long> addressRefusal(std::string_view address, AddressUse use,
-                                   std::string_view currentScheme) {
+                                   std::string_view currentScheme, CheckedAddress* checked) {
   const auto url = URL::parse(address);
   if (!url) return unreadableAddressCode(address, use, currentScheme);
   if (!url->isAbsolute()) {
@@ -117,7 +118,9 @@ std::optional<long> addressRefusal(std::string_view address, AddressUse use,
   if (url->scheme() == "http" && !url->isLoopbackHost()) {
     return kURLErrorAppTransportSecurityRequiresSecureConnection;
   }
-  if (!curlAgrees(*url)) return unreadableAddressCode(address, use, currentScheme);
+  std::string absolute = url->absoluteString();
+  if (!curlAgrees(*url, absolute)) return unreadableAddressCode(address, use, currentScheme);
+  if (checked) *checked = CheckedAddress{std::move(absolute), url->scheme() == "http"};
   return std::nullopt;
 }
 

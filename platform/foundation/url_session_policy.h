@@ -25,11 +25,19 @@ namespace platform {
 
 enum class AddressUse { Request, Redirect };
 
+// An address the session may send to, as it sends it.
+struct CheckedAddress {
+  std::string absolute;    // the address in the session's own (absolute) form
+  bool cleartext = false;  // http:// (to a loopback host)
+};
+
 // Why the session will not send to `address`: an error code; nullopt when it
-// may. For a redirect, `currentScheme` is the scheme of the address that
-// answered with it.
+// may, and then `checked` (when given) receives the address as sent. For a
+// redirect, `currentScheme` is the scheme of the address that answered with
+// it. The address is read once.
 std::optional<long> addressRefusal(std::string_view address, AddressUse use,
-                                   std::string_view currentScheme = {});
+                                   std::string_view currentScheme = {},
+                                   CheckedAddress* checked = nullptr);
 
 // 301, 302, 303, 307 and 308: the statuses the session follows.
 bool isRedirectStatus(int status);

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
@@ -51,10 +52,16 @@ UserDefaults& UserDefaults::standard() {
 
 void UserDefaults::resetStandardForTesting() {
   std::lock_guard lock(standardMutex());
-  standardSlot().reset();
+  standardSlot().reset();  // waits for its queued writes
 }
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {}
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+  IoQueue::shared();  // created first, so that it outlives a static instance
+}
+
+UserDefaults::~UserDefaults() {
+  IoQueue::shared().flush();
+}
 
 void UserDefaults::loadLocked() const {
   if (loaded_) return;
@@ -84,8 +91,28 @@ void UserDefaults::loadLocked() const {
 bool UserDefaults::writeLocked() const {
   const bool ok = plist::writeFileAtomically(file_, Value(values_), /*binary=*/true);
   if (!ok) logLine("UserDefaults: could not write " + file_.string());
-  dirty_ = !ok;
+  failed_ = !ok;
   return ok;
+}
+
+void UserDefaults::queueWriteLocked() {
+  if (writeQueued_) return;
+  writeQueued_ = true;
+  IoQueue::shared().post([this] { writeQueued(); });
+}
+
+void UserDefaults::writeQueued() {
+  Value snapshot;
+  {
+    std::lock_guard lock(mutex_);
+    writeQueued_ = false;
+    snapshot = Value(values_);
+  }
+  // Only this queue writes the file after loading, so writes land in order.
+  const bool ok = plist::writeFileAtomically(file_, snapshot, /*binary=*/true);
+  if (!ok) logLine("UserDefaults: could not write " + file_.string());
+  std::lock_guard lock(mutex_);
+  failed_ = !ok;
 }
 
 std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
@@ -150,9 +177,9 @@ void UserDefaults::setObject(std::string_view key, Value value) {
   }
   std::lock_guard lock(mutex_);
   loadLocked();
-  if (const Value* old = values_.get(key); old && *old == value && !dirty_) return;
+  if (const Value* old = values_.get(key); old && *old == value && !failed_) return;
   values_.set(key, std::move(value));
-  writeLocked();
+  queueWriteLocked();
 }
 
 void UserDefaults::setBool(std::string_view key, bool value) {
@@ -166,15 +193,26 @@ void UserDefaults::setInteger(std::string_view key, long long value) {
 void UserDefaults::removeObject(std::string_view key) {
   std::lock_guard lock(mutex_);
   loadLocked();
-  if (!values_.erase(key) && !dirty_) return;
-  writeLocked();
+  if (!values_.erase(key) && !failed_) return;
+  queueWriteLocked();
 }
 
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   loadLocked();
-  if (!dirty_) return true;
-  return writeLocked();
+  if (failed_) queueWriteLocked();
+  return !failed_;
+}
+
+bool UserDefaults::flush() {
+  {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    if (failed_) queueWriteLocked();
+  }
+  IoQueue::shared().flush();
+  std::lock_guard lock(mutex_);
+  return !failed_;
 }
 
 Dictionary UserDefaults::dictionaryRepresentation() const {

@@ -1,7 +1,15 @@
 // The app's standard user defaults: a property-list file in the sandbox's
 // preferences directory, "<bundle identifier>.plist" ("app.plist" when the
-// main bundle has no identifier). Every change is written through at once
-// (atomic replace), so values survive a restart without synchronize().
+// main bundle has no identifier).
+//
+// Reads come from memory. Every change is queued at once to the process's
+// serial I/O queue (io_queue.h), which writes the file (atomic replace, with
+// its fsyncs) in order with the keychain writes queued there; the caller does
+// not wait for the disk. Changes that come while a write is queued join it.
+// flush() waits for the file; the application flushes the I/O queue when it
+// goes to the background or terminates, and the process once more at exit,
+// so values survive a restart without synchronize().
+//
 // The file is private to its owner (mode 0600); a wider one found on first
 // use is narrowed.
 // Thread-safe: any thread may read and write.
@@ -31,6 +39,8 @@ class UserDefaults {
 
   // A defaults store backed by the given file (standard() uses the sandbox).
   explicit UserDefaults(std::filesystem::path file);
+  // Waits for the writes it queued.
+  ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
@@ -55,9 +65,13 @@ class UserDefaults {
   void setInteger(std::string_view key, long long value);
   void removeObject(std::string_view key);
 
-  // Writes the current values to the file. Writes are already write-through;
-  // this reports whether the file now holds them (false after a failed write).
+  // Queues the current values again when the last write failed. False when
+  // the last write that finished failed (the values are kept in memory and
+  // written with the next change, synchronize() or flush()). Does not wait.
   bool synchronize();
+  // Waits until the file holds the current values (writing them again when
+  // the last write failed); false when the write failed.
+  bool flush();
 
   // A copy of every stored value, in insertion order.
   Dictionary dictionaryRepresentation() const;
@@ -66,12 +80,18 @@ class UserDefaults {
 
  private:
   void loadLocked() const;
+  // Writes the values now, on the caller's thread.
   bool writeLocked() const;
+  // Has the I/O queue write the values, unless a queued write still will.
+  void queueWriteLocked();
+  // The queued write: the values as they are when it runs.
+  void writeQueued();
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable bool loaded_ = false;
-  mutable bool dirty_ = false;  // the last write failed
+  mutable bool failed_ = false;  // the last write failed
+  bool writeQueued_ = false;     // a queued write has not yet taken the values
   mutable Dictionary values_;
 };
 

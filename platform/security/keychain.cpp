@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/security/item_store.h"
@@ -69,7 +70,10 @@ Keychain::Keychain(std::filesystem::path directory) : fixedDirectory_(std::move(
 Keychain::Keychain(std::filesystem::path directory, KeychainSettings settings)
     : fixedDirectory_(std::move(directory)), settings_(std::move(settings)) {}
 
-Keychain::~Keychain() = default;
+Keychain::~Keychain() {
+  // Queued work may still use this keychain.
+  IoQueue::shared().flush();
+}
 
 std::filesystem::path Keychain::directory() const {
   return fixedDirectory_.empty() ? Sandbox::keychainDirectory() : fixedDirectory_;
@@ -93,9 +97,13 @@ ItemStore& Keychain::store() {
 }
 
 KeychainStoreKind Keychain::storeKind() {
-  std::lock_guard lock(mutex_);
-  store();
-  return storeKind_;
+  KeychainStoreKind kind = KeychainStoreKind::Files;
+  IoQueue::shared().runAndWait([&] {
+    std::lock_guard lock(mutex_);
+    store();
+    kind = storeKind_;
+  });
+  return kind;
 }
 
 void Keychain::failNextForTesting(KeychainOperation operation, KeychainStatus status) {
@@ -125,28 +133,33 @@ KeychainStatus Keychain::admit(KeychainOperation operation, const GenericPasswor
   return KeychainStatus::Success;
 }
 
+KeychainStatus Keychain::run(KeychainOperation operation, const GenericPassword& item,
+                             const std::function<KeychainStatus(ItemStore&)>& call) {
+  KeychainStatus status = KeychainStatus::IOError;
+  // On the I/O queue, behind every write queued before: a caller reads what
+  // was queued, and the Secret Service sees one call at a time.
+  IoQueue::shared().runAndWait([&] {
+    std::lock_guard lock(mutex_);
+    status = admit(operation, item);
+    if (status == KeychainStatus::Success) status = call(store());
+  });
+  return status;
+}
+
 KeychainStatus Keychain::add(const GenericPassword& item, const Bytes& data) {
-  std::lock_guard lock(mutex_);
-  const KeychainStatus status = admit(KeychainOperation::Add, item);
-  return status == KeychainStatus::Success ? store().add(item, data) : status;
+  return run(KeychainOperation::Add, item, [&](ItemStore& s) { return s.add(item, data); });
 }
 
 KeychainStatus Keychain::update(const GenericPassword& item, const Bytes& data) {
-  std::lock_guard lock(mutex_);
-  const KeychainStatus status = admit(KeychainOperation::Update, item);
-  return status == KeychainStatus::Success ? store().update(item, data) : status;
+  return run(KeychainOperation::Update, item, [&](ItemStore& s) { return s.update(item, data); });
 }
 
 KeychainStatus Keychain::copyData(const GenericPassword& item, Bytes* out) {
-  std::lock_guard lock(mutex_);
-  const KeychainStatus status = admit(KeychainOperation::Copy, item);
-  return status == KeychainStatus::Success ? store().copyData(item, out) : status;
+  return run(KeychainOperation::Copy, item, [&](ItemStore& s) { return s.copyData(item, out); });
 }
 
 KeychainStatus Keychain::remove(const GenericPassword& item) {
-  std::lock_guard lock(mutex_);
-  const KeychainStatus status = admit(KeychainOperation::Remove, item);
-  return status == KeychainStatus::Success ? store().remove(item) : status;
+  return run(KeychainOperation::Remove, item, [&](ItemStore& s) { return s.remove(item); });
 }
 
 }  // namespace platform::security

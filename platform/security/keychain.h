@@ -19,14 +19,21 @@
 // the Secret Service (the test programs set it, so that tests never touch a
 // developer's keyring); unset or "auto" allows it.
 //
-// Secret Service calls run on a worker thread of the keychain and end by a
-// deadline; the calls below stay synchronous. All members are thread-safe;
-// operations on one Keychain run one at a time.
+// Every operation runs on the process's serial I/O queue (io_queue.h),
+// behind the writes already queued there, and the caller waits for it
+// (Secret Service calls end by a deadline). So the calls below are
+// synchronous: their status says that the item is written (or read) when
+// they return, which is what an item that must be stored before the caller
+// goes on (a purchase's receipt) needs, and they see every queued write.
+// Writes that may finish later go through KeychainWriteBehind
+// (keychain_write_behind.h). All members are thread-safe; operations on one
+// Keychain run one at a time.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -145,6 +152,10 @@ class Keychain {
  private:
   Keychain();
 
+  // Runs `call` on the store on the I/O queue and waits for it, unless a
+  // test control or the parameters give the status first.
+  KeychainStatus run(KeychainOperation operation, const GenericPassword& item,
+                     const std::function<KeychainStatus(ItemStore&)>& call);
   // Success when the call may go ahead, else the status to return.
   KeychainStatus admit(KeychainOperation operation, const GenericPassword& item);
   // The store for the current directory, chosen at first use. Call with

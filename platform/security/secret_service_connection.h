@@ -1,6 +1,6 @@
 // The session's Secret Service (org.freedesktop.secrets) through libsecret,
 // as the keychain uses it: one connection, found once, whose calls all run on
-// a worker thread of its own and end by a deadline.
+// the process's serial I/O queue and end by a deadline.
 //
 // A service is usable when it answers, a session can be opened with it, and
 // it has a default collection that is unlocked. Without a session bus the

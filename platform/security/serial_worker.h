@@ -1,9 +1,13 @@
-// A thread of its own that runs tasks one at a time, in the order posted.
+// Runs the keychain's Secret Service calls on the process's serial I/O queue
+// (platform/foundation/io_queue.h), one at a time, in the order posted, and
+// in order with the user-defaults and keychain writes queued there.
 //
-// The keychain runs every Secret Service call here: libsecret's calls block
-// for a D-Bus round trip (the first in a process for tens of milliseconds),
-// and GLib objects are best kept on one thread. Callers wait for a result
-// with a deadline (runFor), so a stuck service cannot hold them longer.
+// libsecret's calls block for a D-Bus round trip (the first in a process for
+// tens of milliseconds), and GLib objects are best kept on one thread.
+// Callers wait for a result with a deadline (runFor), after which the call is
+// asked to end (its GCancellable is cancelled) and the caller gets nothing.
+// A call made from a task already running on the queue runs in place, with
+// the same deadline.
 #pragma once
 
 #include <chrono>
@@ -12,27 +16,26 @@
 #include <optional>
 #include <string>
 
-namespace platform::security {
+namespace platform {
+class IoQueue;
+}
 
-// One task of a SerialWorker, shared by the waiting caller and the worker.
-struct SerialTaskState {
-  bool done = false;  // guarded by the worker's mutex
-  std::function<void()> run;
-};
+namespace platform::security {
 
 class SerialWorker {
  public:
+  // On the shared I/O queue. `name` only tells log readers who posted.
   explicit SerialWorker(std::string name);
-  // Runs what is queued, then stops. Waits up to `shutdownWait` for the
-  // thread to finish; a thread still stuck in a call after that is left to
-  // end by itself (it owns everything it touches).
+  // On the given queue (tests).
+  SerialWorker(std::string name, IoQueue& queue);
+  // Does not wait: what it posted still runs, in order, on the queue.
   ~SerialWorker();
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
 
   void post(std::function<void()> task);
 
-  // Runs `task` on the worker and waits for it up to `limit`. On time-out,
+  // Runs `task` on the queue and waits for it up to `limit`. On time-out,
   // calls `onTimeout` (on this thread; it should make the task end early,
   // for example by cancelling its GCancellable), waits up to `grace` more,
   // and returns nothing if the task has still not finished.
@@ -40,26 +43,26 @@ class SerialWorker {
   std::optional<T> runFor(std::function<T()> task, std::chrono::milliseconds limit,
                           const std::function<void()>& onTimeout, std::chrono::milliseconds grace);
 
-  static constexpr std::chrono::milliseconds shutdownWait{2000};
-
- public:
-  struct Shared;  // defined in the source file
+  const std::string& name() const { return name_; }
 
  private:
-  // Waits on `done` as described for runFor; true when it finished.
-  bool waitForTask(const std::shared_ptr<SerialTaskState>& state, std::chrono::milliseconds limit,
-                   const std::function<void()>& onTimeout, std::chrono::milliseconds grace);
-  std::shared_ptr<Shared> shared_;
+  bool runTask(std::function<void()> task, std::chrono::milliseconds limit,
+               const std::function<void()>& onTimeout, std::chrono::milliseconds grace);
+
+  std::string name_;
+  IoQueue& queue_;
 };
 
 template <typename T>
 std::optional<T> SerialWorker::runFor(std::function<T()> task, std::chrono::milliseconds limit,
                                       const std::function<void()>& onTimeout,
                                       std::chrono::milliseconds grace) {
+  // Shared with the queue: a task that outlives its deadline writes into a
+  // result nobody reads any more.
   auto result = std::make_shared<std::optional<T>>();
-  auto state = std::make_shared<SerialTaskState>();
-  state->run = [result, task = std::move(task)] { *result = task(); };
-  if (!waitForTask(state, limit, onTimeout, grace)) return std::nullopt;
+  if (!runTask([result, task = std::move(task)] { *result = task(); }, limit, onTimeout, grace)) {
+    return std::nullopt;
+  }
   return std::move(*result);
 }
 

@@ -3,6 +3,7 @@
 // casts where it matters).
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,15 @@ struct Rect {
   }
   Rect offset(double dx, double dy) const {
     return {origin.x + dx, origin.y + dy, size.width, size.height};
+  }
+  // The overlap of two rectangles; a zero size when they do not overlap.
+  Rect intersection(const Rect& other) const {
+    const double x0 = std::max(minX(), other.minX());
+    const double y0 = std::max(minY(), other.minY());
+    const double x1 = std::min(maxX(), other.maxX());
+    const double y1 = std::min(maxY(), other.maxY());
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
   }
   bool operator==(const Rect&) const = default;
 };

@@ -1,7 +1,5 @@
 #include "platform/ui/screen_registry.h"
 
-#include <cctype>
-
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/main_thread.h"
 #include "platform/ui/screen.h"
@@ -18,18 +16,15 @@ enum DelegateKind { kTextField = 0, kTextView = 1, kTable = 2 };
 
 }  // namespace
 
-void ScreenBuilder::nameForQueries(Object* object, const std::string& name) {
-  if (auto* view = dynamic_cast<View*>(object)) view->setOutletName(name);
+void ScreenBuilder::addAction(Control& control, std::string selector, Invoker invoker,
+                              unsigned events) {
+  actions_.push_back({refOf(&control), std::move(selector), std::move(invoker), events});
 }
 
-void ScreenBuilder::action(Control& control, std::string selector, unsigned events) {
-  actions_.push_back({refOf(&control), std::move(selector), events});
-}
-
-Ref<TapGestureRecognizer> ScreenBuilder::tapAction(View& view, std::string selector) {
+Ref<TapGestureRecognizer> ScreenBuilder::addTap(View& view, std::string selector, Invoker invoker) {
   auto recognizer = std::make_shared<TapGestureRecognizer>();
   view.addGestureRecognizer(recognizer);
-  taps_.push_back({recognizer, std::move(selector)});
+  taps_.push_back({recognizer, std::move(selector), std::move(invoker)});
   return recognizer;
 }
 
@@ -45,54 +40,26 @@ void ScreenBuilder::delegateToOwner(TableView& table) {
   delegates_.push_back({refOf(static_cast<Object*>(&table)), kTable});
 }
 
-std::string ScreenBuilder::twinName(std::string_view prefix, std::string_view name) {
-  if (prefix.empty() || name.empty()) return std::string(name);
-  std::string out(prefix);
-  out += static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-  out += name.substr(1);
-  return out;
-}
-
 ScreenRegistry& ScreenRegistry::shared() {
   static ScreenRegistry* registry = new ScreenRegistry();  // used during static initialisation
   return *registry;
 }
 
 void ScreenRegistry::registerScreen(std::string name, ScreenFactory factory) {
-  std::lock_guard lock(mutex_);
-  for (auto& entry : factories_) {
-    if (entry.first == name) {
-      entry.second = std::move(factory);
-      return;
-    }
-  }
-  factories_.emplace_back(std::move(name), std::move(factory));
+  factories_.set(std::move(name), std::move(factory));
 }
 
 bool ScreenRegistry::contains(std::string_view name) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& entry : factories_) {
-    if (entry.first == name) return true;
-  }
-  return false;
+  return factories_.contains(name);
 }
 
 std::vector<std::string> ScreenRegistry::names() const {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> out;
-  for (const auto& entry : factories_) out.push_back(entry.first);
-  return out;
+  return factories_.names();
 }
 
 ScreenRegistry::Loaded ScreenRegistry::load(std::string_view name, ViewController* owner) const {
   UI_ASSERT_MAIN_THREAD();
-  ScreenFactory factory;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& entry : factories_) {
-      if (entry.first == name) factory = entry.second;
-    }
-  }
+  const ScreenFactory factory = factories_.find(name);
   Loaded loaded;
   if (!factory) {
     loaded.problems.push_back("no interface named \"" + std::string(name) + "\" is registered");
@@ -110,39 +77,50 @@ ScreenRegistry::Loaded ScreenRegistry::load(std::string_view name, ViewControlle
   if (!ownerRef) problems.push_back("the owner is not held by shared_ptr: actions cannot reach it");
   Weak<ViewController> weakOwner = ownerRef;
 
-  for (const auto& [outletName, object] : builder.outlets_) {
-    if (!owner->bindOutlet(outletName, object)) {
-      problems.push_back("outlet \"" + outletName + "\" (" + object->className() +
-                         ") is unknown to " + owner->className() + " or of another kind");
+  for (const auto& link : builder.outlets_) {
+    OutletBase* slot = link.slot(*owner);
+    if (!slot) {
+      problems.push_back("an outlet of the interface belongs to another class than " +
+                         owner->className());
+      continue;
     }
+    if (!slot->bindObject(link.object)) {
+      problems.push_back("outlet \"" + slot->name() + "\" cannot hold a " +
+                         link.object->className());
+      continue;
+    }
+    if (auto* view = dynamic_cast<View*>(link.object.get())) view->setOutletName(slot->name());
   }
+  // Records the action under its selector; false (and a problem) when the
+  // member function belongs to another class than the owner's.
+  auto bindSelector = [&](const std::string& selector, const ScreenBuilder::Invoker& invoker) {
+    if (!invoker.accepts(*owner)) {
+      problems.push_back("action \"" + selector + "\" is a member of another class than " +
+                         owner->className());
+      return false;
+    }
+    auto run = invoker.run;
+    owner->addBoundAction(selector, [weakOwner, run](Object* sender) {
+      if (auto o = weakOwner.lock()) run(*o, sender);
+    });
+    return true;
+  };
   for (const auto& link : builder.actions_) {
     Ref<Control> control = link.control.lock();
-    if (!control) continue;
-    if (!owner->action(link.selector)) {
-      problems.push_back("action \"" + link.selector + "\" is unknown to " + owner->className());
-      continue;
-    }
-    const std::string selector = link.selector;
+    if (!control || !bindSelector(link.selector, link.invoker)) continue;
+    auto run = link.invoker.run;
     control->addTarget(
         ownerRef,
-        [weakOwner, selector](Control& sender) {
-          if (auto o = weakOwner.lock()) {
-            if (auto fn = o->action(selector)) fn(&sender);
-          }
+        [weakOwner, run](Control& sender) {
+          if (auto o = weakOwner.lock()) run(*o, &sender);
         },
-        link.events, selector);
+        link.events, link.selector);
   }
   for (const auto& link : builder.taps_) {
-    if (!owner->action(link.selector)) {
-      problems.push_back("action \"" + link.selector + "\" is unknown to " + owner->className());
-      continue;
-    }
-    const std::string selector = link.selector;
-    link.recognizer->addTarget(ownerRef, [weakOwner, selector](GestureRecognizer& sender) {
-      if (auto o = weakOwner.lock()) {
-        if (auto fn = o->action(selector)) fn(&sender);
-      }
+    if (!bindSelector(link.selector, link.invoker)) continue;
+    auto run = link.invoker.run;
+    link.recognizer->addTarget(ownerRef, [weakOwner, run](GestureRecognizer& sender) {
+      if (auto o = weakOwner.lock()) run(*o, &sender);
     });
   }
   for (const auto& link : builder.delegates_) {

@@ -1,32 +1,39 @@
 // Screens built in code, registered under their interface-file name.
 //
-// A factory builds a screen's view tree with a ScreenBuilder, naming its
-// outlets (views and constraints) and connecting its actions and delegates by
-// name. Loading binds them to the owning controller: outlets through
-// bindOutlet, actions through action(selector) (held weakly: an action runs
-// only while the controller lives), delegates to the controller when it
-// implements the protocol. Every name that does not resolve is reported
-// loudly (logged and returned), as are declared outlets left unbound.
+// A factory builds a screen's view tree with a ScreenBuilder. It binds views
+// and constraints to the owner's outlets through member pointers
+// (`b.outlet(&LoginViewController::sureBtn, Button::make())`: the outlet's
+// name comes from its declaration), actions to the owner's member functions
+// with the selector written once at the binding
+// (`b.action(*button, "actionOnSureBtn:", &LoginViewController::actionOnSureBtn)`),
+// and delegates to the owner when it implements the protocol. Loading binds
+// them to the owning controller; actions hold it weakly (an action runs only
+// while the controller lives). Every binding that does not resolve (an owner
+// of another class, a missing protocol) is reported loudly, logged and
+// returned, as are declared outlets left unbound.
 //
 // A screen with a portrait and a landscape tree builds both from one
-// function called twice with a TreeVariant, whose name() gives the twin's
-// outlet name ("accountTextField" / "portraitAccountTextField").
+// function: see twin_trees.h.
 //
-// Registration: call ScreenRegistry::shared().registerScreen() from a setup
-// function, or use a static ScreenRegistration object (in a library, make
-// sure the object file is linked in). Main thread only, except registration.
+// Registration: call ScreenRegistry::shared().registerScreen() from the
+// screen folder's registration function (no static registration objects:
+// the linker drops them from static libraries). Main thread only, except
+// registration.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "platform/foundation/named_registry.h"
 #include "platform/ui/control.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/object.h"
+#include "platform/ui/outlet.h"
+#include "platform/ui/view_controller.h"
 
 namespace platform::ui {
 
@@ -45,57 +52,92 @@ class ScreenBuilder {
   Rect bounds() const { return bounds_; }
   bool isLandscape() const { return bounds_.width() > bounds_.height(); }
 
-  // Names a view (or constraint) as the owner's outlet `name`; views also
-  // take the name for queries and dumps. Returns the object.
-  template <class T>
-  Ref<T> outlet(std::string name, Ref<T> object) {
-    nameForQueries(object.get(), name);
-    outlets_.push_back({std::move(name), object});
+  // Binds `object` (a view or a constraint) to the owner's outlet `member`;
+  // views also take the outlet's name for queries and dumps. Returns the
+  // object.
+  template <class C, class T, class U>
+  Ref<U> outlet(Outlet<T> C::*member, Ref<U> object) {
+    static_assert(std::is_convertible_v<U*, T*>, "the outlet cannot hold this kind of object");
+    Ref<Object> held = object;
+    outlets_.push_back({held, [member](ViewController& owner) -> OutletBase* {
+                          auto* typed = dynamic_cast<C*>(&owner);
+                          return typed ? &(typed->*member) : nullptr;
+                        }});
     return object;
   }
-  // Connects control events to the owner's action `selector`.
-  void action(Control& control, std::string selector,
-              unsigned events = ControlEvent::TouchUpInside);
-  // A tap recogniser on `view` whose action is the owner's `selector`.
-  Ref<TapGestureRecognizer> tapAction(View& view, std::string selector);
+
+  // Connects control events to the owner's member function under `selector`.
+  template <class C>
+  void action(Control& control, std::string selector, void (C::*function)(Object*),
+              unsigned events = ControlEvent::TouchUpInside) {
+    addAction(control, std::move(selector), bindMember(function), events);
+  }
+  // A tap recogniser on `view` whose action is the owner's member function.
+  template <class C>
+  Ref<TapGestureRecognizer> tapAction(View& view, std::string selector,
+                                      void (C::*function)(Object*)) {
+    return addTap(view, std::move(selector), bindMember(function));
+  }
   // The owner becomes the delegate (it must implement the protocol).
   void delegateToOwner(TextField& field);
   void delegateToOwner(TextView& view);
   // The owner becomes data source and delegate.
   void delegateToOwner(TableView& table);
 
-  // "accountTextField" with prefix "portrait" is "portraitAccountTextField";
-  // an empty prefix leaves the name as it is.
-  static std::string twinName(std::string_view prefix, std::string_view name);
-
  private:
   friend class ScreenRegistry;
-  static void nameForQueries(Object* object, const std::string& name);
+  // Runs a member function of the owner; `accepts` tells whether an owner
+  // is of the function's class.
+  struct Invoker {
+    std::function<bool(ViewController& owner)> accepts;
+    std::function<void(ViewController& owner, Object* sender)> run;
+  };
+  template <class C>
+  static Invoker bindMember(void (C::*function)(Object*)) {
+    return {[](ViewController& owner) { return dynamic_cast<C*>(&owner) != nullptr; },
+            [function](ViewController& owner, Object* sender) {
+              if (auto* typed = dynamic_cast<C*>(&owner)) (typed->*function)(sender);
+            }};
+  }
+  void addAction(Control& control, std::string selector, Invoker invoker, unsigned events);
+  Ref<TapGestureRecognizer> addTap(View& view, std::string selector, Invoker invoker);
+
+  struct OutletLink {
+    Ref<Object> object;
+    std::function<OutletBase*(ViewController&)> slot;
+  };
   struct ActionLink {
     Weak<Control> control;
     std::string selector;
+    Invoker invoker;
     unsigned events;
   };
   struct TapLink {
     Ref<TapGestureRecognizer> recognizer;
     std::string selector;
+    Invoker invoker;
   };
   struct DelegateLink {
     Weak<Object> target;
     int kind;  // 0 text field, 1 text view, 2 table
   };
   Rect bounds_;
-  std::vector<std::pair<std::string, Ref<Object>>> outlets_;
+  std::vector<OutletLink> outlets_;
   std::vector<ActionLink> actions_;
   std::vector<TapLink> taps_;
   std::vector<DelegateLink> delegates_;
 };
 
-// One of a screen's twin trees.
+// One of a screen's twin trees: the landscape tree `mainView` and the
+// portrait tree `portraitMainView`, whose outlets carry the prefix
+// "portrait".
 struct TreeVariant {
-  std::string prefix;  // "" or "portrait" / "landscape"
-  bool landscape = false;
-  std::string name(std::string_view base) const { return ScreenBuilder::twinName(prefix, base); }
+  bool landscape = true;
+  // The outlet of this tree among a landscape / portrait pair.
+  template <class M>
+  M pick(M landscapeMember, M portraitMember) const {
+    return landscape ? landscapeMember : portraitMember;
+  }
 };
 
 using ScreenFactory = std::function<Ref<View>(ScreenBuilder&)>;
@@ -119,14 +161,7 @@ class ScreenRegistry {
 
  private:
   ScreenRegistry() = default;
-  mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, ScreenFactory>> factories_;
-};
-
-struct ScreenRegistration {
-  ScreenRegistration(std::string name, ScreenFactory factory) {
-    ScreenRegistry::shared().registerScreen(std::move(name), std::move(factory));
-  }
+  platform::NamedRegistry<ScreenFactory> factories_;
 };
 
 }  // namespace platform::ui

@@ -244,32 +244,19 @@ void ViewController::dismissViewControllerAnimated(bool animated,
 
 // --- interface binding -------------------------------------------------------------------
 
-bool ViewController::bindOutlet(std::string_view name, const Ref<Object>& object) {
-  auto it = outlets_.find(name);
-  return it != outlets_.end() && it->second.bind(object);
-}
-
-ViewController::ActionFunction ViewController::action(std::string_view selector) {
+ViewController::ActionFunction ViewController::action(std::string_view selector) const {
   auto it = actions_.find(selector);
   return it != actions_.end() ? it->second : ActionFunction{};
 }
 
-void ViewController::declareAction(std::string selector, ActionFunction function) {
+std::vector<std::string> ViewController::boundActions() const {
+  std::vector<std::string> names;
+  for (const auto& entry : actions_) names.push_back(entry.first);
+  return names;
+}
+
+void ViewController::addBoundAction(std::string selector, ActionFunction function) {
   actions_[std::move(selector)] = std::move(function);
-}
-
-std::vector<std::string> ViewController::declaredOutlets() const {
-  std::vector<std::string> names;
-  for (const auto& [name, slot] : outlets_) names.push_back(name);
-  return names;
-}
-
-std::vector<std::string> ViewController::unboundOutlets() const {
-  std::vector<std::string> names;
-  for (const auto& [name, slot] : outlets_) {
-    if (!slot.bound()) names.push_back(name);
-  }
-  return names;
 }
 
 }  // namespace platform::ui

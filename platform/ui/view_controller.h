@@ -41,7 +41,7 @@ enum class ModalTransitionStyle { CoverVertical = 0, FlipHorizontal = 1, CrossDi
 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
-class ViewController : public Responder {
+class ViewController : public Responder, public OutletOwner {
  public:
   // Plain init: the interface registered under the class name, if any.
   ViewController();
@@ -124,22 +124,18 @@ class ViewController : public Responder {
   void endAppearanceTransition();
 
   // --- interface binding -----------------------------------------------------------
-  // Sets the outlet `name` (false: no such outlet, or the object is of
-  // another kind). The default looks in the declared outlets.
-  virtual bool bindOutlet(std::string_view name, const Ref<Object>& object);
+  // Outlets are members declared with UI_OUTLET (see outlet.h);
+  // declaredOutlets() and unboundOutlets() come from OutletOwner.
   using ActionFunction = std::function<void(Object* sender)>;
-  // The action for a selector ("actionOnCloseBtn:"); empty when unknown.
-  virtual ActionFunction action(std::string_view selector);
-  std::vector<std::string> declaredOutlets() const;
-  std::vector<std::string> unboundOutlets() const;
+  // The action the interface bound under a selector ("actionOnCloseBtn:");
+  // empty when none. Tests and harnesses fire actions by name through it.
+  ActionFunction action(std::string_view selector) const;
+  std::vector<std::string> boundActions() const;
+  // Records the action bound under `selector` (the screen registry calls it
+  // while it binds the interface).
+  void addBoundAction(std::string selector, ActionFunction function);
 
  protected:
-  template <class T>
-  void declareOutlet(std::string name, Outlet<T>& slot) {
-    outlets_[std::move(name)] = {[&slot](const Ref<Object>& o) { return slot.bind(o); },
-                                 [&slot] { return static_cast<bool>(slot); }};
-  }
-  void declareAction(std::string selector, ActionFunction function);
   // Children whose appearance follows this controller's.
   virtual std::vector<ViewController*> appearanceChildren() const { return {}; }
 
@@ -148,10 +144,6 @@ class ViewController : public Responder {
   friend class Window;
   // Ends what this controller presents at once (its root is going away).
   void tearDownPresentation();
-  struct OutletSlot {
-    std::function<bool(const Ref<Object>&)> bind;
-    std::function<bool()> bound;
-  };
   View* presentationHost();
   ViewController* windowRootController();
 
@@ -170,7 +162,6 @@ class ViewController : public Responder {
   int homeIndicatorUpdates_ = 0;
   int screenEdgesUpdates_ = 0;
   int statusBarUpdates_ = 0;
-  std::map<std::string, OutletSlot, std::less<>> outlets_;
   std::map<std::string, ActionFunction, std::less<>> actions_;
 };
 

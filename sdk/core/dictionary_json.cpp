@@ -12,11 +12,13 @@ std::optional<std::string> toJsonString(const platform::Value& value) {
 }
 
 std::optional<std::string> toJsonString(const platform::Dictionary& dic) {
-  return toJsonString(platform::Value(dic));
+  auto text = platform::json::write(dic, /*pretty=*/true);
+  if (!text) platform::logLine("dic error：NSJSONSerialization #CREAT json# fail");
+  return text;
 }
 
 std::optional<platform::Bytes> jsonData(const platform::Dictionary& dic) {
-  auto text = platform::json::write(platform::Value(dic), /*pretty=*/false);
+  auto text = platform::json::write(dic, /*pretty=*/false);
   if (!text) {
     platform::logLine("dic error：NSJSONSerialization #CREAT data# fail");
     return std::nullopt;

@@ -11,8 +11,12 @@
 // queue and the game's thread read them without a lock.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/foundation/value.h"
 
 namespace sdk {
 
@@ -30,6 +34,9 @@ struct AlertRequest {
 
 inline constexpr int kForcedLogoutAlertTag = 200;
 
+// Receives the body of each script message of the task-centre page.
+using TaskCenterEventHandler = std::function<void(const platform::Value& body)>;
+
 // The screen coordinator: opens the SDK's screens and keeps their switches.
 class ScreenCoordinator {
  public:
@@ -45,6 +52,15 @@ class ScreenCoordinator {
   virtual void showAccountDeletionView() = 0;
   // The guest-binding tip after a purchase.
   virtual void showGuestBindTipView() = 0;
+  // Asks the gateway for the game's pop-up notice and shows it.
+  virtual void gamePopUpNotice(const platform::Dictionary& extraParams) = 0;
+  // The task-centre page; every script message of the page reaches
+  // `handleEvent` when one is given.
+  virtual void showGameTaskCenterAccountID(const std::string& accountID,
+                                           const std::string& serverID,
+                                           const std::string& redirectType,
+                                           const platform::Dictionary& extraParams,
+                                           TaskCenterEventHandler handleEvent) = 0;
   // The login was opened with the menu flag: the floating button follows it.
   virtual void setIsMuDisPlay(bool on) = 0;
   virtual bool isMuDisPlay() const = 0;
@@ -78,6 +94,9 @@ class AlertPresenter {
   virtual void showAlert(const AlertRequest& alert) = 0;
   // Hides every progress HUD on the current window, animated.
   virtual void hideAllHUDs() = 0;
+  // Shows a progress HUD on the current window, animated (the purchase,
+  // restore and look-up show it while they run).
+  virtual void showHUD() {}
 };
 
 // The purchase flow.
@@ -90,6 +109,12 @@ class PurchaseFlow {
   virtual void goumaiWithParamet(std::shared_ptr<const ProductParame> param) = 0;
   // Uploads every saved receipt again.
   virtual void uploadHistoryTransaction() = 0;
+  // The game's restore of earlier purchases (a user is logged in; the
+  // answer goes to the callback helper's restore callback).
+  virtual void restoreNonConsumptionProducts() = 0;
+  // The game's product look-up (the answer goes to the callback helper's
+  // product callback).
+  virtual void findProductsInfo(const std::vector<std::string>& productIds) = 0;
 };
 
 // The guest user centre's binding step.

@@ -64,6 +64,19 @@ void NotWiredScreenCoordinator::showAccountDeletionView() {
 void NotWiredScreenCoordinator::showGuestBindTipView() {
   managerReached("showGuestBindTipView");
 }
+void NotWiredScreenCoordinator::gamePopUpNotice(const platform::Dictionary& extraParams) {
+  managerReached("gamePopUpNotice", extraParams);
+}
+void NotWiredScreenCoordinator::showGameTaskCenterAccountID(const std::string& accountID,
+                                                            const std::string& serverID,
+                                                            const std::string& redirectType,
+                                                            const platform::Dictionary& extraParams,
+                                                            TaskCenterEventHandler) {
+  managerReached("showGameTaskCenter", platform::Dictionary{{"accountID", accountID},
+                                                            {"serverID", serverID},
+                                                            {"redirectType", redirectType},
+                                                            {"extraParams", extraParams}});
+}
 void NotWiredScreenCoordinator::setIsMuDisPlay(bool on) {
   isMuDisPlay_ = on;
   managerReached("setIsMuDisPlay", on);
@@ -120,6 +133,14 @@ void NotWiredPurchaseFlow::goumaiWithParamet(std::shared_ptr<const ProductParame
 }
 void NotWiredPurchaseFlow::uploadHistoryTransaction() {
   managerReached("uploadHistoryTransaction");
+}
+void NotWiredPurchaseFlow::restoreNonConsumptionProducts() {
+  managerReached("restoreNonConsumptionProducts");
+}
+void NotWiredPurchaseFlow::findProductsInfo(const std::vector<std::string>& productIds) {
+  platform::Array ids;
+  for (const std::string& id : productIds) ids.emplace_back(id);
+  managerReached("findProductsInfo", platform::Value(ids));
 }
 
 void NotWiredGuestCenterBinding::centerVCOnBindEmail() {

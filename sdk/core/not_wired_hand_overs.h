@@ -40,6 +40,11 @@ class NotWiredScreenCoordinator : public ScreenCoordinator {
   void dismissMenu() override;
   void showAccountDeletionView() override;
   void showGuestBindTipView() override;
+  void gamePopUpNotice(const platform::Dictionary& extraParams) override;
+  void showGameTaskCenterAccountID(const std::string& accountID, const std::string& serverID,
+                                   const std::string& redirectType,
+                                   const platform::Dictionary& extraParams,
+                                   TaskCenterEventHandler handleEvent) override;
   void setIsMuDisPlay(bool on) override;
   bool isMuDisPlay() const override;
   void setNeedAutoLogin(bool on) override;
@@ -71,6 +76,8 @@ class NotWiredPurchaseFlow : public PurchaseFlow {
   void ensurePurchaseFlow() override;
   void goumaiWithParamet(std::shared_ptr<const ProductParame> param) override;
   void uploadHistoryTransaction() override;
+  void restoreNonConsumptionProducts() override;
+  void findProductsInfo(const std::vector<std::string>& productIds) override;
 };
 
 class NotWiredGuestCenterBinding : public GuestCenterBinding {

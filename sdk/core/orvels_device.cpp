@@ -234,7 +234,8 @@ std::string OrvelsDevice::updateDeviceID() {
   // An item that could not be read is left alone (the id holds for this run);
   // an empty id is never stored.
   if (!chosen.empty() && !stored.isError()) {
-    keychain.writeToKeychainWithData(platform::Value(chosen), kDeviceIdKeychainKey);
+    keychain.writeToKeychainWithData(platform::Value(chosen), kDeviceIdKeychainKey,
+                                     KeychainWriteTiming::Behind);
   }
   return chosen;
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
 #include "platform/security/keychain.h"
+#include "platform/security/keychain_write_behind.h"
 
 namespace sdk {
 
@@ -43,7 +44,8 @@ std::optional<platform::Value> OrvelsKeyChainManager::getKeyChainDataWithKey(
 KeyChainReadResult OrvelsKeyChainManager::readKeyChainDataWithKey(std::string_view key) const {
   KeyChainReadResult result;
   platform::Bytes data;
-  const KeychainStatus status = Keychain::shared().copyData(itemFor(key), &data);
+  const KeychainStatus status =
+      platform::security::KeychainWriteBehind::shared().copyData(itemFor(key), &data);
   result.keychainStatus = static_cast<int>(status);
   const std::string name(key);
 
@@ -89,16 +91,13 @@ KeyChainReadResult OrvelsKeyChainManager::readKeyChainDataWithKey(std::string_vi
   return result;
 }
 
-bool OrvelsKeyChainManager::writeToKeychainWithData(const platform::Value& value,
-                                                    std::string_view identifier) const {
-  const GenericPassword item = itemFor(identifier);
-  const std::string name(identifier);
-  Keychain& keychain = Keychain::shared();
+namespace {
 
-  platform::Dictionary wrapper;
-  wrapper.set(kDataKey, value);
-  const platform::Bytes data = platform::archive::archivedData(platform::Value(std::move(wrapper)));
-
+// Stores `data` as the item, as writeToKeychainWithData describes; logs and
+// answers the keychain's status.
+KeychainStatus storeItem(Keychain& keychain, const GenericPassword& item,
+                         const platform::Bytes& data) {
+  const std::string& name = item.service;
   // An item that exists but cannot be read may hold data nobody has seen:
   // keep it rather than replace it blindly.
   KeychainStatus status = keychain.copyData(item, nullptr);
@@ -117,7 +116,28 @@ bool OrvelsKeyChainManager::writeToKeychainWithData(const platform::Value& value
   const int code = static_cast<int>(status);
   if (status != KeychainStatus::Success) platform::logf("写入失败???,%d", code);
   platform::logf("写kechain结果：%d", code);
-  return status == KeychainStatus::Success;
+  return status;
+}
+
+}  // namespace
+
+bool OrvelsKeyChainManager::writeToKeychainWithData(const platform::Value& value,
+                                                    std::string_view identifier,
+                                                    KeychainWriteTiming timing) const {
+  const GenericPassword item = itemFor(identifier);
+  platform::Dictionary wrapper;
+  wrapper.set(kDataKey, value);
+  platform::Bytes data = platform::archive::archivedData(platform::Value(std::move(wrapper)));
+
+  if (timing == KeychainWriteTiming::Now) {
+    return storeItem(Keychain::shared(), item, data) == KeychainStatus::Success;
+  }
+  platform::Bytes queued = data;
+  platform::security::KeychainWriteBehind::shared().write(
+      item, std::move(data), [item, queued = std::move(queued)](Keychain& keychain) {
+        return storeItem(keychain, item, queued);
+      });
+  return true;
 }
 
 }  // namespace sdk

@@ -3,8 +3,13 @@
 // The item's data is the archive of a one-entry dictionary {"DATA": value}.
 //
 // Used by the session store, the device identity and the purchase history.
-// Calls are synchronous; any thread may call (the keychain itself is
-// thread-safe and this class holds no state).
+// A write either waits for the item to be stored (KeychainWriteTiming::Now,
+// the default: the purchase history, whose items must be stored before a
+// transaction is finished) or is queued to the I/O queue and returns at once
+// (KeychainWriteTiming::Behind: the session store and the device id, so that
+// a login does not wait for the disk on the main thread). Reads answer queued
+// writes at once, and a write that waits runs after every queued one. Any
+// thread may call (the keychain is thread-safe; this class holds no state).
 #pragma once
 
 #include <optional>
@@ -33,6 +38,12 @@ struct KeyChainReadResult {
   bool isError() const { return status == Status::Error; }
 };
 
+// When writeToKeychainWithData stores the item.
+enum class KeychainWriteTiming {
+  Now,     // before it returns; its answer says whether the item holds the value
+  Behind,  // on the I/O queue, later; a failure there is logged and keeps the old item
+};
+
 class OrvelsKeyChainManager {
  public:
   static OrvelsKeyChainManager& sharedInstance();
@@ -50,8 +61,10 @@ class OrvelsKeyChainManager {
   // Replaces the item for the key with {"DATA": value}. The old item is
   // replaced in one step, so a failed write keeps it. The write is refused
   // (and logged) when the existing item cannot be read: data that could not
-  // be read is never overwritten. True when the item now holds the value.
-  bool writeToKeychainWithData(const platform::Value& value, std::string_view identifier) const;
+  // be read is never overwritten. True when the item now holds the value;
+  // with KeychainWriteTiming::Behind, true once the write is queued.
+  bool writeToKeychainWithData(const platform::Value& value, std::string_view identifier,
+                               KeychainWriteTiming timing = KeychainWriteTiming::Now) const;
 
  private:
   OrvelsKeyChainManager() = default;

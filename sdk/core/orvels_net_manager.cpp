@@ -3,6 +3,8 @@
 #include "sdk/core/orvels_net_manager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <mutex>
 
@@ -137,10 +139,28 @@ RequestResult transportFailure(Variant variant, const platform::URLError& error)
   return result;
 }
 
-// The signature's text form of a parameter value.
-std::string signText(const platform::Value& value) {
-  return value.description();
-}
+// A parameter in the signature's sort, small so that sorting moves little.
+// Keys compare by their bytes (as unsigned values); the first eight bytes,
+// read as one big-endian number with zeros past the end, decide most
+// comparisons without a memcmp. `text` is the value's text form.
+struct SignEntry {
+  std::uint64_t prefix = 0;
+  std::string_view key;
+  std::string_view text;
+
+  static SignEntry of(std::string_view key, std::string_view text) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      prefix <<= 8;
+      if (i < key.size()) prefix |= static_cast<unsigned char>(key[i]);
+    }
+    return {prefix, key, text};
+  }
+  bool operator<(const SignEntry& other) const {
+    if (prefix != other.prefix) return prefix < other.prefix;
+    return key < other.key;
+  }
+};
 
 std::string readMainUrl() {
   const platform::Dictionary style = readStyleList();
@@ -282,11 +302,31 @@ void OrvelsNetManager::addRequestWithNecessaryCheck(const std::string& path,
 
 namespace {
 
+// Appends the request's payload: the indented JSON text encrypted with
+// AES-128-ECB under the shared key, in Base64 with "+" written "%2B" (nothing
+// when the text cannot be written or encrypted).
+void appendPayload(std::string& out, const platform::Dictionary& dic) {
+  const std::string json = toJsonString(dic).value_or("");
+  const auto cipher = platform::crypto::aes128EcbText(
+      platform::crypto::Op::Encrypt, aesKeyBytes(SdkSettings::shared().accountApiSharedKey()),
+      json);
+  if (cipher) platform::crypto::appendBase64EscapingPlus(out, *cipher);
+}
+
+// "data=<payload>&sign=<sign>", written into one string.
+std::string bodyText(const platform::Dictionary& dic, const std::optional<std::string>& sign) {
+  const std::string_view signText = sign ? std::string_view(*sign) : std::string_view("(null)");
+  std::string body = "data=";
+  appendPayload(body, dic);
+  body += "&sign=";
+  body += signText;
+  return body;
+}
+
 Outgoing formPost(const OrvelsNetManager& manager, Variant variant, const std::string& path,
                   const platform::Dictionary& param) {
   const auto sign = manager.makeSignStringWithDic(param);
-  const std::string body = "data=" + manager.makeUrlEncodeDataParamWithDictionary(param) +
-                           "&sign=" + sign.value_or("(null)");
+  const std::string body = bodyText(param, sign);
   // The body carries the session token and password digests under a key
   // every copy of the SDK holds: log its size and signature, never the body.
   platform::logLine(platform::stringf("request body: %zu bytes, sign=%s", body.size(),
@@ -350,31 +390,52 @@ std::optional<platform::Value> OrvelsNetManager::objectFromJsonData(const platfo
 std::optional<std::string> OrvelsNetManager::makeSignStringWithDic(
     const platform::Dictionary& dic) const {
   if (dic.empty()) return std::nullopt;
-  std::vector<std::string> keys = dic.keys();
-  std::sort(keys.begin(), keys.end());
-  std::string text;
-  for (const std::string& key : keys) {
-    if (!text.empty()) text += '&';
-    text += key;
-    text += '=';
-    text += signText(*dic.get(key));
+  // The entries in byte order of their keys, read in place: no key is copied
+  // or looked up again.
+  // A value's text form is its description: a string as it is (read in
+  // place), any other value's description made once, kept here.
+  std::vector<std::string> described;
+  described.reserve(dic.size());
+  std::vector<SignEntry> sorted;
+  sorted.reserve(dic.size());
+  for (const auto& [key, value] : dic) {
+    if (const std::string* string = value.asString()) {
+      sorted.push_back(SignEntry::of(key, *string));
+    } else {
+      sorted.push_back(SignEntry::of(key, described.emplace_back(value.description())));
+    }
   }
-  text += '&';
-  text += SdkSettings::shared().accountApiSharedKey();
+  std::sort(sorted.begin(), sorted.end());
+
+  // "k1=v1&k2=v2...&<key>", sized once and copied piece by piece.
+  const std::string& sharedKey = SdkSettings::shared().accountApiSharedKey();
+  std::size_t length = sharedKey.size();
+  for (const SignEntry& entry : sorted) length += entry.key.size() + entry.text.size() + 2;
+  std::string text(length, '\0');
+  char* at = text.data();
+  const auto copy = [&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  for (const SignEntry& entry : sorted) {
+    copy(entry.key);
+    *at++ = '=';
+    copy(entry.text);
+    *at++ = '&';
+  }
+  copy(sharedKey);
   return md5String(text);
 }
 
 std::string OrvelsNetManager::makeUrlEncodeDataParamWithDictionary(
     const platform::Dictionary& dic) const {
-  const std::string json = toJsonString(dic).value_or("");
-  auto encrypted = base64FromAES128Encrypt(json, SdkSettings::shared().accountApiSharedKey());
-  return escapePlusSigns(encrypted.value_or(""));
+  std::string payload;
+  appendPayload(payload, dic);
+  return payload;
 }
 
 std::string OrvelsNetManager::makeBodyWithDictionary(const platform::Dictionary& dic) const {
-  const std::string data = makeUrlEncodeDataParamWithDictionary(dic);
-  const auto sign = makeSignStringWithDic(dic);
-  return "data=" + data + "&sign=" + sign.value_or("(null)");
+  return bodyText(dic, makeSignStringWithDic(dic));
 }
 
 std::optional<platform::Dictionary> OrvelsNetManager::dicFromEnryptBase64Str(

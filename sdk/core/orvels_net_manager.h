@@ -216,6 +216,35 @@ class OrvelsNetManager {
   // Sends nothing; calls the completion at once (caller's thread) with no result.
   void logout(std::function<void()> completion);
 
+  // ---- gateway (orvels_net_gateway.cpp) -----------------------------------
+  // The maker's second service, at G = SdkSettings::gatewayBaseUrl(). Not
+  // encrypted: each URL or body is built on the caller's thread with
+  //   ts    the scheduler's wall time in whole seconds, written "%.0f";
+  //   code  the product code ("" when none is set);
+  //   token md5String("userId=<uid>&ts=<ts>&<code>").
+  // The reads go through addGetRequestWithUrl, the event through
+  // addPostRequestWithUrl: success marker "success", completion on the main
+  // queue; the callers read "success" in the reply body themselves.
+  //
+  // GET G/account/v1/public/user-center/<uid>/<ts>/<code>/<token> for `uid`.
+  void findUserInfoWithUid(const std::string& uid, RequestCompletion completion);
+  // GET G/account/v1/public/games/popup/<uid>/<ts>/<code>/<token> for the
+  // current uid (whatever the session holds, "" for none), then, when `dict`
+  // has entries, "?k1=v1&k2=v2..." in the dictionary's key order with the
+  // values' text forms, not percent-encoded here (the GET escapes its 13
+  // characters; an "&" or "=" inside a value is sent as it is).
+  void findNoticeWithDict(const std::optional<platform::Dictionary>& dict,
+                          RequestCompletion completion);
+  // POST G/quest/v1/public/quest/event of the JSON object
+  //   {"productCode": code, "ts": ts as an integer,
+  //    "userData": {"uid": current uid as an integer},
+  //    "eventData": {"name": eventName, "value": eventValue},
+  //    "sign": md5String("eventCode=<eventName>&ts=<ts>&uid=<uid>&<code>")}.
+  // The integers are read from the texts' leading digits ("abc" gives 0),
+  // while the signature covers the texts themselves.
+  void logTaskEvent(const std::string& eventName, const platform::Value& eventValue,
+                    RequestCompletion completion);
+
  private:
   OrvelsNetManager();
   ~OrvelsNetManager();

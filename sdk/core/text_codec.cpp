@@ -1,5 +1,6 @@
 #include "sdk/core/text_codec.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/crypto/crypto.h"
@@ -59,7 +60,10 @@ std::string base64String(std::string_view text) {
 }
 
 std::optional<std::string> base64FromAES128Encrypt(std::string_view text, std::string_view key) {
-  auto cipher = AES128EncryptWithKey(platform::toBytes(text), key);
+  // Encrypts the text in place of a copy of its bytes (a request's JSON text
+  // is several kilobytes); the same cipher as AES128EncryptWithKey.
+  auto cipher =
+      platform::crypto::aes128EcbText(platform::crypto::Op::Encrypt, aesKeyBytes(key), text);
   if (!cipher) return std::nullopt;
   return platform::crypto::base64Encode(*cipher);
 }
@@ -127,15 +131,18 @@ std::string urlEncodeString(std::string_view text) {
 }
 
 std::string escapePlusSigns(std::string_view text) {
+  // Sized once, then copied a run at a time: a request's Base64 text is
+  // long and has a "+" every 64 characters or so.
+  const auto plusSigns = static_cast<std::size_t>(std::count(text.begin(), text.end(), '+'));
   std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '+') {
-      out += "%2B";
-    } else {
-      out += c;
-    }
+  out.reserve(text.size() + 2 * plusSigns);
+  std::size_t start = 0;
+  for (auto at = text.find('+'); at != std::string_view::npos; at = text.find('+', start)) {
+    out.append(text.data() + start, at - start);
+    out += "%2B";
+    start = at + 1;
   }
+  out.append(text.data() + start, text.size() - start);
   return out;
 }
 

@@ -79,8 +79,9 @@ void User::updateCurrentUser(const std::shared_ptr<CurUserModel>& user) {
     last = lastUser_;
   }
 
-  OrvelsKeyChainManager::sharedInstance().writeToKeychainWithData(platform::Value(form),
-                                                                  kLastUserInfoKey);
+  // Queued: a login does not wait for the disk on the main thread.
+  OrvelsKeyChainManager::sharedInstance().writeToKeychainWithData(
+      platform::Value(form), kLastUserInfoKey, KeychainWriteTiming::Behind);
   last->setValuesForPropertyWitDic(form);
 }
 
@@ -179,7 +180,7 @@ void User::deleteUserFromUserList(const CurUserModel& user) {
   if (!belongsInRecentList(user)) return;
   if (sameAccount(user, *currentUser())) {
     OrvelsKeyChainManager::sharedInstance().writeToKeychainWithData(
-        platform::Value(platform::Dictionary{}), kLastUserInfoKey);
+        platform::Value(platform::Dictionary{}), kLastUserInfoKey, KeychainWriteTiming::Behind);
   }
   {
     std::lock_guard lock(mutex_);
@@ -238,8 +239,8 @@ void User::writeIdentifierStrInKeyChain(const std::string& identifier,
                                         const std::string& withVendor) {
   platform::Dictionary data;
   data.set(withIDFVKey, identifier);
-  OrvelsKeyChainManager::sharedInstance().writeToKeychainWithData(platform::Value(std::move(data)),
-                                                                  withVendor);
+  OrvelsKeyChainManager::sharedInstance().writeToKeychainWithData(
+      platform::Value(std::move(data)), withVendor, KeychainWriteTiming::Behind);
 }
 
 std::optional<platform::Value> User::readIdentifierStrInKeyChain(const std::string& idfvKey,

@@ -19,6 +19,7 @@
 #include "sdk/core/sdk_resources.h"
 #include "sdk/core/sdk_wiring.h"
 #include "sdk/core/startup_services.h"
+#include "sdk/core/virnel_login_kit_state.h"
 #include "sdk/include/virnel_init_callback.h"
 
 namespace sdk {
@@ -52,12 +53,12 @@ VirnelLoginKit& VirnelLoginKit::defaultManager() {
   return *sharedPointer();
 }
 
-void VirnelLoginKit::prepareForLaunch() {
-  registerSdkLoad();
-}
-
-VirnelLoginKit::VirnelLoginKit() = default;
+VirnelLoginKit::VirnelLoginKit() : state_(std::make_unique<State>()) {}
 VirnelLoginKit::~VirnelLoginKit() = default;
+
+VirnelLoginKit::State& VirnelLoginKit::state() const {
+  return *state_;
+}
 
 void VirnelLoginKit::initSDKWithProductCode(const std::string& productCode,
                                             std::weak_ptr<VirnelInitCallback> callback) {
@@ -68,7 +69,7 @@ void VirnelLoginKit::initSDKWithProductCode(const std::string& productCode,
   {
     std::lock_guard lock(kit.mutex_);
     kit.productCode_ = productCode;
-    kit.eventManager_ = std::move(events);
+    kit.state().eventManager = std::move(events);
   }
   startup.adjInit(0);
   OrvelProduct::sharedInstance().setProductID(productCode);
@@ -160,9 +161,10 @@ std::string VirnelLoginKit::productCode() const {
   return productCode_;
 }
 
-std::shared_ptr<const EventManager> VirnelLoginKit::eventManager() const {
-  std::lock_guard lock(mutex_);
-  return eventManager_;
+std::shared_ptr<const EventManager> VirnelLoginKit::State::currentEventManager() {
+  auto& kit = defaultManager();
+  std::lock_guard lock(kit.mutex_);
+  return kit.state().eventManager;
 }
 
 void VirnelLoginKit::requestTrackingAuthorization() {

@@ -4,6 +4,7 @@
 #include "sdk/core/event_manager.h"
 #include "sdk/core/login_kit_delegate_adapter.h"
 #include "sdk/core/pelnor_manager.h"
+#include "sdk/core/virnel_login_kit_state.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace sdk {
@@ -131,14 +132,14 @@ void VirnelLoginKit::adjustRegisterCompleted(const std::string& token) {
 
 void VirnelLoginKit::trackEvent(const std::string& key,
                                 const std::optional<platform::Dictionary>& andWithParam) {
-  const auto manager = defaultManager().eventManager();
+  const auto manager = State::currentEventManager();
   EventForwarding::trackEvent(manager.get(), key, andWithParam);
 }
 
 void VirnelLoginKit::trackPurchaseEvent(const std::string& purchaseId, float purchaseAmount,
                                         const std::string& currency,
                                         const std::optional<platform::Dictionary>& andWithParam) {
-  const auto manager = defaultManager().eventManager();
+  const auto manager = State::currentEventManager();
   EventForwarding::trackPurchaseEvent(manager.get(), purchaseId, purchaseAmount, currency,
                                       andWithParam);
 }

@@ -119,6 +119,20 @@ void VirnelLoginKit::guestBingTipDisable(bool disable) {
   platform::UserDefaults::standard().setBool("IgoreGuestTip", disable);
 }
 
+void VirnelLoginKit::guestBindTipDisableAfterOrder(bool disable) {
+  OrvelProduct::sharedInstance().setGuestBindAfterOrder(disable);
+}
+
+void VirnelLoginKit::setUserCenterTextIsHidden(bool /*hidden*/) {}
+
+void VirnelLoginKit::setBindAccountTextIsHidden(bool /*hidden*/) {}
+
+void VirnelLoginKit::configAccountDeletionTipContent(const std::optional<std::string>& content) {
+  if (!content || content->empty()) return;
+  platform::UserDefaults::standard().setObject("accountDeletionTip", platform::Value(*content));
+  platform::UserDefaults::standard().synchronize();
+}
+
 // ---- role ---------------------------------------------------------------------------------
 
 void VirnelLoginKit::setGameRoleInfo(const VirnelRoleInfo& role) {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app/application.h"
 #include "platform/foundation/value.h"
@@ -24,12 +25,16 @@
 #include "sdk/include/virnel_buy_callback.h"
 #include "sdk/include/virnel_init_callback.h"
 #include "sdk/include/virnel_login_callback.h"
+#include "sdk/include/virnel_net_result.h"
+#include "sdk/include/virnel_order_info.h"
 #include "sdk/include/virnel_restore_callback.h"
 #include "sdk/include/virnel_role_info.h"
 
-namespace sdk {
+namespace platform::ui {
+class Window;
+}  // namespace platform::ui
 
-class EventManager;
+namespace sdk {
 
 // Told of a changed attribution (Adjust).
 using AttributionCompletion = std::function<void(const platform::Dictionary& attribution)>;
@@ -95,7 +100,13 @@ class VirnelLoginKit {
   static bool isNewUser();
   static bool isUserGuest();
   static std::string getDeviceID();
-  // {"countryCode", "ip", "ipCountryCode"} (see PelnorManager::getNationCode).
+  // Where the player is, as far as the SDK knows:
+  //   "countryCode"   the device locale's country (absent when the locale
+  //                   names no region);
+  //   "ip"            the address the account service saw at the last init
+  //                   success ("0.0.0.0" before one);
+  //   "ipCountryCode" the country the account service gave for that address
+  //                   ("" before an init success).
   static platform::Dictionary getNationCode();
   // The current account's "u_stpping" as a flag.
   static bool userStopping();
@@ -114,13 +125,81 @@ class VirnelLoginKit {
   static void setNeedShowUid(bool on);
   // User defaults "IgoreGuestTip" := flag.
   static void guestBingTipDisable(bool disable);
+  // No guest-binding tip after a purchase while set.
+  static void guestBindTipDisableAfterOrder(bool disable);
+  // Kept for games that call them; they change nothing.
+  static void setUserCenterTextIsHidden(bool hidden);
+  static void setBindAccountTextIsHidden(bool hidden);
+  // A non-empty text is kept as the account-deletion tip (user defaults
+  // "accountDeletionTip"); anything else is ignored.
+  static void configAccountDeletionTipContent(const std::optional<std::string>& content);
 
   // ---- role ---------------------------------------------------------------------
   // Reports the game's role (with a player logged in) and keeps it for the
   // next purchase.
   static void setGameRoleInfo(const VirnelRoleInfo& role);
 
+  // ---- task events ----------------------------------------------------------------
+  // Answer to a task event: "success" and true when the gateway accepted it;
+  // otherwise the gateway's "message" (or "") and false, or the transport's
+  // message and false when no usable reply came. `result` tells how the
+  // request went on the wire.
+  using TaskEventCompletion =
+      std::function<void(const std::string& message, bool success, const VirnelNetResult& result)>;
+  // Reports a task event of the logged-in player to the task centre. Before
+  // login, or with an empty `eventName`, it only logs and `completeResults`
+  // is never called. A null `eventValue` is sent as ""; any other value as
+  // it is (a number stays a number). `completeResults` may be empty; it runs
+  // on the main queue.
+  static void logTaskEvent(const std::string& eventName, const platform::Value& eventValue,
+                           TaskEventCompletion completeResults);
+
+  // ---- purchases ------------------------------------------------------------------
+  // Buys the order's product: the SDK creates the server order, pays through
+  // the store and keeps the receipt until the account service accepts it.
+  // The outcome reaches the buy callback (setFunctionBuyCallback). Main
+  // thread.
+  static void IAPWithParameter(const VirnelOrderInfo& info);
+  // Restores the player's earlier non-consumable purchases and
+  // subscriptions. Needs a logged-in player (otherwise it only logs and the
+  // callback is never called). The answer reaches `callback` on the main
+  // queue: restoreSuccess with each restored product id once, or
+  // restoreFail ("No product can restore", "Restore fail"). Main thread.
+  static void restoreNonConsumptionProducts(std::weak_ptr<VirnelRestoreCallback> callback);
+  // Looks up the store's products (no login needed). Every look-up is
+  // answered once on the main queue: findProductInfoSuccess with the known
+  // products (unknown ids are left out; price and total are the price text,
+  // the currency symbol is in `extras_params`), or findProductInfoFail
+  // ("NoProductFound" from the text table, or the store's error). Main thread.
+  static void findProductInfoWithProductIds(const std::vector<std::string>& productIds,
+                                            std::weak_ptr<QelProductInfoCallback> delegate);
+  // A purchase the store completed is announced once. If the process ends
+  // after the store finished the transaction but before purchaseDone
+  // reached the game, that one callback is lost; the receipt is kept and
+  // credited all the same.
+
+  // ---- notices and the task centre ----------------------------------------------
+  // Asks the gateway for the game's pop-up notice with `dict` as its query
+  // and shows it when there is one (no login needed). Main thread.
+  static void showGameNoticeToUser(const platform::Dictionary& dict);
+  // Receives the body of each script message of the task-centre page.
+  using TaskCenterEvent = std::function<void(const platform::Value& body)>;
+  // Opens the task-centre page of the logged-in player (before login it
+  // only logs). An absent id is left out of the page's address; an empty
+  // `redirectType` opens "reward". Main thread.
+  static void showGameTaskCenterAccountID(const std::optional<std::string>& accountID,
+                                          const std::optional<std::string>& serverID,
+                                          const std::string& redirectType,
+                                          TaskCenterEvent handleEvent);
+
   // ---- application events -------------------------------------------------------
+  // The orientation mask of `supportedInterfaceOrientationsForWindow` (the
+  // game's application delegate forwards the question). From the first call
+  // on, the SDK's screens follow the "interfaceOrientation" setting: while an
+  // SDK screen is shown, 2 answers portrait and 1 both landscapes; otherwise
+  // the project's own mask. Main thread.
+  static long long application(platform::Application& application,
+                               const platform::ui::Window* supportedInterfaceOrientationsForWindow);
   static void application(platform::Application& application, const std::string& openURL,
                           const platform::Dictionary& options);
   static void application(platform::Application& application, const std::string& openURL,
@@ -189,8 +268,6 @@ class VirnelLoginKit {
   void setDeviceToken(const std::string& token);
   std::string deviceToken() const;
   std::string productCode() const;
-  // The event switchboard made by initSDKWithProductCode (null before).
-  std::shared_ptr<const EventManager> eventManager() const;
 
   // A remote notification: logged; the handler is told there was no new data.
   void application(platform::Application& application,
@@ -205,10 +282,14 @@ class VirnelLoginKit {
   VirnelLoginKit();
   static std::shared_ptr<VirnelLoginKit> sharedPointer();
 
+  // What the SDK keeps for the game between calls (defined inside the SDK).
+  struct State;
+  State& state() const;
+
   mutable std::mutex mutex_;
   std::string deviceToken_;
   std::string productCode_;
-  std::shared_ptr<const EventManager> eventManager_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace sdk

@@ -54,6 +54,13 @@ void OrvelsAlertPresenter::hideAllHUDs() {
   }
 }
 
+void OrvelsAlertPresenter::showHUD() {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  if (ui::Window* window = currentWindow()) {
+    platform::widgets::ProgressHUD::showHUDAddedTo(*window, true);
+  }
+}
+
 HandOverSet orvelsUiHandOvers() {
   HandOverSet set;
   set.overlay = std::make_shared<OrvelsOverlayControl>();

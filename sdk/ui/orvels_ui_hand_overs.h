@@ -6,7 +6,8 @@
 //                         flag is set). The consent screen is not built yet.
 //   OrvelsAlertPresenter  showAlert -> a one-button OrvelsAlertView (with the
 //                         request's tag) on the current window; hideAllHUDs ->
-//                         every progress HUD on the current window, animated.
+//                         every progress HUD on the current window, animated;
+//                         showHUD -> a new progress HUD on the current window.
 // orvelsUiHandOvers() gives both, for wireSdk (sdk/core/sdk_wiring.h).
 // Main thread only.
 #pragma once
@@ -27,6 +28,7 @@ class OrvelsAlertPresenter : public AlertPresenter {
  public:
   void showAlert(const AlertRequest& request) override;
   void hideAllHUDs() override;
+  void showHUD() override;
 };
 
 // The set with the overlay and the alerts of the UI foundation; the other

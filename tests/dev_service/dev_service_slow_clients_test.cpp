@@ -23,6 +23,17 @@ using namespace std::chrono_literals;
 using testing::call;
 using testing::deviceParams;
 
+// True when `received` holds a whole reply: the header block and as many
+// body bytes as its Content-Length says.
+bool holdsWholeReply(const std::string& received) {
+  const auto headerEnd = received.find("\r\n\r\n");
+  if (headerEnd == std::string::npos) return false;
+  const auto field = received.find("Content-Length: ");
+  if (field == std::string::npos || field > headerEnd) return true;
+  const std::size_t length = std::stoul(received.substr(field + 16));
+  return received.size() >= headerEnd + 4 + length;
+}
+
 // A raw client socket, closed on destruction.
 class RawClient {
  public:
@@ -57,6 +68,22 @@ class RawClient {
     const auto end = Clock::now() + bound;
     char buffer[4096];
     while (Clock::now() < end) {
+      pollfd entry{fd_, POLLIN, 0};
+      if (::poll(&entry, 1, 50) <= 0) continue;
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+  }
+
+  // One reply: the header block and as many body bytes as its Content-Length
+  // says, waiting at most `bound`. The connection stays open.
+  std::string readReply(std::chrono::milliseconds bound) {
+    std::string received;
+    const auto end = Clock::now() + bound;
+    char buffer[4096];
+    while (Clock::now() < end && !holdsWholeReply(received)) {
       pollfd entry{fd_, POLLIN, 0};
       if (::poll(&entry, 1, 50) <= 0) continue;
       const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -170,8 +197,9 @@ TEST(DevServiceSlowClients, HundredConcurrentClientsAreAllAnswered) {
   DevService service;
   ASSERT_TRUE(service.start());
   const std::string body = *encodeRequestBody(deviceParams("MANY").dump(), kDefaultSharedKey);
+  // Each client reads until the connection ends, so it asks for the close.
   const std::string request =
-      "POST /v2/system/init HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "POST /v2/system/init HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
       "Content-Length: " +
       std::to_string(body.size()) + "\r\n\r\n" + body;
   constexpr int kClients = 100;
@@ -214,6 +242,30 @@ TEST(DevServiceSlowClients, StopIsQuickWithClientsConnected) {
   const auto start = Clock::now();
   service.stop();
   EXPECT_LT(Clock::now() - start, 1s);
+}
+
+TEST(DevServiceSlowClients, ConnectionsAreKeptOpenAndStopStillReturnsPromptly) {
+  EXPECT_TRUE(ServiceOptions{}.keepAlive);
+  DevService service(withDeadline(10s));
+  ASSERT_TRUE(service.start());
+  const std::string body = *encodeRequestBody(deviceParams("IDLE").dump(), kDefaultSharedKey);
+  const std::string request =
+      "POST /v2/system/init HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 32; ++i) {
+    idle.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(idle.back()->send(request));
+    const std::string reply = idle.back()->readReply(5s);
+    ASSERT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
+    EXPECT_EQ(reply.find("Connection: close"), std::string::npos);
+  }
+  for (auto& client : idle) EXPECT_FALSE(client->closedByServer());
+
+  const auto start = Clock::now();
+  service.stop();
+  EXPECT_LT(Clock::now() - start, 500ms);
+  for (auto& client : idle) EXPECT_TRUE(client->closedByServer());
 }
 
 }  // namespace

@@ -66,6 +66,16 @@ TEST(DemoOptions, ReadsTheServiceTheSandboxAndTheTimeLimit) {
   EXPECT_DOUBLE_EQ(defaults.timeLimit, kDefaultTimeLimit);
 }
 
+TEST(DemoOptions, StatsAreAskedForByAFlagAlone) {
+  DemoOptions options;
+  EXPECT_EQ(parse({"--stats", "--time-limit", "4"}, options), std::nullopt);
+  EXPECT_TRUE(options.stats);
+  EXPECT_DOUBLE_EQ(options.timeLimit, 4);
+  DemoOptions defaults;
+  EXPECT_EQ(parse({"--headless"}, defaults), std::nullopt);
+  EXPECT_FALSE(defaults.stats);
+}
+
 TEST(DemoOptions, ABadValueIsAnErrorThatNamesIt) {
   struct Row {
     std::vector<std::string> args;

@@ -8,6 +8,11 @@
 //                platform/web, platform/widgets, platform/render)
 //   sdk/include  nothing of sdk/ but sdk/include (platform/ is allowed)
 //   sdk/ui       no purchase flow or screen
+//   sdk/purchases no screen (sdk/account_screens, sdk/user_center)
+//   screens      account_screens and user_center not each other (they
+//                create each other by name)
+//   sdk/wiring   (the one place that installs every layer) anything of sdk/
+//   no sdk layer but sdk/include includes sdk/wiring
 //   host_app     of sdk/, only sdk/include
 // The tests and benchmarks are not checked.
 #include <gtest/gtest.h>
@@ -36,11 +41,19 @@ const std::vector<Rule>& rules() {
       {"platform/", {"sdk/", "dev_service/", "host_app/"}, {}},
       {"dev_service/", {"sdk/", "platform/", "host_app/"}, {}},
       {"sdk/core/",
-       {"sdk/ui/", "sdk/purchases/", "sdk/account_screens/", "sdk/user_center/", "platform/ui/",
-        "platform/web/", "platform/widgets/", "platform/render/", "host_app/"},
+       {"sdk/ui/", "sdk/purchases/", "sdk/account_screens/", "sdk/user_center/", "sdk/wiring/",
+        "platform/ui/", "platform/web/", "platform/widgets/", "platform/render/", "host_app/"},
        {}},
       {"sdk/include/", {"sdk/", "host_app/", "dev_service/"}, {"sdk/include/"}},
-      {"sdk/ui/", {"sdk/purchases/", "sdk/account_screens/", "sdk/user_center/", "host_app/"}, {}},
+      {"sdk/ui/",
+       {"sdk/purchases/", "sdk/account_screens/", "sdk/user_center/", "sdk/wiring/", "host_app/"},
+       {}},
+      {"sdk/purchases/",
+       {"sdk/account_screens/", "sdk/user_center/", "sdk/wiring/", "host_app/"},
+       {}},
+      {"sdk/account_screens/", {"sdk/user_center/", "sdk/wiring/", "host_app/"}, {}},
+      {"sdk/user_center/", {"sdk/account_screens/", "sdk/wiring/", "host_app/"}, {}},
+      {"sdk/wiring/", {"host_app/"}, {}},
       {"host_app/", {"sdk/"}, {"sdk/include/"}},
   };
   return table;
@@ -81,6 +94,10 @@ TEST(IncludeLayers, RulesTable) {
       {"sdk/core/user.cpp", "platform/foundation/value.h", false},
       {"sdk/core/user.cpp", "sdk/include/virnel_login_kit.h", false},
       {"sdk/core/user.cpp", "sdk/ui/orvels_window.h", true},
+      {"sdk/core/user.cpp", "sdk/wiring/sdk_launch_wiring.h", true},
+      {"sdk/account_screens/login_view_controller.cpp", "sdk/ui/sdk_screens.h", false},
+      {"sdk/account_screens/login_view_controller.cpp", "sdk/user_center/center.h", true},
+      {"sdk/wiring/sdk_launch_wiring.cpp", "sdk/user_center/center.h", false},
       {"sdk/core/user.cpp", "sdk/account_screens/login_view.h", true},
       {"sdk/core/user.cpp", "platform/widgets/progress_hud.h", true},
       {"sdk/core/user.cpp", "platform/render/renderer.h", true},
@@ -88,6 +105,10 @@ TEST(IncludeLayers, RulesTable) {
       {"sdk/include/virnel_login_kit.h", "sdk/core/user.h", true},
       {"sdk/ui/orvels_window.cpp", "sdk/core/user.h", false},
       {"sdk/ui/orvels_window.cpp", "sdk/user_center/center.h", true},
+      {"sdk/purchases/receipt_history.cpp", "sdk/core/data_cipher.h", false},
+      {"sdk/purchases/receipt_history.cpp", "sdk/ui/orvels_window.h", false},
+      {"sdk/purchases/receipt_history.cpp", "sdk/account_screens/login_view.h", true},
+      {"sdk/purchases/receipt_history.cpp", "sdk/user_center/center.h", true},
       {"host_app/demo_main.cpp", "sdk/include/virnel_login_kit.h", false},
       {"host_app/demo_main.cpp", "sdk/core/pelnor_manager.h", true},
       {"host_app/demo_main.cpp", "dev_service/dev_service.h", false},

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/io_queue.h"
+
 namespace test_support {
 
 // Returns what `body` returned in the child, or "failed" when an expectation
@@ -25,6 +27,7 @@ inline std::string runEarlierLaunch(const std::function<std::string()>& body) {
   if (pid == 0) {
     close(fds[0]);
     const std::string out = body();
+    platform::IoQueue::shared().flush();  // its queued writes land before it ends
     const std::string reply = ::testing::Test::HasFailure() ? "failed" : out;
     (void)!write(fds[1], reply.data(), reply.size());
     close(fds[1]);

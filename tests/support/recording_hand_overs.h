@@ -71,6 +71,18 @@ class RecordingScreenCoordinator : public sdk::ScreenCoordinator {
   void dismissMenu() override { calls_.record("dismissMenu"); }
   void showAccountDeletionView() override { calls_.record("showAccountDeletionView"); }
   void showGuestBindTipView() override { calls_.record("showGuestBindTipView"); }
+  void gamePopUpNotice(const platform::Dictionary& extraParams) override {
+    calls_.record("gamePopUpNotice", extraParams);
+  }
+  void showGameTaskCenterAccountID(const std::string& accountID, const std::string& serverID,
+                                   const std::string& redirectType,
+                                   const platform::Dictionary& extraParams,
+                                   sdk::TaskCenterEventHandler) override {
+    calls_.record("showGameTaskCenter", platform::Dictionary{{"accountID", accountID},
+                                                             {"serverID", serverID},
+                                                             {"redirectType", redirectType},
+                                                             {"extraParams", extraParams}});
+  }
   void setIsMuDisPlay(bool on) override {
     isMuDisPlay_ = on;
     calls_.record("setIsMuDisPlay", on);
@@ -118,6 +130,7 @@ class RecordingAlertPresenter : public sdk::AlertPresenter {
                                                     {"tag", alert.tag}});
   }
   void hideAllHUDs() override { calls_.record("hideAllHUDs"); }
+  void showHUD() override { calls_.record("showHUD"); }
   std::vector<sdk::AlertRequest> alerts() const {
     std::lock_guard lock(mutex_);
     return alerts_;
@@ -137,6 +150,12 @@ class RecordingPurchaseFlow : public sdk::PurchaseFlow {
     calls_.record("goumaiWithParamet", param != nullptr);
   }
   void uploadHistoryTransaction() override { calls_.record("uploadHistoryTransaction"); }
+  void restoreNonConsumptionProducts() override { calls_.record("restoreNonConsumptionProducts"); }
+  void findProductsInfo(const std::vector<std::string>& productIds) override {
+    platform::Array ids;
+    for (const std::string& id : productIds) ids.emplace_back(id);
+    calls_.record("findProductsInfo", platform::Value(ids));
+  }
 
  private:
   HandOverCalls& calls_;

@@ -60,14 +60,25 @@ class ScriptedTransport : public sdk::NetTransport {
 
   void script(std::string path, std::vector<Reply> replies) {
     std::lock_guard lock(mutex_);
-    scripts_[std::move(path)] = {std::move(replies), 0};
+    scripts_[std::move(path)] = {std::move(replies), 0, false};
+  }
+  // The same for URLs that hold `fragment` anywhere (the gateway's reads end
+  // with their path token and query, not with their route).
+  void scriptContaining(std::string fragment, std::vector<Reply> replies) {
+    std::lock_guard lock(mutex_);
+    scripts_[std::move(fragment)] = {std::move(replies), 0, true};
   }
 
-  // Attempts so far (all of them, or those whose URL ends with `path`).
+  // Attempts so far (all of them, or those whose URL holds `path`).
   std::size_t attempts(std::string_view path = {}) const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (const auto& request : requests_) n += endsWith(request.url, path) ? 1 : 0;
+    for (const auto& request : requests_) {
+      n += endsWith(request.url, path) ||
+                   (!path.empty() && request.url.find(path) != std::string::npos)
+               ? 1
+               : 0;
+    }
     return n;
   }
   std::vector<sdk::TransportRequest> requests() const {
@@ -80,7 +91,9 @@ class ScriptedTransport : public sdk::NetTransport {
     {
       std::lock_guard lock(mutex_);
       for (auto& [path, script] : scripts_) {
-        if (!endsWith(request.url, path) || script.replies.empty()) continue;
+        const bool matches = script.anywhere ? request.url.find(path) != std::string::npos
+                                             : endsWith(request.url, path);
+        if (!matches || script.replies.empty()) continue;
         reply = script.replies[std::min(script.next, script.replies.size() - 1)];
         ++script.next;
         break;
@@ -96,6 +109,7 @@ class ScriptedTransport : public sdk::NetTransport {
   struct Script {
     std::vector<Reply> replies;
     std::size_t next = 0;
+    bool anywhere = false;
   };
   static bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;

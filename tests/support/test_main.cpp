@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/sandbox.h"
 
 namespace {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   const auto sandbox = makeTempSandbox();
   platform::Sandbox::setDirectory(sandbox);
   const int result = RUN_ALL_TESTS();
+  platform::IoQueue::shared().flush();  // nothing still writing into the sandbox
   std::error_code ignored;
   std::filesystem::remove_all(sandbox, ignored);
   return result;

@@ -108,5 +108,31 @@ TEST(JsonTest, ValuesJsonCannotHoldAreRefused) {
   EXPECT_FALSE(json::write(Value(Array{Value(HUGE_VAL)})));
 }
 
+// Nested `levels` arrays around an empty dictionary.
+Value nested(int levels) {
+  Value value{Dictionary{}};
+  for (int i = 0; i < levels; ++i) value = Value(Array{std::move(value)});
+  return value;
+}
+
+TEST(JsonTest, WritingStopsBelowFiveHundredAndTwelveLevels) {
+  // A value 512 levels below the top is written, compact and indented; one
+  // level more is refused.
+  for (bool pretty : {false, true}) {
+    EXPECT_TRUE(json::write(nested(512), pretty));
+    EXPECT_FALSE(json::write(nested(513), pretty));
+  }
+}
+
+TEST(JsonTest, ADictionaryIsWrittenAsItsValueIs) {
+  const Dictionary dictionary{{"z", Value(1)},
+                              {"a", Value(Array{Value("x"), Value()})},
+                              {"m", Value(Dictionary{{"k", Value(0.5)}})}};
+  for (bool pretty : {false, true}) {
+    EXPECT_EQ(json::write(dictionary, pretty), json::write(Value(dictionary), pretty));
+  }
+  EXPECT_FALSE(json::write(Dictionary{{"d", Value(Bytes{1})}}));
+}
+
 }  // namespace
 }  // namespace platform

@@ -79,6 +79,7 @@ TEST_F(SandboxPrivacyTest, EveryFileWrittenIsOwnerOnly) {
   Bundle::setMainBundlePath(bundle);
   UserDefaults::resetStandardForTesting();
   UserDefaults::standard().setObject("token", Value("secret"));
+  ASSERT_TRUE(UserDefaults::standard().flush());  // the file is written on the I/O queue
 
   const fs::path documents = Sandbox::documentsDirectory();
   ASSERT_TRUE(FileManager::writeAtomically(documents / "raw", Bytes{1}));

@@ -63,6 +63,58 @@ TEST_F(URLSessionTest, PostBodyAndHeadersArriveAsSent) {
   EXPECT_FALSE(seen.has_header("Expect"));
 }
 
+// The session keeps curl handles between transfers: whatever one request set
+// (method, body, headers) must not reach the next one sent on the same handle.
+TEST_F(URLSessionTest, EachRequestArrivesAsItsOwnWhateverCameBefore) {
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  const auto record = [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    seen.push_back(request.method + " " + request.body +
+                   " x=" + request.get_header_value("X-Only-Once"));
+    response.set_content("ok", "text/plain");
+  };
+  server_.Get("/r", record);
+  server_.Post("/r", record);
+  server_.Put("/r", record);
+  server_.Delete("/r", record);
+  server_.Options("/r", record);
+
+  struct Sent {
+    std::string method;
+    std::string body;
+    bool header;
+    std::string arrives;
+  };
+  const Sent table[] = {
+      {"PUT", "put-body", true, "PUT put-body x=1"},
+      {"GET", "", false, "GET  x="},
+      {"HEAD", "", false, "HEAD  x="},
+      {"POST", "post-body", false, "POST post-body x="},
+      {"GET", "", true, "GET  x=1"},
+      {"DELETE", "", false, "DELETE  x="},
+      {"HEAD", "", false, "HEAD  x="},
+      {"POST", "", false, "POST  x="},
+      {"GET", "", false, "GET  x="},
+  };
+  URLSession session;
+  for (const Sent& sent : table) {
+    URLRequest request;
+    request.url = url("/r");
+    request.method = sent.method;
+    request.body = toBytes(sent.body);
+    if (sent.header) request.headers = {{"X-Only-Once", "1"}};
+    request.timeoutInterval = 10;
+    const Outcome outcome = send(request, session);
+    EXPECT_EQ(outcome.errorCode(), 0) << sent.method;
+    ASSERT_TRUE(outcome.response) << sent.method;
+    EXPECT_EQ(outcome.body(), sent.method == "HEAD" ? "" : "ok") << sent.method;
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(seen.size(), std::size(table));
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], table[i].arrives) << i;
+}
+
 TEST_F(URLSessionTest, GivenContentTypeAndGetQueryArriveAsSent) {
   std::mutex mutex;
   std::string contentType, query;

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
@@ -52,7 +57,7 @@ class UserDefaultsTest : public ::testing::Test {
   fs::path bundleDir;
 };
 
-TEST_F(UserDefaultsTest, ValuesAreWrittenThroughAndReadByPlistutil) {
+TEST_F(UserDefaultsTest, FlushedValuesAreReadByPlistutil) {
   if (std::system("command -v plistutil >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "plistutil is not installed";
   auto& defaults = UserDefaults::standard();
@@ -63,7 +68,7 @@ TEST_F(UserDefaultsTest, ValuesAreWrittenThroughAndReadByPlistutil) {
   defaults.setObject("blob", Value(Bytes{1, 2, 3}));
   defaults.setObject("record",
                      Value(Dictionary{{"gameOrderNo", Value("G1")}, {"price", Value("0.99")}}));
-  // No synchronize: every change is already on disk.
+  ASSERT_TRUE(defaults.flush());
   const auto xml = plistutilXml();
   ASSERT_TRUE(xml);
   EXPECT_NE(xml->find("<key>PUSH_TOKEN_KEY</key>\n\t<string>0a1b2c</string>"), std::string::npos)
@@ -201,7 +206,7 @@ TEST_F(UserDefaultsTest, NullsInsideStoredValuesSurviveARelaunch) {
   EXPECT_EQ(UserDefaults::standard().objectForKey("record"), record);
 }
 
-TEST_F(UserDefaultsTest, AFailedWriteIsReportedBySynchronizeAndKeptInMemory) {
+TEST_F(UserDefaultsTest, AFailedWriteIsLoggedReportedAndKeptInMemory) {
   const fs::path blocked = Sandbox::directory() / "blocked.plist";
   ASSERT_TRUE(
       FileManager::createDirectory(blocked / "occupied"));  // a directory where the file belongs
@@ -209,11 +214,81 @@ TEST_F(UserDefaultsTest, AFailedWriteIsReportedBySynchronizeAndKeptInMemory) {
   LogCapture log;
   defaults.setObject("k", Value("v"));
   EXPECT_EQ(defaults.stringForKey("k"), "v");
+  EXPECT_FALSE(defaults.flush());
   EXPECT_GE(log.count("could not write"), 1u);
-  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_EQ(defaults.stringForKey("k"), "v");
+  EXPECT_FALSE(defaults.synchronize()) << "the last write failed";
+  defaults.flush();
   ASSERT_TRUE(FileManager::removeItem(blocked));
+  EXPECT_TRUE(defaults.flush()) << "the values are written again";
   EXPECT_TRUE(defaults.synchronize());
   EXPECT_EQ(plist::readFile(blocked), Value(Dictionary{{"k", Value("v")}}));
+}
+
+// Holds the shared I/O queue until released (bounded in real time).
+class IoGate {
+ public:
+  IoGate() {
+    IoQueue::shared().post([state = state_] {
+      std::unique_lock lock(state->mutex);
+      state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
+    });
+  }
+  ~IoGate() { open(); }
+  void open() {
+    std::lock_guard lock(state_->mutex);
+    state_->open = true;
+    state_->cv.notify_all();
+  }
+
+ private:
+  // Shared with the task, which may wake after the gate is gone.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST_F(UserDefaultsTest, ChangesAreQueuedAndReadBackBeforeTheyReachTheFile) {
+  auto& defaults = UserDefaults::standard();
+  defaults.setObject("early", Value("on disk"));
+  ASSERT_TRUE(defaults.flush());
+  IoGate gate;  // the disk is slow: nothing queued from now on is written yet
+  defaults.setObject("PUSH_TOKEN_KEY", Value("0a1b"));
+  defaults.setInteger("count", 3);
+  // The caller did not wait for the disk, and reads what it wrote.
+  EXPECT_EQ(plist::readFile(defaultsFile()), Value(Dictionary{{"early", Value("on disk")}}));
+  EXPECT_EQ(defaults.stringForKey("PUSH_TOKEN_KEY"), "0a1b");
+  EXPECT_EQ(defaults.integerForKey("count"), 3);
+  EXPECT_TRUE(defaults.synchronize());
+  gate.open();
+  ASSERT_TRUE(defaults.flush());
+  EXPECT_EQ(plist::readFile(defaultsFile()), Value(Dictionary{{"early", Value("on disk")},
+                                                              {"PUSH_TOKEN_KEY", Value("0a1b")},
+                                                              {"count", Value(3)}}));
+}
+
+TEST_F(UserDefaultsTest, QueuedChangesLandInTheOrderTheyWereMade) {
+  auto& defaults = UserDefaults::standard();
+  {
+    IoGate gate;
+    defaults.setObject("k", Value("first"));
+    defaults.setObject("k", Value("second"));
+    defaults.setObject("gone", Value(1));
+    defaults.removeObject("gone");
+    defaults.setObject("k", Value("third"));
+  }
+  ASSERT_TRUE(defaults.flush());
+  EXPECT_EQ(plist::readFile(defaultsFile()), Value(Dictionary{{"k", Value("third")}}));
+  // From another thread too, each change after the one before it.
+  std::thread writer([&] {
+    for (int i = 0; i < 20; ++i) defaults.setInteger("n", i);
+  });
+  writer.join();
+  ASSERT_TRUE(defaults.flush());
+  EXPECT_EQ(plist::readFile(defaultsFile())->get("n")->integerValue(), 19);
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersAllLand) {

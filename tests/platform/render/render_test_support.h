@@ -13,6 +13,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "sample_form_screen.h"
+#include "tests/support/game_stand_in.h"
 
 namespace platform::render::testing {
 
@@ -21,22 +22,16 @@ inline std::filesystem::path artifactsDir() {
   return SDK_ARTIFACTS_DIR;
 }
 
-// An application whose window shows the sample form.
-class SampleHost : public ApplicationDelegate, public ui::ApplicationDelegateWindow {
+// The game stand-in whose window shows the sample form.
+class SampleHost : public test_support::GameStandIn {
  public:
-  bool didFinishLaunching(const Dictionary&) override {
-    form = std::make_shared<ui::sample::SampleFormViewController>();
-    window_ = ui::Window::make(ui::Screen::mainScreen().bounds());
-    window_->setRootViewController(form);
-    window_->makeKeyAndVisible();
-    return true;
-  }
-  ui::Window* window() const override { return window_.get(); }
+  SampleHost()
+      : GameStandIn([this] {
+          form = std::make_shared<ui::sample::SampleFormViewController>();
+          return form;
+        }) {}
 
   std::shared_ptr<ui::sample::SampleFormViewController> form;
-
- private:
-  ui::Ref<ui::Window> window_;
 };
 
 inline double colourDistance(const ui::Color& a, const ui::Color& b) {

@@ -1,10 +1,10 @@
 #include "sample_form_screen.h"
 
-#include "platform/foundation/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/screen_registry.h"
+#include "platform/ui/window.h"
 
 namespace platform::ui::sample {
 namespace {
@@ -19,14 +19,16 @@ const Color kHighlight = Color::rgb255(226, 174, 41);
 const Color kEnabled = Color::rgb255(80, 153, 252);
 const Color kDisabled = Color::rgb255(39, 39, 39);
 
-// One tree; the landscape tree's names carry no prefix, the portrait
-// tree's the prefix "portrait".
+using C = SampleFormViewController;
+
+// One tree of the twins; the portrait tree's outlets carry the prefix
+// "portrait".
 Ref<View> buildTree(ScreenBuilder& b, const TreeVariant& t) {
   const double margin = t.landscape ? 80 : 16;
-  auto root = b.outlet(t.name("mainView"), View::make(b.bounds()));
+  auto root = b.outlet(t.pick(&C::mainView, &C::portraitMainView), View::make(b.bounds()));
   root->setBackgroundColor(kBackground);
 
-  auto tip = b.outlet(t.name("tipLabel"), Label::make());
+  auto tip = b.outlet(t.pick(&C::tipLabel, &C::portraitTipLabel), Label::make());
   tip->setFont(Font::systemFontOfSize(14));
   tip->setTextColor(kBody);
   tip->setNumberOfLines(0);
@@ -37,10 +39,12 @@ Ref<View> buildTree(ScreenBuilder& b, const TreeVariant& t) {
 
   auto errorIcon = ImageView::make(Image::solidColor({12, 12}, Color::rgb255(205, 33, 63)));
   root->addSubview(errorIcon);
-  b.outlet(t.name("errorImageTop"), constrain(*errorIcon, A::Top, tip.get(), A::Bottom, 0));
+  b.outlet(t.pick(&C::errorImageTop, &C::portraitErrorImageTop),
+           constrain(*errorIcon, A::Top, tip.get(), A::Bottom, 0));
   constrain(*errorIcon, A::Leading, tip.get(), A::Leading);
 
-  auto field = b.outlet(t.name("accountTextField"), TextField::make());
+  auto field =
+      b.outlet(t.pick(&C::accountTextField, &C::portraitAccountTextField), TextField::make());
   field->setTextColor(kFieldText);
   field->setFont(Font::systemFontOfSize(14));
   TextAttributes grey;
@@ -51,26 +55,25 @@ Ref<View> buildTree(ScreenBuilder& b, const TreeVariant& t) {
   field->layer().borderColor = kGrey;
   field->layer().cornerRadius = 3;
   b.delegateToOwner(*field);
-  b.action(*field, "actionOnTextFieldChanged:", ControlEvent::EditingChanged);
+  b.action(*field, "actionOnTextFieldChanged:", &C::actionOnTextFieldChanged,
+           ControlEvent::EditingChanged);
   root->addSubview(field);
   constrain(*field, A::Top, errorIcon.get(), A::Bottom, 12);
   constrain(*field, A::Leading, root.get(), A::Leading, margin);
   constrain(*field, A::Trailing, root.get(), A::Trailing, -margin);
   constrain(*field, A::Height, 44);
 
-  auto submit = b.outlet(t.name("sureBtn"), Button::make());
+  auto submit = b.outlet(t.pick(&C::sureBtn, &C::portraitSureBtn), Button::make());
   submit->setTitle("Continue", ControlState::Normal);
   submit->setTitleColor(kFieldText, ControlState::Normal);
   submit->setTitleColor(kGrey, ControlState::Disabled);
   submit->layer().cornerRadius = 3;
-  b.action(*submit, "actionOnSureBtn:");
+  b.action(*submit, "actionOnSureBtn:", &C::actionOnSureBtn);
   root->addSubview(submit);
   constrain(*submit, A::Top, field.get(), A::Bottom, 20);
   constrain(*submit, A::CenterX, root.get(), A::CenterX);
   constrain(*submit, A::Width, 200);
   constrain(*submit, A::Height, 44);
-
-  b.tapAction(*root, "viewEndEdit:");
   return root;
 }
 
@@ -78,75 +81,56 @@ Ref<View> buildTree(ScreenBuilder& b, const TreeVariant& t) {
 
 void registerSampleFormScreen() {
   ScreenRegistry::shared().registerScreen("SampleFormViewController", [](ScreenBuilder& b) {
-    auto container = View::make(b.bounds());
-    for (const TreeVariant& t : {TreeVariant{"", true}, TreeVariant{"portrait", false}}) {
-      auto tree = buildTree(b, t);
-      tree->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-      container->addSubview(tree);
-    }
+    auto container = buildTwinTrees(b, buildTree);
+    b.tapAction(*container, "viewEndEdit", &C::viewEndEdit);
+    const double size = 44;
+    auto close = b.outlet(&C::closeBtn, Button::make({b.bounds().width() - size - 8,
+                                                      b.bounds().height() - size - 8, size, size}));
+    close->setTitle("\u2715", ControlState::Normal);
+    close->setTitleColor(kBody, ControlState::Normal);
+    close->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleTopMargin);
+    b.action(*close, "actionOnCloseBtn:", &C::actionOnCloseBtn);
+    container->addSubview(close);
     return container;
   });
 }
 
 SampleFormViewController::SampleFormViewController()
-    : ViewController("SampleFormViewController", "KQBundle.bundle") {
-  declareOutlet("mainView", mainView);
-  declareOutlet("portraitMainView", portraitMainView);
-  declareOutlet("tipLabel", tipLabel);
-  declareOutlet("portraitTipLabel", portraitTipLabel);
-  declareOutlet("accountTextField", accountTextField);
-  declareOutlet("portraitAccountTextField", portraitAccountTextField);
-  declareOutlet("sureBtn", sureBtn);
-  declareOutlet("portraitSureBtn", portraitSureBtn);
-  declareOutlet("errorImageTop", errorImageTop);
-  declareOutlet("portraitErrorImageTop", portraitErrorImageTop);
-  declareAction("actionOnSureBtn:", [this](Object* sender) { actionOnSureBtn(sender); });
-  declareAction("actionOnTextFieldChanged:",
-                [this](Object* sender) { actionOnTextFieldChanged(sender); });
-  declareAction("viewEndEdit:", [this](Object* sender) { viewEndEdit(sender); });
-}
+    : ViewController("SampleFormViewController", "KQBundle.bundle") {}
 
-SampleFormViewController::~SampleFormViewController() {
-  NotificationCenter::defaultCenter().removeObserver(this);
-}
+SampleFormViewController::~SampleFormViewController() = default;
 
 void SampleFormViewController::viewDidLoad() {
+  form_.setFields({{&accountTextField, &portraitAccountTextField}});
   const std::string text = "Welcome, player. Sign in to continue.";
-  for (Label* label : {tipLabel.get(), portraitTipLabel.get()}) {
+  TwinForm::both(tipLabel, portraitTipLabel, [&](Label& label) {
     AttributedString tip(text);
     TextAttributes highlight;
     highlight.font = Font::boldSystemFontOfSize(14);
     highlight.foregroundColor = kHighlight;
     tip.addAttributes(highlight, tip.rangeOfString("player"));
-    label->setAttributedText(tip);
-  }
+    label.setAttributedText(tip);
+  });
   updateSubmitButtons();
-  showTreeForOrientation();
+  configUI();
   if (Application::sharedApplication().supportedInterfaceOrientations() == OrientationMask::All) {
-    NotificationCenter::defaultCenter().addObserver(
-        this, kApplicationDidChangeStatusBarFrameNotification,
-        [this](const Notification&) { showTreeForOrientation(); });
+    form_.observeRotation([this] { configUI(); });
   }
 }
 
-void SampleFormViewController::showTreeForOrientation() {
+void SampleFormViewController::configUI() {
   const Rect bounds = Screen::mainScreen().bounds();
-  const bool landscape = bounds.width() > bounds.height();
-  mainView->setHidden(!landscape);
-  portraitMainView->setHidden(landscape);
-  TextField* shown = landscape ? accountTextField.get() : portraitAccountTextField.get();
-  TextField* hidden = landscape ? portraitAccountTextField.get() : accountTextField.get();
-  if (hidden->isFirstResponder()) shown->becomeFirstResponder();
+  form_.show(bounds.width() >= bounds.height());
 }
 
 void SampleFormViewController::updateSubmitButtons() {
   const bool enabled = utf16Length(accountTextField->text()) > 2;
-  for (Button* button : {sureBtn.get(), portraitSureBtn.get()}) {
-    button->setEnabled(enabled);
-    button->setBackgroundColor(enabled ? kEnabled : kDisabled);
-    button->layer().borderWidth = enabled ? 0 : 1;
-    button->layer().borderColor = kGrey;
-  }
+  TwinForm::both(sureBtn, portraitSureBtn, [&](Button& button) {
+    button.setEnabled(enabled);
+    button.setBackgroundColor(enabled ? kEnabled : kDisabled);
+    button.layer().borderWidth = enabled ? 0 : 1;
+    button.layer().borderColor = kGrey;
+  });
 }
 
 bool SampleFormViewController::textField(TextField& field, Range16 range,
@@ -154,32 +138,45 @@ bool SampleFormViewController::textField(TextField& field, Range16 range,
   return utf16Length(field.text()) - range.length + utf16Length(replacement) <= 50;
 }
 
+void SampleFormViewController::textFieldDidBeginEditing(TextField& field) {
+  form_.setTextFieldEditingTag(form_.tagOf(&field));
+}
+
 bool SampleFormViewController::textFieldShouldReturn(TextField& field) {
   field.resignFirstResponder();
+  form_.setTextFieldEditingTag(0);
   return true;
 }
 
 void SampleFormViewController::actionOnTextFieldChanged(Object* sender) {
-  auto* field = dynamic_cast<TextField*>(sender);
-  if (!field) return;
-  TextField* twin =
-      field == accountTextField.get() ? portraitAccountTextField.get() : accountTextField.get();
-  twin->setText(field->text());
+  form_.mirror(dynamic_cast<TextField*>(sender));
   updateSubmitButtons();
 }
 
 void SampleFormViewController::actionOnSureBtn(Object* /*sender*/) {
   view().endEditing(true);
+  form_.setTextFieldEditingTag(0);
   ++submissions_;
   const std::string greeting = "Hello, " + accountTextField->text() + ".";
-  tipLabel->setText(greeting);
-  portraitTipLabel->setText(greeting);
-  errorImageTop->setConstant(8);
-  portraitErrorImageTop->setConstant(8);
+  TwinForm::both(tipLabel, portraitTipLabel, [&](Label& label) { label.setText(greeting); });
+  TwinForm::both(errorImageTop, portraitErrorImageTop,
+                 [](LayoutConstraint& c) { c.setConstant(8); });
+}
+
+void SampleFormViewController::actionOnCloseBtn(Object* /*sender*/) {
+  // The window lets go of this screen here: keep it alive to the end.
+  auto self = refOf(this);
+  view().endEditing(true);
+  form_.setTextFieldEditingTag(0);
+  if (Window* window = view().window()) {
+    window->setRootViewController(nullptr);
+    window->setHidden(true);
+  }
 }
 
 void SampleFormViewController::viewEndEdit(Object* /*sender*/) {
   view().endEditing(true);
+  form_.setTextFieldEditingTag(0);
 }
 
 }  // namespace platform::ui::sample

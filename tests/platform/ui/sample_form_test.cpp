@@ -12,6 +12,7 @@
 #include "platform/ui/simulator.h"
 #include "platform/ui/window.h"
 #include "sample_form_screen.h"
+#include "tests/support/game_stand_in.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {
@@ -20,18 +21,15 @@ namespace {
 using sample::SampleFormViewController;
 using testing::NotificationRecorder;
 
-class HostDelegate : public ApplicationDelegate, public ApplicationDelegateWindow {
+// The game stand-in whose window shows the sample form.
+class HostDelegate : public test_support::GameStandIn {
  public:
-  bool didFinishLaunching(const Dictionary&) override {
-    form = std::make_shared<SampleFormViewController>();
-    gameWindow = Window::make(Screen::mainScreen().bounds());
-    gameWindow->setRootViewController(form);
-    gameWindow->makeKeyAndVisible();
-    return true;
-  }
-  Window* window() const override { return gameWindow.get(); }
+  HostDelegate()
+      : GameStandIn([this] {
+          form = std::make_shared<SampleFormViewController>();
+          return form;
+        }) {}
   std::shared_ptr<SampleFormViewController> form;
-  Ref<Window> gameWindow;
 };
 
 std::filesystem::path expectedDumpPath() {
@@ -97,7 +95,7 @@ TEST_F(SampleFormTest, TypingRotationWithFocusHandOverButtonTapAndDump) {
   EXPECT_EQ(form->accountTextField->frame().minY(), 20 + 17 + 8 + 12 + 12)
       << "moved down by the constraint outlet";
 
-  const std::string dump = sim->dumpTree(host->gameWindow.get());
+  const std::string dump = sim->dumpTree(host->window());
   const auto path = expectedDumpPath();
   if (std::getenv("UPDATE_EXPECTED_DUMPS")) {
     std::ofstream(path) << dump;
@@ -121,7 +119,8 @@ TEST_F(SampleFormTest, FiftyCharacterCapAndTapOutsideEndsEditing) {
 TEST_F(SampleFormTest, TheScreenGoesAwayCleanly) {
   std::weak_ptr<SampleFormViewController> weak = host->form;
   host->form.reset();
-  host->gameWindow->setRootViewController(nullptr);
+  host->root.reset();
+  host->window()->setRootViewController(nullptr);
   EXPECT_TRUE(weak.expired());
   sim->rotate(DeviceOrientation::LandscapeLeft);  // its observer is gone
   sim->rotate(DeviceOrientation::Portrait);

@@ -28,14 +28,13 @@ std::vector<std::string>& journal() {
 class Screen1 : public ViewController {
  public:
   explicit Screen1(std::string name, std::string nib = {})
-      : ViewController(std::move(nib), "KQBundle.bundle"), name_(std::move(name)) {
-    declareOutlet("titleLabel", titleLabel);
-    declareAction("actionOnCloseBtn:", [this](Object*) { journal().push_back(name_ + " close"); });
-  }
+      : ViewController(std::move(nib), "KQBundle.bundle"), name_(std::move(name)) {}
   ~Screen1() override { journal().push_back(name_ + " released"); }
 
   std::string type;  // set by openers before the view loads
-  Outlet<Label> titleLabel;
+  UI_OUTLET(Label, titleLabel);
+
+  void actionOnCloseBtn(Object*) { journal().push_back(name_ + " close"); }
 
   void viewDidLoad() override { journal().push_back(name_ + " viewDidLoad type=" + type); }
   void viewWillAppear(bool) override { journal().push_back(name_ + " willAppear"); }
@@ -59,11 +58,11 @@ class ViewControllerTest : public ::testing::Test {
     ScreenRegistry::shared().registerScreen("Screen1", [](ScreenBuilder& b) {
       ++builds();
       auto root = View::make(b.bounds());
-      auto title = b.outlet("titleLabel", Label::make({20, 20, 200, 20}, "Title"));
+      auto title = b.outlet(&Screen1::titleLabel, Label::make({20, 20, 200, 20}, "Title"));
       root->addSubview(title);
       auto close = Button::make({300, 20, 44, 44});
       close->setTitle("Close", ControlState::Normal);
-      b.action(*close, "actionOnCloseBtn:");
+      b.action(*close, "actionOnCloseBtn:", &Screen1::actionOnCloseBtn);
       root->addSubview(close);
       return root;
     });
@@ -303,13 +302,19 @@ TEST_F(ViewControllerTest, AlertTextFieldsHandTheirTextOver) {
   EXPECT_EQ(answer, "default!");
 }
 
+// Another screen class, whose outlets and actions Screen1 does not have.
+class OtherScreen : public ViewController {
+ public:
+  UI_OUTLET(Label, otherLabel);
+  void actionOnOther(Object*) {}
+};
+
 TEST_F(ViewControllerTest, InterfaceProblemsAreReported) {
   ScreenRegistry::shared().registerScreen("Broken", [](ScreenBuilder& b) {
     auto root = View::make(b.bounds());
-    root->addSubview(b.outlet("titleLabel", Button::make()));  // wrong kind
-    root->addSubview(b.outlet("noSuchOutlet", View::make()));
+    root->addSubview(b.outlet(&OtherScreen::otherLabel, Label::make()));
     auto button = Button::make();
-    b.action(*button, "noSuchAction:");
+    b.action(*button, "actionOnOther:", &OtherScreen::actionOnOther);
     root->addSubview(button);
     auto field = TextField::make();
     b.delegateToOwner(*field);  // Screen1 is no text-field delegate
@@ -323,11 +328,11 @@ TEST_F(ViewControllerTest, InterfaceProblemsAreReported) {
     return std::any_of(problems.begin(), problems.end(),
                        [&](const std::string& p) { return p.find(text) != std::string::npos; });
   };
-  EXPECT_TRUE(mentions("outlet \"titleLabel\""));
-  EXPECT_TRUE(mentions("outlet \"noSuchOutlet\""));
-  EXPECT_TRUE(mentions("action \"noSuchAction:\""));
+  EXPECT_TRUE(mentions("an outlet of the interface belongs to another class")) << problems.size();
+  EXPECT_TRUE(mentions("action \"actionOnOther:\" is a member of another class"));
   EXPECT_TRUE(mentions("does not implement"));
   EXPECT_TRUE(mentions("\"titleLabel\" is declared but not in the interface"));
+  EXPECT_FALSE(screen->action("actionOnOther:")) << "never bound";
   auto missing = std::make_shared<Screen1>("missing", "NoSuchNib");
   missing->view();
   EXPECT_EQ(missing->interfaceProblems().size(), 1u);

@@ -25,99 +25,20 @@
 #include "sdk/core/sdk_wiring.h"
 #include "sdk/core/user.h"
 #include "sdk/include/virnel_login_kit.h"
+#include "tests/support/product_code.h"
+#include "tests/support/recording_game.h"
 #include "tests/support/recording_hand_overs.h"
 
 namespace manager_test {
 
-inline constexpr const char* kProductCode = "20240101000000000000000000000077";
+inline constexpr const char* kProductCode = test_support::kProductCode;
 inline constexpr const char* kRegisterVisitor = "v2/user/registerVisitor";
 inline constexpr const char* kAutoLogin = "v2/user/autoLogin";
 inline constexpr const char* kRoleInfo = "v2/auth/setGameRoleInfo";
 inline constexpr const char* kOnline = "v2/auth/asyUonline";
 
-// What the game heard, in order, with the calling thread.
-class Heard {
- public:
-  void add(std::string what) {
-    std::lock_guard lock(mutex_);
-    entries_.push_back({std::move(what), std::this_thread::get_id()});
-  }
-  std::vector<std::string> names() const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const auto& entry : entries_) out.push_back(entry.what);
-    return out;
-  }
-  // Entries that start with `prefix`.
-  std::size_t count(std::string_view prefix) const {
-    std::lock_guard lock(mutex_);
-    std::size_t n = 0;
-    for (const auto& entry : entries_) n += entry.what.rfind(prefix, 0) == 0 ? 1 : 0;
-    return n;
-  }
-  std::optional<std::thread::id> threadOf(std::string_view prefix) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& entry : entries_) {
-      if (entry.what.rfind(prefix, 0) == 0) return entry.thread;
-    }
-    return std::nullopt;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
-  }
-
- private:
-  struct Entry {
-    std::string what;
-    std::thread::id thread;
-  };
-  mutable std::mutex mutex_;
-  std::vector<Entry> entries_;
-};
-
-// A game that implements the init callback, the required login methods,
-// the three-argument login and gameLogoutComplete. It keeps the last user
-// id and token it was given.
-class Game : public sdk::VirnelInitCallback,
-             public sdk::VirnelLoginCallback,
-             public sdk::VirnelLoginUidTokenTypeCallback,
-             public sdk::VirnelGameLogoutCompleteCallback {
- public:
-  void qgSDKInitDone() override { heard.add("qgSDKInitDone"); }
-  void bindUid(const std::string& uid, const std::string&, long long type) override {
-    heard.add("bindUid " + uid + " " + std::to_string(type));
-  }
-  void unBindUid(const std::string& uid, const std::string&, long long type) override {
-    heard.add("unBindUid " + uid + " " + std::to_string(type));
-  }
-  void userLogout() override { heard.add("userLogout"); }
-  void loginUid(const std::string& uid, const std::string& userToken, long long type) override {
-    {
-      std::lock_guard lock(mutex_);
-      lastUid_ = uid;
-      lastToken_ = userToken;
-    }
-    heard.add("loginUid " + uid + " type=" + std::to_string(type));
-  }
-  void gameLogoutComplete() override { heard.add("gameLogoutComplete"); }
-
-  std::string lastUid() const {
-    std::lock_guard lock(mutex_);
-    return lastUid_;
-  }
-  std::string lastToken() const {
-    std::lock_guard lock(mutex_);
-    return lastToken_;
-  }
-
-  Heard heard;
-
- private:
-  mutable std::mutex mutex_;
-  std::string lastUid_;
-  std::string lastToken_;
-};
+using Heard = test_support::Heard;
+using Game = test_support::RecordingGame;
 
 // The host's application delegate: registers the game as login callback,
 // then starts the SDK with it as init callback.

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "net_fixture.h"
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/apps_flyer.h"
@@ -93,6 +94,9 @@ class ManagerOperations : public ::testing::Test {
     // No request of these tests reaches a network.
     sdk::OrvelsNetManager::sharedInstance().setTransport(transport);
     sdk::TolvennCallbackHelper::sharedInstance();  // and the manager, as at start-up
+    // Start-up's queued writes (the device id) log when they land: before the
+    // tests capture the log.
+    platform::IoQueue::shared().flush();
     fakes().calls.clear();
   }
   void TearDown() override {

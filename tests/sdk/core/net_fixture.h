@@ -19,10 +19,11 @@
 #include "platform/foundation/value.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
+#include "tests/support/product_code.h"
 
 namespace sdk::testing {
 
-inline constexpr const char* kProductCode = "12345678901234567890123456789012";
+inline constexpr const char* kProductCode = test_support::kProductCode;
 
 // Writes a main bundle with the given Info.plist and style list into the
 // sandbox and makes it the main bundle. Call before the SDK's singletons are

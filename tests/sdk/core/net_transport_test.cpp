@@ -217,9 +217,10 @@ TEST_F(NetTransport, GatewayVariantsReadTheSuccessMarker) {
   EXPECT_EQ(post.code(), -10002);
   EXPECT_EQ(get.code(), -10001);
 
-  // The service's refusal envelope has no "success": a format error.
+  // The account service's refusal envelope (a path the gateway does not
+  // serve) has no "success": a format error.
   Captured plainGet;
-  net().addGetRequestWithUrl(service.origin() + "/account/v1/public/user-center/1",
+  net().addGetRequestWithUrl(service.origin() + "/account/v1/public/not-served/1",
                              plainGet.completion());
   ASSERT_TRUE(plainGet.wait());
   EXPECT_EQ(plainGet.code(), -10002);
@@ -231,8 +232,10 @@ TEST_F(NetTransport, GatewayUrlEscapesOnlyThirteenCharacters) {
   net().addGetRequestWithUrl(service.origin() + "/account/v1/public/games/popup/1?a=x y&b={1}|+",
                              get.completion());
   ASSERT_TRUE(get.wait());
-  // The service saw the decoded path; the query kept "+" and "&".
-  EXPECT_EQ(service.journal().back().path, "account/v1/public/games/popup/1");
+  // The gateway read the route and the decoded query, split at the "&";
+  // the "+" went out as it is, and a query decoder reads it as a space.
+  EXPECT_EQ(service.journal().back().path, "account/v1/public/games/popup");
+  EXPECT_EQ(service.journal().back().paramsJson, R"([["a","x y"],["b","{1}| "]])");
 }
 
 TEST_F(NetTransport, RequestWithoutProductCodeIsRefusedBeforeTheCallReturns) {

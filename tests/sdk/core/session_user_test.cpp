@@ -10,6 +10,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/security/keychain.h"
+#include "platform/security/keychain_write_behind.h"
 #include "sdk/core/orvels_key_chain_manager.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/user.h"
@@ -252,6 +253,7 @@ TEST(SessionUser, StoredListLeavesOutPasswordAndToken) {
   EXPECT_EQ(form.get("uid")->description(), "ua");
   EXPECT_EQ(form.get("user_name")->description(), "a@x.com");
   // Nor do the bytes of the defaults file hold them.
+  ASSERT_TRUE(platform::UserDefaults::standard().flush());
   const auto file =
       platform::FileManager::contentsAtPath(platform::UserDefaults::standard().filePath());
   ASSERT_TRUE(file);
@@ -419,6 +421,8 @@ TEST(SessionUser, UnreadableKeychainCopyIsReportedAndNotOverwritten) {
   EXPECT_FALSE(user.lastUser()->uid());
 
   user.updateCurrentUser(guestAccount("g7"));  // the write is refused while unreadable
+  // The write is queued: it checks the item when it runs, still locked here.
+  platform::security::KeychainWriteBehind::shared().flush();
   keychain.setLockedForTesting(false);
   EXPECT_EQ(keychainCopy()->get("uid")->description(), "u1");
 }

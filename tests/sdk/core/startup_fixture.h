@@ -24,11 +24,12 @@
 #include "sdk/core/sdk_wiring.h"
 #include "sdk/include/virnel_init_callback.h"
 #include "sdk/include/virnel_login_kit.h"
+#include "tests/support/product_code.h"
 #include "tests/support/recording_hand_overs.h"
 
 namespace startup_test {
 
-inline constexpr const char* kProductCode = "20240101000000000000000000000042";
+inline constexpr const char* kProductCode = test_support::kProductCode;
 
 // The host's main bundle in the sandbox: Info.plist, KQBundle.bundle with
 // its style list, and any other file.

@@ -2,6 +2,8 @@
 // empty push token of a host without push, and the tracking gate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/app/device_profile.h"
 #include "platform/app/tracking_manager.h"
 #include "platform/services/apps_flyer.h"
@@ -253,8 +255,13 @@ TEST_F(LaunchTest, EveryActivationStartsAppsFlyerAndFacebookEvents) {
   EXPECT_EQ(CallLog::shared().count("Facebook", "activateApp"), 3u);
   // The first activation came before the first launch hook (at 0.2 s).
   EXPECT_TRUE(platform::services::FacebookControls::usedBeforeLaunchHook());
+  // The tracking answer may reach Facebook first; the activation still comes
+  // before the launch hook's didFinishLaunching.
   const auto names = CallLog::shared().names("Facebook");
-  EXPECT_EQ(names.front(), "Facebook.activateApp");
+  const auto activate = std::find(names.begin(), names.end(), "Facebook.activateApp");
+  const auto launched = std::find(names.begin(), names.end(), "Facebook.didFinishLaunching");
+  ASSERT_NE(activate, names.end());
+  EXPECT_LT(activate, launched) << ::testing::PrintToString(names);
 }
 
 TEST_F(LaunchTest, AskWhileInactiveIsAnsweredUndeterminedAtOnce) {

@@ -170,11 +170,14 @@ TEST_F(ActivityViewTest, WaitThenErrorKeepsTheCoverAndGivesTheHostItsTouches) {
 TEST_F(ActivityViewTest, ASecondWaitBoxReplacesTheFirstWithoutAnOrphan) {
   ActivityView activity;
   activity.showWait(*host, "Loading...", 0);
-  ui::View* first = activity.bakgouView();
+  // Held, so that the second cover cannot take the first one's address.
+  const ui::Ref<ui::View> first = ui::refOf(activity.bakgouView());
+  ASSERT_TRUE(first);
   activity.showWait(*host, "Still loading...", 0);
   sim.runUntilIdle();
   EXPECT_EQ(covers(), 1);
-  EXPECT_NE(activity.bakgouView(), first);
+  EXPECT_NE(activity.bakgouView(), first.get());
+  EXPECT_EQ(first->superview(), nullptr) << "the first cover left the host";
   EXPECT_FALSE(host->isUserInteractionEnabled());
   activity.dismiss();
   EXPECT_EQ(covers(), 0);

@@ -1,6 +1,5 @@
-// Helpers of the overlay, alert and box tests: a game that owns one window
-// with a button, a dummy SDK screen with a button, and a recorder of
-// notifications.
+// Helpers of the overlay, alert and box tests: the shared game stand-in,
+// the orientation settings, and a recorder of notifications.
 #pragma once
 
 #include <memory>
@@ -18,48 +17,15 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "sdk/core/orvel_product.h"
+#include "tests/support/game_stand_in.h"
 
 namespace sdk::ui_test {
 
 namespace ui = platform::ui;
 
-// A controller whose view holds one button that counts its taps.
-class ButtonScreen : public ui::ViewController {
- public:
-  explicit ButtonScreen(ui::Rect buttonFrame = {20, 300, 200, 60}) : buttonFrame_(buttonFrame) {}
-
-  void viewDidLoad() override {
-    button = ui::Button::make(buttonFrame_);
-    button->setTitle("Tap", ui::ControlState::Normal);
-    button->addTarget(
-        nullptr, [this](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
-    view().addSubview(button);
-  }
-
-  ui::Ref<ui::Button> button;
-  int taps = 0;
-
- private:
-  ui::Rect buttonFrame_;
-};
-
-// The game: one window at the normal level with a ButtonScreen as root.
-class Game : public platform::ApplicationDelegate, public ui::ApplicationDelegateWindow {
- public:
-  bool didFinishLaunching(const platform::Dictionary&) override {
-    screen = std::make_shared<ButtonScreen>();
-    window_ = ui::Window::make(ui::Screen::mainScreen().bounds());
-    window_->setRootViewController(screen);
-    window_->makeKeyAndVisible();
-    return true;
-  }
-  ui::Window* window() const override { return window_.get(); }
-
-  std::shared_ptr<ButtonScreen> screen;
-
- private:
-  ui::Ref<ui::Window> window_;
-};
+// The shared game stand-in: a window whose root is a ButtonScreen.
+using test_support::ButtonScreen;
+using Game = test_support::GameStandIn;
 
 // Every orientation allowed, so that the main bundle's Info.plist does not
 // decide. The SDK's own screens follow the product's project mask: call

@@ -1,0 +1,143 @@
+// The main-thread budget and the start-up of a whole session, as a game would
+// see them: runs the headless demo (initSDK, quick start as a guest, role and
+// online-time reports, logout, against the local account service) several
+// times, each in a fresh process and sandbox, and reports per run and as a
+// median:
+//  - the longest single task on the main queue (goal: 2 ms of a 16 ms frame),
+//    timed by the scheduler (`demo --stats`);
+//  - the SDK's start-up, initSDK to its init success, beyond the 0.2 s the
+//    SDK always waits (goal: 15 ms);
+//  - the demo process's peak resident set (goal: 30 MB), from the kernel's
+//    accounting of the child.
+//
+//   main_thread_bench [--runs N] [--demo PATH]
+//
+// For numbers, build in Release without sanitizers; exits 1 when a run fails.
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef DEMO_PROGRAM
+#define DEMO_PROGRAM "demo"
+#endif
+
+namespace {
+
+constexpr double kLongestTaskGoalMs = 2.0;
+constexpr double kStartupGoalMs = 15.0;
+constexpr double kPeakRssGoalMb = 30.0;
+
+struct Run {
+  std::optional<double> longestTaskMs;
+  std::optional<double> startupMs;
+  double peakRssMb = 0;
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs the demo with `--headless --stats`, collecting its output (stdout and
+// stderr together) and its resource use.
+Run runDemo(const std::string& program) {
+  Run run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    unsetenv("SDK_SANDBOX_DIR");  // a fresh sandbox of its own, removed at the end
+    setenv("SDK_KEYCHAIN_STORE", "files", 1);
+    execl(program.c_str(), program.c_str(), "--headless", "--stats", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
+  }
+  // The number after `label` in the demo's stats lines.
+  const auto figure = [&](std::string_view label) -> std::optional<double> {
+    const std::size_t at = run.output.find(label);
+    if (at == std::string::npos) return std::nullopt;
+    const char* text = run.output.c_str() + at + label.size();
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text) return std::nullopt;
+    return value;
+  };
+  run.longestTaskMs = figure("longest main-queue task: ");
+  run.startupMs = figure("SDK start-up: ");
+  return run;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void report(const char* what, const std::vector<double>& values, double goal, const char* unit) {
+  const double middle = median(values);
+  const double worst = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+  std::printf("%-34s median %8.2f %s   worst %8.2f %s   goal <= %5.1f %s   %s\n", what, middle,
+              unit, worst, unit, goal, unit, middle <= goal ? "met" : "NOT MET");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  std::string program = DEMO_PROGRAM;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view arg = argv[i];
+    if (arg == "--runs") {
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    } else if (arg == "--demo") {
+      program = argv[i + 1];
+    }
+  }
+
+  std::vector<double> longest, startup, rss;
+  std::printf("%-5s %18s %22s %14s\n", "run", "longest task (ms)", "start-up beyond 0.2 s",
+              "peak RSS (MB)");
+  for (int i = 1; i <= runs; ++i) {
+    const Run run = runDemo(program);
+    if (run.exitCode != 0 || !run.longestTaskMs || !run.startupMs) {
+      std::fprintf(stderr, "run %d: the demo failed (exit %d); its output:\n%s\n", i, run.exitCode,
+                   run.output.c_str());
+      return 1;
+    }
+    std::printf("%-5d %18.2f %22.2f %14.1f\n", i, *run.longestTaskMs, *run.startupMs,
+                run.peakRssMb);
+    std::fflush(stdout);
+    longest.push_back(*run.longestTaskMs);
+    startup.push_back(*run.startupMs);
+    rss.push_back(run.peakRssMb);
+  }
+  std::printf("\n");
+  report("longest main-queue task", longest, kLongestTaskGoalMs, "ms");
+  report("SDK start-up beyond the 0.2 s", startup, kStartupGoalMs, "ms");
+  report("peak RSS of the headless demo", rss, kPeakRssGoalMb, "MB");
+  return 0;
+}

@@ -1,0 +1,230 @@
+// Writes JSON text straight from a Value, in one pass over the value and into
+// one string. The text is the one nlohmann's dump() gives for the same data
+// (the account service has always received that form): keys in insertion
+// order, ": " and two-space indents when pretty, control characters as \b \t
+// \n \f \r or \u00xx, everything else from U+0020 up as UTF-8, reals in their
+// shortest round-trip form with ".0" on whole numbers.
+#include "platform/foundation/json_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace platform::json {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`
+// (overlong forms, surrogates and code points past U+10FFFF are not), or 0.
+std::size_t sequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto continuation = [&](std::size_t i) {
+    return i < text.size() && (byte(i) & 0xc0) == 0x80;
+  };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!continuation(i)) return 0;
+  }
+  return length;
+}
+
+// Bytes written as they are without a second look: printable ASCII but for
+// the quote and the backslash.
+constexpr std::array<bool, 256> makePlainTable() {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+  return table;
+}
+constexpr auto kPlain = makePlainTable();
+
+}  // namespace
+
+bool Writer::write(const Value& value) {
+  return writeValue(value, 0);
+}
+
+bool Writer::writeValue(const Value& value, std::size_t depth) {
+  if (depth > kMaxDepth) return false;
+  switch (value.type()) {
+    case Value::Type::Null:
+      put("null");
+      return true;
+    case Value::Type::Bool:
+      put(*value.asBool() ? "true" : "false");
+      return true;
+    case Value::Type::Integer:
+      writeInteger(*value.asInteger());
+      return true;
+    case Value::Type::Real:
+      return writeReal(*value.asReal());
+    case Value::Type::String:
+      writeString(*value.asString());
+      return true;
+    case Value::Type::Bytes:
+    case Value::Type::Date:
+      return false;
+    case Value::Type::Array:
+      return writeArray(*value.asArray(), depth);
+    case Value::Type::Dictionary:
+      return writeDictionary(*value.asDictionary(), depth);
+  }
+  return false;
+}
+
+bool Writer::writeArray(const Array& array, std::size_t depth) {
+  if (array.empty()) {
+    put("[]");
+    return true;
+  }
+  put('[');
+  bool first = true;
+  for (const Value& element : array) {
+    separate(first, depth + 1);
+    if (!writeValue(element, depth + 1)) return false;
+  }
+  close(']', depth);
+  return true;
+}
+
+bool Writer::writeDictionary(const Dictionary& dictionary, std::size_t depth) {
+  if (dictionary.empty()) {
+    put("{}");
+    return true;
+  }
+  put('{');
+  bool first = true;
+  for (const auto& [key, element] : dictionary) {
+    separate(first, depth + 1);
+    writeString(key);
+    put(pretty_ ? std::string_view(": ") : std::string_view(":"));
+    if (!writeValue(element, depth + 1)) return false;
+  }
+  close('}', depth);
+  return true;
+}
+
+// Before each member: a comma after the previous one, and when pretty a line
+// break and the member's indent.
+void Writer::separate(bool& first, std::size_t level) {
+  if (!first) put(',');
+  first = false;
+  if (pretty_) newLine(level);
+}
+
+void Writer::close(char bracket, std::size_t level) {
+  if (pretty_) newLine(level);
+  put(bracket);
+}
+
+void Writer::newLine(std::size_t level) {
+  char* at = room(1 + 2 * level);
+  *at = '\n';
+  std::memset(at + 1, ' ', 2 * level);
+  size_ += 1 + 2 * level;
+}
+
+void Writer::grow(std::size_t bytes) {
+  out_.resize(std::max(2 * out_.size(), size_ + bytes + 256));
+}
+
+void Writer::writeInteger(long long number) {
+  char* at = room(24);
+  size_ += static_cast<std::size_t>(std::to_chars(at, at + 24, number).ptr - at);
+}
+
+bool Writer::writeReal(double number) {
+  if (!std::isfinite(number)) return false;
+  char* at = room(64);
+  size_ += static_cast<std::size_t>(nlohmann::detail::to_chars(at, at + 64, number) - at);
+  return true;
+}
+
+void Writer::writeString(std::string_view text) {
+  const std::size_t start = size_;
+  put('"');
+  std::size_t run = 0;  // start of the bytes not yet copied
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (kPlain[c]) {
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      put(text.substr(run, i - run));
+      writeEscape(c);
+      run = ++i;
+      continue;
+    }
+    const std::size_t length = sequenceLength(text.substr(i));
+    if (length == 0) {
+      // Ill-formed UTF-8: the replacement rules are the reference writer's own.
+      size_ = start;
+      writeIllFormedString(text);
+      return;
+    }
+    i += length;
+  }
+  put(text.substr(run));
+  put('"');
+}
+
+void Writer::writeEscape(unsigned char c) {
+  switch (c) {
+    case '"':
+      put("\\\"");
+      return;
+    case '\\':
+      put("\\\\");
+      return;
+    case '\b':
+      put("\\b");
+      return;
+    case '\t':
+      put("\\t");
+      return;
+    case '\n':
+      put("\\n");
+      return;
+    case '\f':
+      put("\\f");
+      return;
+    case '\r':
+      put("\\r");
+      return;
+    default: {
+      static constexpr char kHex[] = "0123456789abcdef";
+      put("\\u00");
+      put(kHex[c >> 4]);
+      put(kHex[c & 0x0f]);
+    }
+  }
+}
+
+// Rare: a string that is not UTF-8. nlohmann writes it with each ill-formed
+// sequence replaced by U+FFFD, as before.
+void Writer::writeIllFormedString(std::string_view text) {
+  put(nlohmann::json(std::string(text))
+          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace platform::json

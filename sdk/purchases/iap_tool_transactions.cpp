@@ -1,0 +1,205 @@
+// IAPTool: the store's transaction observer and the completion of a
+// purchase (receipt record saved before the transaction is finished).
+#include <fstream>
+#include <iterator>
+
+#include "platform/app/device_profile.h"
+#include "platform/crypto/crypto.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/storekit/app_store_receipt.h"
+#include "sdk/core/pelnor_manager.h"
+#include "sdk/core/sdk_message.h"
+#include "sdk/purchases/iap_tool.h"
+#include "sdk/purchases/order_number.h"
+
+namespace sdk {
+
+namespace sk = platform::storekit;
+
+namespace {
+
+bool nonEmpty(const std::optional<std::string>& text) {
+  return text && !text->empty();
+}
+
+std::string contactUs(const char* missing, const std::string& transactionId) {
+  const std::string version = platform::DeviceProfile::current().systemVersion;
+  return platform::stringf("Contact us(error:No %s transactionId=%s，iOS %s)", missing,
+                           transactionId.c_str(), version.c_str());
+}
+
+std::string originalIdentifier(const sk::SKPaymentTransaction& t) {
+  return t.originalTransaction() ? t.originalTransaction()->transactionIdentifier() : "";
+}
+
+}  // namespace
+
+void IAPTool::updatedTransactions(sk::SKPaymentQueue& /*queue*/,
+                                  const sk::SKPaymentTransactions& transactions) {
+  platform::logLine("-----paymentQueue--------");
+  for (const auto& transaction : transactions) {
+    switch (transaction->transactionState()) {
+      case sk::SKPaymentTransactionState::Purchasing: {
+        platform::logLine("iapSKPaymentTransactionStatePurchasing");
+        auto tool = IAPHandleTool::make();
+        tool->setProductId(transaction->payment().productIdentifier());
+        sendOrderSuccessMessage(tool);
+        break;
+      }
+      case sk::SKPaymentTransactionState::Purchased:
+        platform::logLine("iapSKPaymentTransactionStatePurchased");
+        completeTransaction(transaction);
+        break;
+      case sk::SKPaymentTransactionState::Failed:
+        platform::logLine("iapSKPaymentTransactionStateFailed");
+        failedTransaction(transaction);
+        finish(transaction);
+        break;
+      case sk::SKPaymentTransactionState::Restored:
+        platform::logLine("iapSKPaymentTransactionStateRestored");
+        if (isRestore_) {
+          // A restore the game asked for: only finished; the answer names it.
+          if (restoreRunning_)
+            restoredProductIds_.push_back(transaction->payment().productIdentifier());
+          finish(transaction);
+        } else {
+          restoreTransaction(transaction);
+        }
+        break;
+      case sk::SKPaymentTransactionState::Deferred:
+        platform::logLine("iapSKPaymentTransactionStateDeferred");
+        break;
+    }
+  }
+}
+
+void IAPTool::restoreTransaction(const std::shared_ptr<sk::SKPaymentTransaction>& t) {
+  platform::logLine("IAPTool:restoreTransaction:");
+  completeTransaction(t);
+}
+
+std::optional<std::string> IAPTool::readReceipt() const {
+  const auto path = sk::appStoreReceiptURL();
+  platform::logf("receipt url:%s", path.c_str());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const platform::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) return std::nullopt;
+  return platform::crypto::base64Encode(bytes);
+}
+
+void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction>& t) {
+  const sk::SKPayment& payment = t->payment();
+  const std::string transactionId = t->transactionIdentifier();
+  const std::string productId = payment.productIdentifier();
+  platform::logLine("-----completeTransaction--------");
+  platform::logf("iapendwithorderno:%s", transactionId.c_str());
+  platform::logf("orderNo：%s", payment.applicationUsername().c_str());
+
+  const std::optional<std::string> receipt = readReceipt();
+  const std::optional<std::string> orderNo =
+      orderNoFromUUIDString(payment.applicationUsername(), true, productId);
+  const std::string original = originalIdentifier(*t);
+  const std::string recordId = !original.empty() ? original : orderNo.value_or("");
+
+  OrvelsIAPTransaction record;
+  record.orderId = recordId;
+  record.transctionReceipt = receipt.value_or("");
+  record.buyTimeStr =
+      platform::stringf("%lf", platform::Scheduler::shared().now().sinceReferenceDate());
+  record.transactionIdentifier = transactionId;
+  if (t->originalTransaction()) record.origin_transactionId = original;
+
+  if (!nonEmpty(receipt)) {
+    // The player paid but the receipt is not there yet: the transaction stays
+    // open and is completed at a later start or purchase.
+    const std::string message = contactUs("ticket", transactionId);
+    platform::logLine(message);
+    announceUnsettled(*t, message);
+    return;
+  }
+  if (recordId.empty()) {
+    const std::string message = contactUs("orderId", transactionId);
+    platform::logLine(message);
+    finish(t);
+    postFailure("0", message);
+    return;
+  }
+  if (!history_->paymentSuccessSaveTransaction(record)) {
+    // Not saved: finishing now could lose the receipt. The record stays in
+    // memory and the transaction open until a later trigger saves it.
+    announceUnsettled(*t, "receipt history not saved");
+    return;
+  }
+  finish(t);
+  announcedUnsettled_.erase(transactionId);
+
+  SdkMessage message{platform::Value(recordId)};
+  message.with("SDKNotiDicKeyProductId", productId)
+      .with("KeyTransactionId", transactionId)
+      .with("appStoreReceiptBase64EncodedString", record.transctionReceipt);
+  std::optional<platform::Dictionary> orderRecord;
+  if (nonEmpty(orderNo)) {
+    orderRecord = platform::UserDefaults::standard().dictionaryForKey(*orderNo);
+    const platform::Value* game = orderRecord ? orderRecord->get("gameOrderNo") : nullptr;
+    if (game && game->isString() && !game->asString()->empty()) {
+      message.with("gameOrderNo", *game);
+      record.gameOrderId = *game->asString();
+    }
+  }
+  if (t->originalTransaction()) {
+    message.with("origintransactionId", original);
+    storeRenewalRecord(*t, orderRecord);
+  }
+  postSdkNotification(kConstIapOk, message);
+  uploader_->uploadTransactionMsgToServer(record);
+}
+
+void IAPTool::announceUnsettled(const sk::SKPaymentTransaction& t, const std::string& message) {
+  HandOvers::alerts().hideAllHUDs();
+  if (!announcedUnsettled_.insert(t.transactionIdentifier()).second) return;
+  postFailure("0", message);
+}
+
+void IAPTool::storeRenewalRecord(const sk::SKPaymentTransaction& t,
+                                 const std::optional<platform::Dictionary>& orderRecord) {
+  platform::Dictionary renewal = orderRecord.value_or(platform::Dictionary{});
+  const std::string productId = t.payment().productIdentifier();
+  if (lastParam_ && lastParam_->productId == productId) {
+    renewal.set("gameOrderNo", lastParam_->product_order_no);
+    renewal.set("productId", productId);
+    renewal.set("totalFee", lastParam_->total_fee);
+    renewal.set("quantity", std::to_string(lastParam_->effectiveQuantity()));
+    renewal.set("price", lastParam_->price);
+  }
+  if (renewal.empty()) return;
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setObject(productId, platform::Value(renewal));
+  defaults.synchronize();
+}
+
+void IAPTool::failedTransaction(const std::shared_ptr<sk::SKPaymentTransaction>& t) {
+  const auto error = t->error().value_or(sk::SKError::withCode(sk::SKErrorUnknown));
+  platform::logLine("-[IAPTool failedTransaction:]");
+  platform::logf("iapendwitherrorcode：%ld==errormsg=%s", error.code,
+                 error.localizedDescription.c_str());
+  if (error.code == sk::SKErrorPaymentCancelled) {
+    const std::string productId = t->payment().productIdentifier();
+    auto& defaults = platform::UserDefaults::standard();
+    const auto orderNo = orderNoFromUUIDString(t->payment().applicationUsername(), true, productId);
+    if (nonEmpty(orderNo)) defaults.removeObject(*orderNo);
+    defaults.removeObject(encryptedOrderNoKey(productId));
+    defaults.synchronize();
+    postFailure("0", "user cancel when present the product");
+  } else {
+    postFailure("0", "failed Transaction for unknown reason");
+  }
+}
+
+void IAPTool::finish(const std::shared_ptr<sk::SKPaymentTransaction>& t) {
+  sk::SKPaymentQueue::defaultQueue()->finishTransaction(t);
+}
+
+}  // namespace sdk

@@ -1,0 +1,29 @@
+#include "sdk/wiring/sdk_launch_wiring.h"
+
+#include "sdk/account_screens/account_screens.h"
+#include "sdk/core/sdk_wiring.h"
+#include "sdk/include/virnel_login_kit.h"
+#include "sdk/purchases/iap_purchase_flow.h"
+#include "sdk/ui/orvels_ui_hand_overs.h"
+#include "sdk/ui/view_tools.h"
+
+namespace sdk {
+
+HandOverSet sdkHandOvers() {
+  HandOverSet set = orvelsUiHandOvers();
+  set.screens = ViewTools::sharedPointer();
+  set.purchases = std::make_shared<IAPPurchaseFlow>();
+  return set;
+}
+
+void registerSdkScreens() {
+  // Each screen folder adds its registration call here as it is built.
+  registerAccountScreens();
+}
+
+void VirnelLoginKit::prepareForLaunch() {
+  registerSdkScreens();
+  registerSdkLoad(sdkHandOvers());
+}
+
+}  // namespace sdk

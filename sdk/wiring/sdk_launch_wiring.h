@@ -1,0 +1,17 @@
+// The one place that puts the SDK together: the hand-overs of every layer
+// above the core (the coordinator, the overlay window, alerts, later the
+// purchase flow and the screens' own pieces) and the registration of each
+// screen folder. VirnelLoginKit::prepareForLaunch() runs it; the game calls
+// that before platform::ApplicationMain.
+#pragma once
+
+#include "sdk/core/hand_overs.h"
+
+namespace sdk {
+
+// Every implementation the SDK's layers give the core.
+HandOverSet sdkHandOvers();
+// Registers the screens of every screen folder with the coordinator.
+void registerSdkScreens();
+
+}  // namespace sdk

@@ -1,0 +1,69 @@
+// The scheduler's record of main-queue task durations: off by default, and
+// while on, the count, total and longest of the tasks that ran, in real time
+// whatever the clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/foundation/dispatch.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Keeps the main thread busy for `busy` of real time (a slow task).
+void work(std::chrono::microseconds busy) {
+  const auto until = std::chrono::steady_clock::now() + busy;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+class MainTaskStatsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    scheduler.setRecordsMainTaskDurations(false);
+    scheduler.resetMainTaskStats();
+  }
+  Scheduler& scheduler = Scheduler::shared();
+};
+
+TEST_F(MainTaskStatsTest, NothingIsRecordedByDefault) {
+  EXPECT_FALSE(scheduler.recordsMainTaskDurations());
+  DispatchQueue::main().async([] { work(1ms); });
+  scheduler.drainMain();
+  EXPECT_EQ(scheduler.mainTaskStats().count, 0u);
+  EXPECT_EQ(scheduler.mainTaskStats().longest, 0ns);
+}
+
+TEST_F(MainTaskStatsTest, RecordsTheLongestTaskAndTheTotal) {
+  scheduler.setRecordsMainTaskDurations(true);
+  DispatchQueue::main().async([] { work(100us); });
+  DispatchQueue::main().async([] { work(3ms); });
+  // Delayed blocks and timers run as main-queue tasks too.
+  DispatchQueue::main().after(1.0, [] { work(100us); });
+  scheduler.advance(1.0);
+  const Scheduler::MainTaskStats stats = scheduler.mainTaskStats();
+  EXPECT_EQ(stats.count, 3u);
+  EXPECT_GE(stats.longest, 3ms);
+  EXPECT_LT(stats.longest, stats.total);
+  EXPECT_GE(stats.total, 3200us);
+}
+
+TEST_F(MainTaskStatsTest, ResetStartsAgainAndOffStopsRecording) {
+  scheduler.setRecordsMainTaskDurations(true);
+  DispatchQueue::main().async([] { work(2ms); });
+  scheduler.drainMain();
+  scheduler.resetMainTaskStats();
+  DispatchQueue::main().async([] {});
+  scheduler.drainMain();
+  EXPECT_EQ(scheduler.mainTaskStats().count, 1u);
+  EXPECT_LT(scheduler.mainTaskStats().longest, 2ms);
+  scheduler.setRecordsMainTaskDurations(false);
+  DispatchQueue::main().async([] {});
+  scheduler.drainMain();
+  EXPECT_EQ(scheduler.mainTaskStats().count, 1u);
+}
+
+}  // namespace
+}  // namespace platform

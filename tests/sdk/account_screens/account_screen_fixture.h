@@ -1,0 +1,151 @@
+// Scaffolding of the account-screen tests: the shipped resource bundle copied
+// into the test's sandbox (so a test may change its style list), the game
+// stand-in on a 4.7-inch phone, the scripted transport, the overlay window
+// showing a screen made by name, and readers of what was sent and posted.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/crypto/crypto.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/property_list.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/ui/simulator.h"
+#include "sdk/account_screens/account_screens.h"
+#include "sdk/core/cur_user_model.h"
+#include "sdk/core/data_cipher.h"
+#include "sdk/core/orvel_product.h"
+#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/pelnor_manager.h"
+#include "sdk/core/sdk_settings.h"
+#include "sdk/core/user.h"
+#include "sdk/ui/localized_language.h"
+#include "sdk/ui/orvels_window.h"
+#include "sdk/ui/sdk_screens.h"
+#include "tests/support/game_stand_in.h"
+#include "tests/support/product_code.h"
+#include "tests/support/scripted_transport.h"
+
+namespace sdk::account_test {
+
+namespace ui = platform::ui;
+using test_support::ScriptedTransport;
+
+// A copy of the repository's resource bundle as the main bundle, with the
+// style list's "mainurl" on loopback and `style` merged in.
+inline void installResources(const platform::Dictionary& style = {}) {
+  const char* source = std::getenv("SDK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR is not set";
+  const auto root = platform::Sandbox::directory() / "HostApp.app";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  std::filesystem::copy(std::filesystem::path(source) / "resources" / "KQBundle.bundle",
+                        root / "KQBundle.bundle", std::filesystem::copy_options::recursive);
+  const auto stylePath = root / "KQBundle.bundle" / "ColorStyle.plist";
+  platform::Dictionary merged;
+  if (auto shipped = platform::plist::readFile(stylePath); shipped && shipped->asDictionary()) {
+    merged = *shipped->asDictionary();
+  }
+  merged.set("mainurl", "http://127.0.0.1:9/");
+  merged.merge(style);
+  platform::plist::writeFileAtomically(stylePath, platform::Value(merged), false);
+  platform::plist::writeFileAtomically(
+      root / "Info.plist", platform::Value(platform::Dictionary{{"CFBundleIdentifier", "t.l"}}),
+      false);
+  platform::Bundle::setMainBundlePath(root);
+}
+
+// The parameters of a request as the service decodes them.
+inline platform::Dictionary requestParameters(const sdk::TransportRequest& request) {
+  std::string body = platform::toString(request.body);
+  const std::size_t start = body.find("data=");
+  const std::size_t end = body.find("&sign=");
+  if (start == std::string::npos || end == std::string::npos) return {};
+  std::string data = body.substr(start + 5, end - start - 5);
+  for (std::size_t at = data.find("%2B"); at != std::string::npos; at = data.find("%2B", at)) {
+    data.replace(at, 3, "+");
+  }
+  const auto cipher = platform::crypto::base64Decode(data);
+  if (!cipher) return {};
+  const auto plain = AES128DecryptWithKey(*cipher, SdkSettings::shared().accountApiSharedKey());
+  if (!plain) return {};
+  const auto parsed = platform::json::parse(*plain);
+  const auto* dictionary = parsed.value ? parsed.value->asDictionary() : nullptr;
+  return dictionary ? *dictionary : platform::Dictionary{};
+}
+
+// A login reply's payload naming an account.
+inline platform::Dictionary accountPayload(const std::string& uid, const std::string& email,
+                                           bool guest = false) {
+  platform::Dictionary user{{"uid", uid}, {"token", "tok-" + uid}, {"isGuest", guest}};
+  if (!email.empty()) user.set("username", email);
+  return platform::Dictionary{{"user_data", user}, {"auth_token", "session-token-" + uid}};
+}
+
+// Notifications of one name.
+class Posted {
+ public:
+  explicit Posted(std::string name)
+      : token_(platform::NotificationCenter::defaultCenter().addObserver(
+            std::move(name), [this](const platform::Notification&) { ++count; })) {}
+  int count = 0;
+
+ private:
+  platform::NotificationCenter::Token token_;
+};
+
+class AccountScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installResources(style);
+    OrvelProduct::sharedInstance().setProjectInterfaceOrientation(kOrientationMaskAll);
+    OrvelProduct::sharedInstance().setProductID(test_support::kProductCode);
+    ASSERT_TRUE(sim.launch(game));
+    sim.runUntilIdle();
+    OrvelsNetManager::sharedInstance().setTransport(transport);
+    registerAccountScreens();
+  }
+
+  // Makes the screen by name and shows it as the root of the overlay.
+  template <class T>
+  std::shared_ptr<T> show(const std::string& name) {
+    auto screen = std::dynamic_pointer_cast<T>(SdkScreens::shared().make(name));
+    OrvelsWindow::sharedInstance().showWithRootViewController(screen);
+    sim.runUntilIdle();
+    sim.advance(OrvelsWindow::kFadeInDuration);  // the window takes touches after its fade-in
+    return screen;
+  }
+
+  static bool overlayShown() { return OrvelProduct::sharedInstance().hasShowLogin(); }
+
+  // The last user as the keychain would restore it.
+  static void setLastUser(const std::string& uid, const std::string& email,
+                          const std::string& token, const std::string& pwd, bool guest = false) {
+    auto last = std::make_shared<CurUserModel>();
+    last->setUid(uid);
+    if (!email.empty()) last->setAccount(email);
+    last->setAuthToken(token);
+    last->setPwd(pwd);
+    last->setIsGuest(guest);
+    User::sharedInstance().setLastUser(last);
+  }
+
+  platform::Dictionary style;
+  ui::Simulator sim{ui::SimulatedDevice::iPhone8(), [] {
+                      ui::Simulator::Options options;
+                      options.supportedOrientations = ui::OrientationMask::All;
+                      return options;
+                    }()};
+  std::shared_ptr<test_support::GameStandIn> game = std::make_shared<test_support::GameStandIn>();
+  std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
+};
+
+}  // namespace sdk::account_test

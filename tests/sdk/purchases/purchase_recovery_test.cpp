@@ -1,0 +1,91 @@
+// Purchases that cannot be settled at once: a receipt history that cannot
+// be written, a receipt that appears only at the next start, a transaction
+// without a recoverable order number, and a subscription renewal.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/security/keychain.h"
+#include "platform/storekit/sk_payment.h"
+#include "purchase_flow_fixture.h"
+#include "sdk/purchases/receipt_history_store.h"
+
+namespace purchase_flow_test {
+namespace {
+
+TEST_F(PurchaseFlowTest, UnsavedReceiptKeepsTheTransactionOpenUntilTheHistoryIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  auto& keychain = platform::security::Keychain::shared();
+  keychain.setLockedForTesting(true);
+  ASSERT_NO_FATAL_FAILURE(buy(kGold));
+  EXPECT_EQ(game->heard.count("purchaseFail"), 1u);  // told once; the HUD goes
+  EXPECT_TRUE(hudHidden());
+  ASSERT_EQ(queue().transactions().size(), 1u);  // not finished: the receipt is only in memory
+  EXPECT_EQ(flow().history().transactionHistory().size(), 1u);
+  EXPECT_FALSE(flow().history().isSaved());
+
+  // Still locked: the next trigger changes nothing and the game is not told again.
+  sdk::HandOvers::purchases().uploadHistoryTransaction();
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(queue().transactions().size(), 1u);
+  EXPECT_EQ(game->heard.count("purchaseFail"), 1u);
+
+  keychain.setLockedForTesting(false);
+  sdk::HandOvers::purchases().uploadHistoryTransaction();
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 1; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_TRUE(flow().history().transactionHistory().empty());
+  EXPECT_TRUE(sdk::ReceiptHistoryStore().read().records.empty());
+  EXPECT_GE(service.requestCount(kPostTicket), 1u);
+}
+
+TEST_F(PurchaseFlowTest, ReceiptThatAppearsLaterIsCompletedAtTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  store().scriptPaymentOutcome(sk::PaymentOutcome::receiptLater());
+  ASSERT_NO_FATAL_FAILURE(buy(kGold));
+  EXPECT_EQ(game->heard.count("purchaseFail"), 1u);
+  ASSERT_EQ(queue().transactions().size(), 1u);
+
+  // The next run: a new store and queue over the same sandbox, a new flow.
+  sdk::IAPTool::resetSharedForTesting();
+  sk::SKPaymentQueue::resetDefaultQueueForTesting();
+  sdk::HandOvers::purchases().ensurePurchaseFlow();
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 1; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_EQ(service.requestCount(kPostTicket), 1u);
+  EXPECT_TRUE(flow().history().transactionHistory().empty());
+}
+
+TEST_F(PurchaseFlowTest, TransactionWithoutAnOrderNumberIsFinishedAndReported) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  // A payment the flow did not make: no user name, no stored order number.
+  queue().addPayment(sk::SKMutablePayment::paymentWithProduct(*store().product(kGold)));
+  advance(store().paymentDelay());
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseFail") == 1; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_EQ(lastFailureMessage().rfind("Contact us(error:No orderId transactionId=", 0), 0u);
+  EXPECT_EQ(service.requestCount(kPostTicket), 0u);
+  EXPECT_TRUE(flow().history().transactionHistory().empty());
+}
+
+TEST_F(PurchaseFlowTest, RenewalIsAnnouncedUnderTheOriginalTransaction) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  ASSERT_NO_FATAL_FAILURE(buy(kVip, "vip-order"));
+  const std::string original = store().firstPurchase(kVip)->transactionIdentifier;
+  ASSERT_TRUE(queue().renewSubscription(kVip));
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 2; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(game->heard.names().back(), std::string("purchaseDone ") + kVip + " " + original);
+  const auto ticket = service.journalFor(kPostTicket).back();
+  EXPECT_EQ(ticket.text("orderNo"), original);
+  EXPECT_EQ(ticket.text("origin_transaction_id"), original);
+  const auto renewal = platform::UserDefaults::standard().dictionaryForKey(kVip);
+  ASSERT_TRUE(renewal);
+  EXPECT_EQ(platform::describe(renewal->get("gameOrderNo")), "vip-order");
+  EXPECT_EQ(platform::describe(renewal->get("productId")), kVip);
+}
+
+}  // namespace
+}  // namespace purchase_flow_test

@@ -1,0 +1,98 @@
+// Scaffolding for the purchase tests: records of a given receipt size, the
+// account-service client pointed at the scripted transport, and readers for
+// what a request carried and what the keychain item holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/crypto/crypto.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/property_list.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/value.h"
+#include "platform/security/keychain.h"
+#include "sdk/core/data_cipher.h"
+#include "sdk/core/net_transport.h"
+#include "sdk/core/orvel_product.h"
+#include "sdk/core/sdk_settings.h"
+#include "sdk/purchases/orvels_iap_transaction.h"
+#include "sdk/purchases/receipt_history_store.h"
+#include "tests/support/product_code.h"
+
+namespace purchases_test {
+
+inline constexpr const char* kProductCode = test_support::kProductCode;
+
+// A receipt text of `size` Base64 characters, different per `seed`.
+inline std::string receiptText(std::size_t size, char seed = 'A') {
+  std::string text;
+  text.reserve(size);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < size; ++i) text += alphabet[(i * 7 + seed) % alphabet.size()];
+  return text;
+}
+
+// A completed purchase's record with a receipt over 8 KiB.
+inline sdk::OrvelsIAPTransaction record(std::string orderId, std::string transactionId,
+                                        char seed = 'A') {
+  sdk::OrvelsIAPTransaction record;
+  record.orderId = std::move(orderId);
+  record.transactionIdentifier = std::move(transactionId);
+  record.transctionReceipt = receiptText(9 * 1024, seed);
+  record.buyTimeStr = "787000000.000000";
+  return record;
+}
+
+inline const platform::security::GenericPassword kHistoryItem{sdk::ReceiptHistoryStore::kItemKey,
+                                                              sdk::ReceiptHistoryStore::kItemKey};
+
+// The raw data of the history item (nothing when it cannot be read).
+inline std::optional<platform::Bytes> rawHistoryItem() {
+  platform::Bytes data;
+  if (platform::security::Keychain::shared().copyData(kHistoryItem, &data) !=
+      platform::security::KeychainStatus::Success) {
+    return std::nullopt;
+  }
+  return data;
+}
+
+// Points the account-service client at an address nobody answers (every
+// request goes to the transport the test sets) and sets the product code.
+inline void useScriptedService() {
+  const auto root = platform::Sandbox::directory() / "HostApp.app";
+  std::filesystem::create_directories(root / "KQBundle.bundle");
+  platform::plist::writeFileAtomically(root / "Info.plist", platform::Value(platform::Dictionary{}),
+                                       false);
+  platform::plist::writeFileAtomically(
+      root / "KQBundle.bundle" / "ColorStyle.plist",
+      platform::Value(platform::Dictionary{{"mainurl", "http://127.0.0.1:9/"}}), false);
+  platform::Bundle::setMainBundlePath(root);
+  sdk::OrvelProduct::sharedInstance().setProductID(kProductCode);
+}
+
+// The parameters a request carried: the body's "data" field decrypted.
+inline platform::Dictionary requestParameters(const sdk::TransportRequest& request) {
+  std::string body = platform::toString(request.body);
+  const std::size_t start = body.find("data=");
+  const std::size_t end = body.find("&sign=");
+  if (start == std::string::npos || end == std::string::npos) return {};
+  std::string data = body.substr(start + 5, end - start - 5);
+  for (std::size_t at = data.find("%2B"); at != std::string::npos; at = data.find("%2B", at)) {
+    data.replace(at, 3, "+");
+  }
+  const auto cipher = platform::crypto::base64Decode(data);
+  if (!cipher) return {};
+  const auto plain =
+      sdk::AES128DecryptWithKey(*cipher, sdk::SdkSettings::shared().accountApiSharedKey());
+  if (!plain) return {};
+  const auto parsed = platform::json::parse(*plain);
+  const auto* dictionary = parsed.value ? parsed.value->asDictionary() : nullptr;
+  return dictionary ? *dictionary : platform::Dictionary{};
+}
+
+}  // namespace purchases_test

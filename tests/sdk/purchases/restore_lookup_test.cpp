@@ -1,0 +1,139 @@
+// Restore and product look-up through the facade: every request gets its
+// answer on the main queue, with the progress HUD hidden.
+#include <gtest/gtest.h>
+
+#include "purchase_flow_fixture.h"
+
+namespace purchase_flow_test {
+namespace {
+
+class RestoreTest : public PurchaseFlowTest {
+ protected:
+  void restore() {
+    const std::size_t before = answersHeard();
+    sdk::VirnelLoginKit::restoreNonConsumptionProducts(purchaseGame);
+    advance(store().paymentDelay());
+    ASSERT_TRUE(waitFor([&] { return answersHeard() > before; })) << "no restore answer";
+    platform::Scheduler::shared().settle();
+  }
+  std::size_t answersHeard() const {
+    return game->heard.count("restoreSuccess") + game->heard.count("restoreFail");
+  }
+  std::string lastAnswer() const { return game->heard.names().back(); }
+};
+
+TEST_F(RestoreTest, WithoutALoginNothingHappens) {
+  ASSERT_NO_FATAL_FAILURE(launchWithFlow());
+  handOvers.calls.clear();
+  sdk::VirnelLoginKit::restoreNonConsumptionProducts(purchaseGame);
+  advance(2);
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(answersHeard(), 0u);
+  EXPECT_EQ(handOvers.calls.count("showHUD"), 0u);
+  EXPECT_FALSE(flow().isRestore());
+}
+
+TEST_F(RestoreTest, AnswersTable) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+
+  // Nothing bought yet.
+  ASSERT_NO_FATAL_FAILURE(restore());
+  EXPECT_EQ(lastAnswer(), "restoreFail No product can restore");
+  EXPECT_TRUE(hudHidden());
+
+  // A subscription bought and renewed: two restored transactions, one id;
+  // they are only finished (no new receipt record, no purchaseDone).
+  ASSERT_NO_FATAL_FAILURE(buy(kVip));
+  ASSERT_TRUE(queue().renewSubscription(kVip));
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 2; }));
+  platform::Scheduler::shared().settle();
+  const std::size_t tickets = service.requestCount(kPostTicket);
+  ASSERT_NO_FATAL_FAILURE(restore());
+  EXPECT_EQ(lastAnswer(), std::string("restoreSuccess ") + kVip);
+  EXPECT_TRUE(hudHidden());
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_EQ(game->heard.count("purchaseDone"), 2u);
+  EXPECT_EQ(service.requestCount(kPostTicket), tickets);
+
+  // The store fails the restore.
+  store().scriptRestoreFailure(sk::SKError::withCode(sk::SKErrorUnknown));
+  ASSERT_NO_FATAL_FAILURE(restore());
+  EXPECT_EQ(lastAnswer(), "restoreFail Restore fail");
+  EXPECT_TRUE(hudHidden());
+}
+
+TEST_F(RestoreTest, RestoredTransactionOutsideAGameRestoreIsAPurchase) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  ASSERT_NO_FATAL_FAILURE(buy(kNoAds));
+  const std::size_t tickets = service.requestCount(kPostTicket);
+  // The store restores on its own (another device asked): not the game's restore.
+  queue().restoreCompletedTransactions();
+  advance(store().paymentDelay());
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 2; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(service.requestCount(kPostTicket), tickets + 1);
+  const auto last = service.journalFor(kPostTicket).back();
+  EXPECT_TRUE(last.text("origin_transaction_id").has_value());
+  EXPECT_TRUE(flow().history().transactionHistory().empty());
+}
+
+class LookUpTest : public PurchaseFlowTest {
+ protected:
+  void lookUp(const std::vector<std::string>& ids, std::size_t answers = 1) {
+    const std::size_t before = answersHeard();
+    sdk::VirnelLoginKit::findProductInfoWithProductIds(ids, purchaseGame);
+    ASSERT_TRUE(waitFor([&] { return answersHeard() >= before + answers; }));
+    platform::Scheduler::shared().settle();
+    EXPECT_EQ(answersHeard(), before + answers);
+  }
+  std::size_t answersHeard() const {
+    return game->heard.count("findProductInfoSuccess") + game->heard.count("findProductInfoFail");
+  }
+  std::string lastAnswer() const { return game->heard.names().back(); }
+};
+
+TEST_F(LookUpTest, AnswersTable) {
+  ASSERT_NO_FATAL_FAILURE(launchWithFlow());  // no login needed
+  const std::string noProduct = "findProductInfoFail " + text("NoProductFound");
+  struct Case {
+    const char* name;
+    std::vector<std::string> ids;
+    std::function<void()> arrange;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"one of two known",
+       {kGold, kUnknown},
+       [] {},
+       std::string("findProductInfoSuccess ") + kGold + "=0.99$"},
+      {"two known",
+       {kNoAds, kGold},
+       [] {},
+       std::string("findProductInfoSuccess ") + kGold + "=0.99$," + kNoAds + "=2.99£"},
+      {"none known", {kUnknown}, [] {}, noProduct},
+      {"empty list", {}, [] {}, noProduct},
+      {"request error",
+       {kGold},
+       [this] { store().scriptProductsRequestFailure(sk::SKError::withCode(5)); },
+       "findProductInfoFail " + sk::SKError::withCode(5).description()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    handOvers.calls.clear();
+    c.arrange();
+    ASSERT_NO_FATAL_FAILURE(lookUp(c.ids));
+    EXPECT_EQ(lastAnswer(), c.answer);
+    EXPECT_TRUE(hudHidden());
+  }
+}
+
+TEST_F(LookUpTest, TwoLookUpsAtOnceEachGetTheirAnswer) {
+  ASSERT_NO_FATAL_FAILURE(launchWithFlow());
+  sdk::VirnelLoginKit::findProductInfoWithProductIds({kGold}, purchaseGame);
+  ASSERT_NO_FATAL_FAILURE(lookUp({kUnknown}, 2));
+  EXPECT_EQ(game->heard.count(std::string("findProductInfoSuccess ") + kGold), 1u);
+  EXPECT_EQ(game->heard.count("findProductInfoFail"), 1u);
+}
+
+}  // namespace
+}  // namespace purchase_flow_test
