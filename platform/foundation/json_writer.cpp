@@ -12,40 +12,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/utf8.h"
+
 namespace platform::json {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`
-// (overlong forms, surrogates and code points past U+10FFFF are not), or 0.
-std::size_t sequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const auto continuation = [&](std::size_t i) {
-    return i < text.size() && (byte(i) & 0xc0) == 0x80;
-  };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!continuation(i)) return 0;
-  }
-  return length;
-}
 
 // Bytes written as they are without a second look: printable ASCII but for
 // the quote and the backslash.
@@ -175,7 +146,7 @@ void Writer::writeString(std::string_view text) {
       run = ++i;
       continue;
     }
-    const std::size_t length = sequenceLength(text.substr(i));
+    const std::size_t length = utf8SequenceLength(text.substr(i));
     if (length == 0) {
       // Ill-formed UTF-8: the replacement rules are the reference writer's own.
       size_ = start;

@@ -7,6 +7,7 @@
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/screen_registry.h"
 #include "sdk/account_screens/account_mechanics.h"
+#include "sdk/account_screens/close_button.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
@@ -68,12 +69,7 @@ ui::Ref<ui::View> buildTip(ui::ScreenBuilder& b) {
   ui::constrain(*go, A::Trailing, card.get(), A::Trailing, -24);
   ui::constrain(*go, A::Height, 40);
 
-  const double size = 44;
-  auto close =
-      b.outlet(&C::closeBtn, ui::Button::make({b.bounds().width() - size - 12, 28, size, size}));
-  close->setImage(orvelImgWithNamed("icon_close"), ui::ControlState::Normal);
-  close->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
-                             ui::Autoresizing::FlexibleBottomMargin);
+  auto close = b.outlet(&C::closeBtn, makeCloseButton(b.bounds()));
   b.action(*close, "actionOnCloseBtn:", &C::actionOnCloseBtn);
   root->addSubview(close);
   return root;

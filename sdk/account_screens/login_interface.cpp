@@ -10,6 +10,7 @@
 #include "platform/ui/screen_registry.h"
 #include "platform/ui/twin_trees.h"
 #include "sdk/account_screens/account_mechanics.h"
+#include "sdk/account_screens/close_button.h"
 #include "sdk/account_screens/login_view_controller.h"
 #include "sdk/ui/orvel_image.h"
 
@@ -334,12 +335,7 @@ ui::Ref<ui::View> buildLoginInterface(ui::ScreenBuilder& b) {
   b.tapAction(*container, "viewEndEdit", &C::viewEndEdit);
   container->addSubview(buildAutoLogin(b));
 
-  const double size = 44;
-  auto close =
-      b.outlet(&C::closeBtn, ui::Button::make({b.bounds().width() - size - 12, 28, size, size}));
-  close->setImage(orvelImgWithNamed("icon_close"), ui::ControlState::Normal);
-  close->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
-                             ui::Autoresizing::FlexibleBottomMargin);
+  auto close = b.outlet(&C::closeBtn, makeCloseButton(b.bounds()));
   b.action(*close, "actionOnCloseBtn:", &C::actionOnCloseBtn);
   container->addSubview(close);
   return container;

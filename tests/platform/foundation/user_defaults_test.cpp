@@ -19,6 +19,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
+#include "tests/support/io_gate.h"
 #include "value_printer.h"
 
 namespace platform {
@@ -225,31 +226,7 @@ TEST_F(UserDefaultsTest, AFailedWriteIsLoggedReportedAndKeptInMemory) {
   EXPECT_EQ(plist::readFile(blocked), Value(Dictionary{{"k", Value("v")}}));
 }
 
-// Holds the shared I/O queue until released (bounded in real time).
-class IoGate {
- public:
-  IoGate() {
-    IoQueue::shared().post([state = state_] {
-      std::unique_lock lock(state->mutex);
-      state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
-    });
-  }
-  ~IoGate() { open(); }
-  void open() {
-    std::lock_guard lock(state_->mutex);
-    state_->open = true;
-    state_->cv.notify_all();
-  }
-
- private:
-  // Shared with the task, which may wake after the gate is gone.
-  struct State {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+using test_support::IoGate;
 
 TEST_F(UserDefaultsTest, ChangesAreQueuedAndReadBackBeforeTheyReachTheFile) {
   auto& defaults = UserDefaults::standard();

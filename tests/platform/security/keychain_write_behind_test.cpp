@@ -14,6 +14,7 @@
 
 #include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
+#include "tests/support/io_gate.h"
 
 namespace platform::security {
 
@@ -26,31 +27,7 @@ namespace {
 const GenericPassword kLastUser{"lastUserInfo", "lastUserInfo"};
 const GenericPassword kDeviceId{"vaDerere.device.deviceid", "vaDerere.device.deviceid"};
 
-// Holds the shared I/O queue until released (bounded in real time).
-class IoGate {
- public:
-  IoGate() {
-    IoQueue::shared().post([state = state_] {
-      std::unique_lock lock(state->mutex);
-      state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
-    });
-  }
-  ~IoGate() { open(); }
-  void open() {
-    std::lock_guard lock(state_->mutex);
-    state_->open = true;
-    state_->cv.notify_all();
-  }
-
- private:
-  // Shared with the task, which may wake after the gate is gone.
-  struct State {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+using test_support::IoGate;
 
 // Adds or replaces the item, as the SDK's writers do.
 KeychainWriteBehind::Write replaceWith(const GenericPassword& item, const Bytes& data) {

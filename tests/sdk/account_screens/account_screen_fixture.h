@@ -32,6 +32,7 @@
 #include "sdk/ui/sdk_screens.h"
 #include "tests/support/game_stand_in.h"
 #include "tests/support/product_code.h"
+#include "tests/support/request_parameters.h"
 #include "tests/support/scripted_transport.h"
 
 namespace sdk::account_test {
@@ -63,24 +64,7 @@ inline void installResources(const platform::Dictionary& style = {}) {
   platform::Bundle::setMainBundlePath(root);
 }
 
-// The parameters of a request as the service decodes them.
-inline platform::Dictionary requestParameters(const sdk::TransportRequest& request) {
-  std::string body = platform::toString(request.body);
-  const std::size_t start = body.find("data=");
-  const std::size_t end = body.find("&sign=");
-  if (start == std::string::npos || end == std::string::npos) return {};
-  std::string data = body.substr(start + 5, end - start - 5);
-  for (std::size_t at = data.find("%2B"); at != std::string::npos; at = data.find("%2B", at)) {
-    data.replace(at, 3, "+");
-  }
-  const auto cipher = platform::crypto::base64Decode(data);
-  if (!cipher) return {};
-  const auto plain = AES128DecryptWithKey(*cipher, SdkSettings::shared().accountApiSharedKey());
-  if (!plain) return {};
-  const auto parsed = platform::json::parse(*plain);
-  const auto* dictionary = parsed.value ? parsed.value->asDictionary() : nullptr;
-  return dictionary ? *dictionary : platform::Dictionary{};
-}
+using test_support::requestParameters;
 
 // A login reply's payload naming an account.
 inline platform::Dictionary accountPayload(const std::string& uid, const std::string& email,

@@ -17,6 +17,7 @@
 #include "platform/security/keychain.h"
 #include "sdk/core/orvels_key_chain_manager.h"
 #include "sdk/core/user.h"
+#include "tests/support/io_gate.h"
 
 namespace {
 
@@ -26,30 +27,7 @@ using platform::security::Keychain;
 using platform::security::KeychainStatus;
 using sdk::User;
 
-// Holds the shared I/O queue (a slow disk) until released, bounded in real time.
-class IoGate {
- public:
-  IoGate() {
-    platform::IoQueue::shared().post([state = state_] {
-      std::unique_lock lock(state->mutex);
-      state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
-    });
-  }
-  ~IoGate() { open(); }
-  void open() {
-    std::lock_guard lock(state_->mutex);
-    state_->open = true;
-    state_->cv.notify_all();
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+using test_support::IoGate;
 
 std::shared_ptr<sdk::CurUserModel> emailAccount(const std::string& uid) {
   auto record = std::make_shared<sdk::CurUserModel>();

@@ -23,6 +23,7 @@
 #include "sdk/purchases/orvels_iap_transaction.h"
 #include "sdk/purchases/receipt_history_store.h"
 #include "tests/support/product_code.h"
+#include "tests/support/request_parameters.h"
 
 namespace purchases_test {
 
@@ -75,24 +76,6 @@ inline void useScriptedService() {
   sdk::OrvelProduct::sharedInstance().setProductID(kProductCode);
 }
 
-// The parameters a request carried: the body's "data" field decrypted.
-inline platform::Dictionary requestParameters(const sdk::TransportRequest& request) {
-  std::string body = platform::toString(request.body);
-  const std::size_t start = body.find("data=");
-  const std::size_t end = body.find("&sign=");
-  if (start == std::string::npos || end == std::string::npos) return {};
-  std::string data = body.substr(start + 5, end - start - 5);
-  for (std::size_t at = data.find("%2B"); at != std::string::npos; at = data.find("%2B", at)) {
-    data.replace(at, 3, "+");
-  }
-  const auto cipher = platform::crypto::base64Decode(data);
-  if (!cipher) return {};
-  const auto plain =
-      sdk::AES128DecryptWithKey(*cipher, sdk::SdkSettings::shared().accountApiSharedKey());
-  if (!plain) return {};
-  const auto parsed = platform::json::parse(*plain);
-  const auto* dictionary = parsed.value ? parsed.value->asDictionary() : nullptr;
-  return dictionary ? *dictionary : platform::Dictionary{};
-}
+using test_support::requestParameters;
 
 }  // namespace purchases_test

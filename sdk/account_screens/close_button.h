@@ -1,0 +1,13 @@
+// The close button the account screens place at the top right corner: a
+// 44-point square with the "icon_close" image that keeps to the corner when
+// the screen rotates. The screen binds it to its outlet and action.
+#pragma once
+
+#include "platform/ui/button.h"
+#include "platform/ui/geometry.h"
+
+namespace sdk {
+
+platform::ui::Ref<platform::ui::Button> makeCloseButton(platform::ui::Rect screenBounds);
+
+}  // namespace sdk

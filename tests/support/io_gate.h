@@ -1,0 +1,42 @@
+// Holds the shared I/O queue until released (bounded in real time), so a
+// test can see what the app reads while its writes are still queued.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/foundation/io_queue.h"
+
+namespace test_support {
+
+class IoGate {
+ public:
+  IoGate() {
+    platform::IoQueue::shared().post([state = state_] {
+      std::unique_lock lock(state->mutex);
+      state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
+    });
+  }
+  ~IoGate() { open(); }
+  IoGate(const IoGate&) = delete;
+  IoGate& operator=(const IoGate&) = delete;
+
+  void open() {
+    std::lock_guard lock(state_->mutex);
+    state_->open = true;
+    state_->cv.notify_all();
+  }
+
+ private:
+  // Shared with the task, which may wake after the gate is gone.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace test_support
