@@ -1,5 +1,5 @@
-// Holds the shared I/O queue until released (bounded in real time), so a
-// test can see what the app reads while its writes are still queued.
+// Holds an I/O queue (the shared one by default) until released, bounded in
+// real time, so a test can see what happens while work is still queued.
 #pragma once
 
 #include <chrono>
@@ -13,8 +13,9 @@ namespace test_support {
 
 class IoGate {
  public:
-  IoGate() {
-    platform::IoQueue::shared().post([state = state_] {
+  // Holds `queue` (the shared I/O queue by default) from now on.
+  explicit IoGate(platform::IoQueue& queue = platform::IoQueue::shared()) {
+    queue.post([state = state_] {
       std::unique_lock lock(state->mutex);
       state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
     });

@@ -13,37 +13,14 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
+#include "tests/support/io_gate.h"
 
 namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Holds a queue busy until released (or, as a guard, until a real-time bound).
-class Gate {
- public:
-  void hold(IoQueue& queue) {
-    queue.post([state = state_] {
-      std::unique_lock lock(state->mutex);
-      state->cv.wait_for(lock, 10s, [&] { return state->open; });
-    });
-  }
-  void open() {
-    std::lock_guard lock(state_->mutex);
-    state_->open = true;
-    state_->cv.notify_all();
-  }
-  ~Gate() { open(); }
-
- private:
-  // Shared with the task, which may wake after the gate is gone.
-  struct State {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+using test_support::IoGate;
 
 TEST(IoQueueTest, TasksRunOneAtATimeInPostOrderOffTheCallersThread) {
   IoQueue queue("test-io");
@@ -68,8 +45,7 @@ TEST(IoQueueTest, TasksRunOneAtATimeInPostOrderOffTheCallersThread) {
 
 TEST(IoQueueTest, FlushWaitsForWhatWasPostedBefore) {
   IoQueue queue("test-io");
-  Gate gate;
-  gate.hold(queue);
+  IoGate gate(queue);
   std::atomic<bool> ran{false};
   queue.post([&] { ran = true; });
   EXPECT_EQ(queue.pendingCount(), 2u);
@@ -93,8 +69,7 @@ TEST(IoQueueTest, FlushFromATaskOnTheQueueReturnsAtOnce) {
 
 TEST(IoQueueTest, QueuedWorkKeepsTheManualClockFromSettling) {
   IoQueue queue("test-io");
-  Gate gate;
-  gate.hold(queue);
+  IoGate gate(queue);
   auto& scheduler = Scheduler::shared();
   EXPECT_FALSE(scheduler.settle(20ms)) << "the queue's work counts as an activity";
   gate.open();
@@ -131,10 +106,9 @@ TEST(IoQueueTest, RunForCancelsATaskPastItsDeadline) {
 
 TEST(IoQueueTest, RunForGivesUpOnATaskThatCannotFinishInTime) {
   IoQueue queue("test-io");
-  Gate gate;
   std::atomic<bool> timedOut{false};
   // The queue is held: the task cannot even start before its deadline.
-  gate.hold(queue);
+  IoGate gate(queue);
   EXPECT_FALSE(queue.runFor([] {}, 10ms, [&] { timedOut = true; }, 10ms));
   EXPECT_TRUE(timedOut);
   gate.open();
