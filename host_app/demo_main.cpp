@@ -260,8 +260,11 @@ fs::path chooseSandbox(const demo::DemoOptions& options, bool& temporary) {
   return platform::Sandbox::directory();
 }
 
-// A copy of the resources in the sandbox, its "mainurl" pointing at the service.
-std::optional<fs::path> installMainBundle(const fs::path& sandbox, const std::string& mainUrl) {
+// A copy of the resources in the sandbox, its "mainurl" pointing at the
+// service and, for the local service, its "GATEWAY_BASE_URL" at the local
+// gateway.
+std::optional<fs::path> installMainBundle(const fs::path& sandbox, const std::string& mainUrl,
+                                          const std::optional<std::string>& gatewayUrl) {
   const fs::path resources = platform::Bundle::main().bundlePath();
   if (!fs::exists(resources / "Info.plist")) {
     step("no Info.plist in " + resources.string() +
@@ -285,6 +288,18 @@ std::optional<fs::path> installMainBundle(const fs::path& sandbox, const std::st
   if (!platform::plist::writeFileAtomically(styleFile, platform::Value(style), false)) {
     step("could not write " + styleFile.string());
     return std::nullopt;
+  }
+  if (gatewayUrl) {
+    const fs::path infoFile = bundle / "Info.plist";
+    platform::Dictionary info;
+    if (const auto read = platform::plist::readFile(infoFile); read && read->isDictionary()) {
+      info = *read->asDictionary();
+    }
+    info.set("GATEWAY_BASE_URL", *gatewayUrl);
+    if (!platform::plist::writeFileAtomically(infoFile, platform::Value(info), false)) {
+      step("could not write " + infoFile.string());
+      return std::nullopt;
+    }
   }
   platform::Bundle::setMainBundlePath(bundle);
   return bundle;
@@ -338,8 +353,9 @@ void explainFailure(const Session& session, const demo::SdkLogWatch& log, double
 
 // Plays the session against the service at `baseUrl`; the exit code.
 int playSession(int argc, char** argv, const fs::path& sandbox, const std::string& baseUrl,
-                demo::ReportWatch& reports, const demo::SdkLogWatch& log, double timeLimit) {
-  if (!installMainBundle(sandbox, baseUrl)) return 1;
+                const std::optional<std::string>& gatewayUrl, demo::ReportWatch& reports,
+                const demo::SdkLogWatch& log, double timeLimit) {
+  if (!installMainBundle(sandbox, baseUrl, gatewayUrl)) return 1;
   Session session;
   session.reports = &reports;
   platform::DispatchQueue::main().after(timeLimit, [&session] {
@@ -375,7 +391,8 @@ int playWithLocalService(int argc, char** argv, const fs::path& sandbox,
   step("its /_dev/ admin routes take the header " + std::string(dev_service::kAdminSecretHeader) +
        ": " + service.adminSecret());
   demo::JournalReportWatch reports(service);
-  const int exitCode = playSession(argc, argv, sandbox, service.baseUrl(), reports, log, timeLimit);
+  const int exitCode = playSession(argc, argv, sandbox, service.baseUrl(), service.origin(),
+                                   reports, log, timeLimit);
   summarise(service);
   service.stop();
   return exitCode;
@@ -386,7 +403,7 @@ int playWithService(int argc, char** argv, const fs::path& sandbox, const std::s
                     const demo::SdkLogWatch& log, double timeLimit) {
   step("account service at " + url + " (product code " + kProductCode + ")");
   demo::LogReportWatch reports(log, kReportReplyWindow);
-  return playSession(argc, argv, sandbox, url, reports, log, timeLimit);
+  return playSession(argc, argv, sandbox, url, std::nullopt, reports, log, timeLimit);
 }
 
 }  // namespace
