@@ -6,6 +6,7 @@
 #include "sdk/purchases/iap_purchase_flow.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
+#include "sdk/user_center/user_center_screens.h"
 
 namespace sdk {
 
@@ -19,6 +20,7 @@ HandOverSet sdkHandOvers() {
 void registerSdkScreens() {
   // Each screen folder adds its registration call here as it is built.
   registerAccountScreens();
+  registerUserCenterScreens();
 }
 
 void VirnelLoginKit::prepareForLaunch() {
