@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 namespace platform::ui {
 namespace {
@@ -77,6 +78,21 @@ std::string Object::className() const {
   auto [it, inserted] = cache.try_emplace(std::type_index(type));
   if (inserted) it->second = runtimeName(type);
   return it->second;
+}
+
+void Object::setAssociatedObject(const std::string& key, std::shared_ptr<void> value) {
+  if (!value) {
+    if (associated_) associated_->erase(key);
+    return;
+  }
+  if (!associated_) associated_ = std::make_unique<std::map<std::string, std::shared_ptr<void>>>();
+  (*associated_)[key] = std::move(value);
+}
+
+std::shared_ptr<void> Object::associatedObject(const std::string& key) const {
+  if (!associated_) return nullptr;
+  const auto found = associated_->find(key);
+  return found == associated_->end() ? nullptr : found->second;
 }
 
 }  // namespace platform::ui

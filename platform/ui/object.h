@@ -3,6 +3,7 @@
 // std::shared_ptr (create them with std::make_shared or the classes' make()).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,16 @@ class Object : public std::enable_shared_from_this<Object> {
   // platform's names ("UIView", "UILabel", "UITapGestureRecognizer"); any
   // other class answers its unqualified C++ name ("LoginViewController").
   virtual std::string className() const;
+
+  // Values attached to the object under a key, as the runtime's associated
+  // objects: held strongly until replaced, cleared (nullptr) or the object
+  // goes. Same thread rules as the object itself.
+  void setAssociatedObject(const std::string& key, std::shared_ptr<void> value);
+  std::shared_ptr<void> associatedObject(const std::string& key) const;
+
+ private:
+  // Allocated on the first attachment: most objects never carry one.
+  std::unique_ptr<std::map<std::string, std::shared_ptr<void>>> associated_;
 };
 
 // A shared pointer to an object that is held by shared_ptr; null otherwise.
