@@ -10,7 +10,10 @@
 //      game's callback objects and initialises the SDK;
 //   4. after the init success the game asks for the quick start (a guest the
 //      first time, the last session re-validated later);
-//   5. after the login it reports its role and waits for the online-time
+//   5. after the login it reports its role and buys the demo's product
+//      (demo_purchase.h) in the simulated store, which sells what the main
+//      bundle's StoreKitConfiguration.plist lists, until purchaseDoneProductId;
+//      then it waits for the online-time
 //      report: the local service's journal shows it; for another service the
 //      SDK's log does (see log_report_watch.h);
 //   6. it logs out, and the program ends by itself.
@@ -40,6 +43,7 @@
 
 #include "dev_service/dev_service.h"
 #include "host_app/demo_options.h"
+#include "host_app/demo_purchase.h"
 #include "host_app/journal_report_watch.h"
 #include "host_app/log_report_watch.h"
 #include "host_app/report_watch.h"
@@ -54,6 +58,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
 #include "sdk/include/virnel_login_kit.h"
+#include "sdk/include/virnel_order_info.h"
 
 namespace {
 
@@ -135,8 +140,7 @@ class TestScreen : public sdk::VirnelLoginCallback,
     if (session_.loggedIn) return;
     session_.loggedIn = true;
     session_.steps.markDone(Step::Login);
-    step("role reported; waiting for the online-time report");
-    waitForReports();
+    buyTheDemoProduct();
   }
   void userLogout() override {
     VirnelLoginKit::adjTrackEventWithToken("e9hn3c");
@@ -162,10 +166,28 @@ class TestScreen : public sdk::VirnelLoginCallback,
         orderNo, 0.99f, "USD",
         platform::Dictionary{{"product_id", productId}, {"order_no", orderNo}});
     platform::logf("支付成功，订单号：%s", orderNo.c_str());
+    if (session_.steps.isDone(Step::Purchase)) return;
+    session_.steps.markDone(Step::Purchase);
+    step("bought " + productId + "; role reported; waiting for the online-time report");
+    waitForReports();
   }
-  void purchaseFail() override { platform::logLine("支付失败"); }
+  void purchaseFail() override {
+    platform::logLine("支付失败");
+    if (!session_.steps.isDone(Step::Purchase)) fail(session_, "the demo's purchase failed");
+  }
 
  private:
+  // The "Pay" button's order.
+  void buyTheDemoProduct() {
+    step(std::string("buying ") + demo::kPurchaseProductId);
+    auto order =
+        sdk::VirnelOrderInfo::infoWithProductId(demo::kPurchaseProductId, demo::kPurchaseOrderNo,
+                                                demo::kPurchaseSubject, demo::kPurchaseTotal);
+    order->callback_url = demo::kPurchaseCallbackUrl;
+    order->extras_params = demo::kPurchaseExtras;
+    VirnelLoginKit::IAPWithParameter(*order);
+  }
+
   // Polls until the role report has gone out and the online-time report has
   // arrived, then logs out.
   void waitForReports() {
@@ -433,7 +455,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     fs::remove_all(sandbox, ignored);
   }
-  step(exitCode == 0 ? "demo finished: init, quick start, role, online time, logout"
+  step(exitCode == 0 ? "demo finished: init, quick start, purchase, role, online time, logout"
                      : "demo FAILED");
   return exitCode;
 }

@@ -15,6 +15,8 @@ std::string_view SessionSteps::describe(Step step) {
       return "the SDK's initialisation (no qgSDKInitDone)";
     case Step::Login:
       return "the quick-start login (no loginUid)";
+    case Step::Purchase:
+      return "the purchase of the demo's product (no purchaseDoneProductId)";
     case Step::RoleReport:
       return "the role report (\"v2/auth/setGameRoleInfo\" not sent)";
     case Step::OnlineReport:

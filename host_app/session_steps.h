@@ -12,12 +12,13 @@ namespace demo {
 enum class Step {
   Init,          // the SDK calls qgSDKInitDone
   Login,         // the quick start ends with loginUid
+  Purchase,      // the demo's product is bought (purchaseDoneProductId)
   RoleReport,    // the role report is sent
   OnlineReport,  // the online-time report reaches the service
   Logout,        // the SDK calls gameLogoutComplete
 };
 
-inline constexpr std::size_t kStepCount = 5;
+inline constexpr std::size_t kStepCount = 6;
 
 class SessionSteps {
  public:

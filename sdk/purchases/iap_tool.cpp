@@ -15,6 +15,7 @@
 #include "sdk/core/sdk_message.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/purchases/order_number.h"
+#include "sdk/purchases/purchase_step_hook.h"
 
 namespace sdk {
 
@@ -250,6 +251,7 @@ void IAPTool::createOrderFinished(std::shared_ptr<const ProductParame> param,
   tool->setDelegate(weak_from_this());
   storeOrderRecords(*param, orderNo);
   didRequestGoumaiItem_ = true;
+  passPurchaseStep(PurchaseStep::OrderCreated);
   tool->inAppbuyProduct(param->productId.value_or(""), param->effectiveQuantity());
 }
 

@@ -13,6 +13,7 @@
 #include "sdk/core/sdk_message.h"
 #include "sdk/purchases/iap_tool.h"
 #include "sdk/purchases/order_number.h"
+#include "sdk/purchases/purchase_step_hook.h"
 
 namespace sdk {
 
@@ -50,6 +51,7 @@ void IAPTool::updatedTransactions(sk::SKPaymentQueue& /*queue*/,
       }
       case sk::SKPaymentTransactionState::Purchased:
         platform::logLine("iapSKPaymentTransactionStatePurchased");
+        passPurchaseStep(PurchaseStep::PaymentApproved);
         completeTransaction(transaction);
         break;
       case sk::SKPaymentTransactionState::Failed:
@@ -133,8 +135,10 @@ void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction
     announceUnsettled(*t, "receipt history not saved");
     return;
   }
+  passPurchaseStep(PurchaseStep::HistoryWritten);
   finish(t);
   announcedUnsettled_.erase(transactionId);
+  passPurchaseStep(PurchaseStep::TransactionFinished);
 
   SdkMessage message{platform::Value(recordId)};
   message.with("SDKNotiDicKeyProductId", productId)
@@ -154,6 +158,7 @@ void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction
     storeRenewalRecord(*t, orderRecord);
   }
   postSdkNotification(kConstIapOk, message);
+  passPurchaseStep(PurchaseStep::SuccessPosted);
   uploader_->uploadTransactionMsgToServer(record);
 }
 

@@ -7,6 +7,7 @@
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/sdk_message.h"
 #include "sdk/core/service_reply.h"
+#include "sdk/purchases/purchase_step_hook.h"
 
 namespace sdk {
 
@@ -73,10 +74,12 @@ void ReceiptUploader::uploadTransactionMsgToServer(const OrvelsIAPTransaction& r
       uploadParameters(record), [weak, record, attemptsLeft](const RequestResult& result) {
         if (auto self = weak.lock()) self->handleAnswer(record, attemptsLeft, result);
       });
+  passPurchaseStep(PurchaseStep::UploadSent);
 }
 
 void ReceiptUploader::handleAnswer(OrvelsIAPTransaction record, long long attemptsLeft,
                                    const RequestResult& result) {
+  passPurchaseStep(PurchaseStep::UploadAnswered);
   const std::string resultText = platform::Value(result).description();
   platform::logf("=====submitreceiptinfo(%lldtry)=====", kReceiptUploadAttempts + 1 - attemptsLeft);
   platform::logf("=====submitorderno(%s)=====", record.orderId.c_str());

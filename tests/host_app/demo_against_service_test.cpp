@@ -100,8 +100,14 @@ TEST_F(DemoAgainstService, ASeparateDevServiceProcessCarriesTheWholeSession) {
   // The SDK was pointed at the service and sent the online-time report there.
   EXPECT_TRUE(contains(run.output, "posturlrequest：" + service.baseUrl() + "v2/auth/asyUonline"))
       << run.output;
+  // The purchase went through the shipped store configuration and the service.
+  EXPECT_TRUE(contains(run.output, "demo: bought velmora.sdktest.ios.pack1")) << run.output;
+  EXPECT_TRUE(contains(run.output, service.baseUrl() + "v2/auth/createOrder")) << run.output;
+  EXPECT_TRUE(contains(run.output, service.baseUrl() + "v2/user/postAppstoreTicket")) << run.output;
+  EXPECT_TRUE(contains(run.output, "支付成功，订单号：")) << run.output;
   EXPECT_TRUE(contains(run.output, "demo: heard gameLogoutComplete")) << run.output;
-  EXPECT_TRUE(contains(run.output, "demo finished: init, quick start, role, online time, logout"));
+  EXPECT_TRUE(contains(run.output,
+                       "demo finished: init, quick start, purchase, role, online time, logout"));
   // No local service was started beside it.
   EXPECT_FALSE(contains(run.output, "/_dev/ admin routes")) << run.output;
 }

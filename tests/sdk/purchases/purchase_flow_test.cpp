@@ -61,6 +61,12 @@ TEST_F(PurchaseFlowTest, HappyPathSavesTheReceiptBeforeFinishingAndUploadsIt) {
   EXPECT_FALSE(defaults.objectForKey(orderNo).has_value());  // the order record is gone
   EXPECT_EQ(sdk::storedOrderNo(kGold), orderNo);             // kept until the next order
   EXPECT_TRUE(hudHidden());
+
+  // The next order of the product replaces it.
+  ASSERT_NO_FATAL_FAILURE(buy(kGold, "game-order-8"));
+  const std::string next = service.journalFor(kPostTicket).back().text("orderNo").value_or("");
+  EXPECT_NE(next, orderNo);
+  EXPECT_EQ(sdk::storedOrderNo(kGold), next);
 }
 
 TEST_F(PurchaseFlowTest, OrderParametersCarryTheRoleFallbacks) {

@@ -1,6 +1,7 @@
 // Purchases that cannot be settled at once: a receipt history that cannot
 // be written, a receipt that appears only at the next start, a transaction
-// without a recoverable order number, and a subscription renewal.
+// without a recoverable order number, receipts the service refuses, and a
+// subscription renewal.
 #include <gtest/gtest.h>
 
 #include "platform/foundation/user_defaults.h"
@@ -68,6 +69,63 @@ TEST_F(PurchaseFlowTest, TransactionWithoutAnOrderNumberIsFinishedAndReported) {
   EXPECT_EQ(lastFailureMessage().rfind("Contact us(error:No orderId transactionId=", 0), 0u);
   EXPECT_EQ(service.requestCount(kPostTicket), 0u);
   EXPECT_TRUE(flow().history().transactionHistory().empty());
+}
+
+// The service's refusals of a receipt: a rejected receipt and
+// "UnDefinedError" drop the record; four refusals in a row give one alert
+// and keep it, and the next trigger sends it again as a new round.
+TEST_F(PurchaseFlowTest, ReceiptRefusalsFromTheServiceTable) {
+  using dev_service::Fault;
+  using dev_service::FaultKind;
+  const struct {
+    const char* name;
+    Fault fault;
+    std::size_t attempts;
+    bool kept;
+    std::string alertReason;  // "" for no alert
+  } cases[] = {
+      {"receipt rejected", Fault{FaultKind::Refuse, 1, 20003, "bad receipt"}, 1, false,
+       "bad receipt"},
+      {"UnDefinedError", Fault{FaultKind::Refuse, 1, 40000, "UnDefinedError"}, 1, false, ""},
+      {"four refusals", Fault{FaultKind::Refuse, 4, 40000, "busy"}, 4, true, "busy"},
+  };
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t done = game->heard.count("purchaseDone");
+    const std::size_t tickets = service.requestCount(kPostTicket);
+    const std::size_t alerts = handOvers.alerts->alerts().size();
+    service.scriptFault(kPostTicket, c.fault);
+    ASSERT_NO_FATAL_FAILURE(buy(kGold, c.name));
+    EXPECT_EQ(game->heard.count("purchaseDone"), done + 1);
+    EXPECT_EQ(service.requestCount(kPostTicket), tickets + c.attempts);
+    const std::string orderNo = service.journalFor(kPostTicket).back().text("orderNo").value_or("");
+    std::vector<std::string> shown;
+    for (std::size_t i = alerts; i < handOvers.alerts->alerts().size(); ++i) {
+      shown.push_back(handOvers.alerts->alerts()[i].message);
+    }
+    if (c.alertReason.empty()) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      EXPECT_EQ(shown, std::vector<std::string>{"upload receipt fail:\norderNo: " + orderNo +
+                                                "\nreason: " + c.alertReason});
+    }
+    const auto saved = flow().history().transactionHistory();
+    ASSERT_EQ(saved.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(sdk::ReceiptHistoryStore().read().records.size(), saved.size());
+    if (!c.kept) continue;
+    EXPECT_EQ(platform::describe(saved[0].get("Nz_TRANS_ACTION_RETRYCOUNT")), "0");
+
+    // The next trigger (an init success) sends it again; the service takes it.
+    sdk::HandOvers::purchases().uploadHistoryTransaction();
+    ASSERT_TRUE(waitFor([&] { return flow().history().transactionHistory().empty(); }));
+    platform::Scheduler::shared().settle();
+    EXPECT_EQ(service.requestCount(kPostTicket), tickets + c.attempts + 1);
+    EXPECT_NE(service.journalFor(kPostTicket).back().replyBody.find("\"credited\":true"),
+              std::string::npos);
+    EXPECT_EQ(handOvers.alerts->alerts().size(), alerts + 1);  // still the one alert
+    EXPECT_TRUE(sdk::ReceiptHistoryStore().read().records.empty());
+  }
 }
 
 TEST_F(PurchaseFlowTest, RenewalIsAnnouncedUnderTheOriginalTransaction) {

@@ -62,6 +62,33 @@ TEST_F(RestoreTest, AnswersTable) {
   EXPECT_TRUE(hudHidden());
 }
 
+// The restore's end finishes only the restored transactions: a purchase
+// still waiting for approval stays in the queue, and is not in the answer.
+TEST_F(RestoreTest, PendingPurchaseIsLeftAloneByTheRestore) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  ASSERT_NO_FATAL_FAILURE(buy(kNoAds));
+  store().scriptPaymentOutcome(sk::PaymentOutcome::defer());
+  sdk::VirnelLoginKit::IAPWithParameter(order(kGold, "waiting"));
+  ASSERT_TRUE(waitFor([&] { return !queue().transactions().empty(); }));
+  advance(store().paymentDelay());
+  platform::Scheduler::shared().settle();
+  ASSERT_EQ(queue().transactions().size(), 1u);
+  ASSERT_EQ(queue().transactions()[0]->transactionState(), sk::SKPaymentTransactionState::Deferred);
+
+  ASSERT_NO_FATAL_FAILURE(restore());
+  EXPECT_EQ(lastAnswer(), std::string("restoreSuccess ") + kNoAds);
+  ASSERT_EQ(queue().transactions().size(), 1u);
+  EXPECT_EQ(queue().transactions()[0]->payment().productIdentifier(), kGold);
+  EXPECT_EQ(game->heard.count("purchaseDone"), 1u);
+
+  // Approved later: completed as a purchase, restore or not.
+  ASSERT_EQ(queue().approveDeferredTransactions(kGold), 1u);
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 2; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_TRUE(flow().history().transactionHistory().empty());
+}
+
 TEST_F(RestoreTest, RestoredTransactionOutsideAGameRestoreIsAPurchase) {
   ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
   ASSERT_NO_FATAL_FAILURE(buy(kNoAds));
@@ -125,6 +152,21 @@ TEST_F(LookUpTest, AnswersTable) {
     EXPECT_EQ(lastAnswer(), c.answer);
     EXPECT_TRUE(hudHidden());
   }
+}
+
+// The game let its callback object go before the answer: the HUD is
+// hidden and nothing is sent.
+TEST_F(LookUpTest, AnswerForACallbackThatIsGoneOnlyHidesTheHud) {
+  ASSERT_NO_FATAL_FAILURE(launchWithFlow());
+  handOvers.calls.clear();
+  auto gone = std::make_shared<PurchaseGame>();
+  std::weak_ptr<PurchaseGame> watch = gone;
+  sdk::VirnelLoginKit::findProductInfoWithProductIds({kGold}, gone);
+  gone.reset();
+  ASSERT_TRUE(watch.expired());
+  ASSERT_TRUE(waitFor([&] { return hudHidden(); }));
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(answersHeard(), 0u);
 }
 
 TEST_F(LookUpTest, TwoLookUpsAtOnceEachGetTheirAnswer) {
