@@ -4,7 +4,9 @@
 // times, each in a fresh process and sandbox, and reports per run and as a
 // median:
 //  - the longest single task on the main queue (goal: 2 ms of a 16 ms frame),
-//    timed by the scheduler (`demo --stats`);
+//    timed by the scheduler (`demo --stats`), with the most CPU time one task
+//    used (what a busy machine's preemptions cannot stretch) and the blocks
+//    the scheduler names for both;
 //  - the SDK's start-up, initSDK to its init success, beyond the 0.2 s the
 //    SDK always waits (goal: 15 ms);
 //  - the demo process's peak resident set (goal: 30 MB), from the kernel's
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +41,9 @@ constexpr double kPeakRssGoalMb = 30.0;
 
 struct Run {
   std::optional<double> longestTaskMs;
+  std::optional<double> longestCpuMs;
+  std::string longestTaskName;
+  std::string longestCpuName;
   std::optional<double> startupMs;
   double peakRssMb = 0;
   int exitCode = -1;
@@ -86,6 +92,16 @@ Run runDemo(const std::string& program) {
     return value;
   };
   run.longestTaskMs = figure("longest main-queue task: ");
+  run.longestCpuMs = figure("most CPU time in one main-queue task: ");
+  // The rest of the line after `label`.
+  const auto line = [&](std::string_view label) -> std::string {
+    const std::size_t at = run.output.find(label);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + label.size();
+    return run.output.substr(from, run.output.find('\n', from) - from);
+  };
+  run.longestTaskName = line("the longest task was queued as ");
+  run.longestCpuName = line("that task was queued as ");
   run.startupMs = figure("SDK start-up: ");
   return run;
 }
@@ -118,9 +134,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<double> longest, startup, rss;
-  std::printf("%-5s %18s %22s %14s\n", "run", "longest task (ms)", "start-up beyond 0.2 s",
-              "peak RSS (MB)");
+  std::vector<double> longest, longestCpu, startup, rss;
+  std::map<std::string, int> longestNames;
+  std::printf("%-5s %18s %16s %22s %14s\n", "run", "longest task (ms)", "its CPU max (ms)",
+              "start-up beyond 0.2 s", "peak RSS (MB)");
   for (int i = 1; i <= runs; ++i) {
     const Run run = runDemo(program);
     if (run.exitCode != 0 || !run.longestTaskMs || !run.startupMs) {
@@ -128,16 +145,24 @@ int main(int argc, char** argv) {
                    run.output.c_str());
       return 1;
     }
-    std::printf("%-5d %18.2f %22.2f %14.1f\n", i, *run.longestTaskMs, *run.startupMs,
-                run.peakRssMb);
+    std::printf("%-5d %18.2f %16.2f %22.2f %14.1f\n", i, *run.longestTaskMs,
+                run.longestCpuMs.value_or(0), *run.startupMs, run.peakRssMb);
     std::fflush(stdout);
     longest.push_back(*run.longestTaskMs);
+    if (run.longestCpuMs) longestCpu.push_back(*run.longestCpuMs);
+    ++longestNames["real time: " + run.longestTaskName];
+    ++longestNames["CPU time:  " + run.longestCpuName];
     startup.push_back(*run.startupMs);
     rss.push_back(run.peakRssMb);
   }
   std::printf("\n");
   report("longest main-queue task", longest, kLongestTaskGoalMs, "ms");
+  if (!longestCpu.empty()) {
+    report("most CPU time in one task", longestCpu, kLongestTaskGoalMs, "ms");
+  }
   report("SDK start-up beyond the 0.2 s", startup, kStartupGoalMs, "ms");
   report("peak RSS of the headless demo", rss, kPeakRssGoalMb, "MB");
+  std::printf("\nthe longest tasks (runs: the block queued):\n");
+  for (const auto& [name, count] : longestNames) std::printf("%3d  %s\n", count, name.c_str());
   return 0;
 }

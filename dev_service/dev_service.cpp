@@ -14,6 +14,7 @@
 #include "dev_service/json_params.h"
 #include "dev_service/protocol_codec.h"
 #include "dev_service/redaction.h"
+#include "dev_service/share_handlers.h"
 #include "dev_service/store.h"
 
 namespace dev_service {
@@ -114,10 +115,15 @@ struct DevService::Impl {
     addAccountHandlers(handlers);
     addAuthHandlers(handlers);
     addPurchaseHandlers(handlers);
+    addPasswordHandlers(handlers);
+    addCodeHandlers(handlers);
+    addRegisterHandlers(handlers);
+    addAgreementHandlers(handlers, port);
   }
 
   ServiceOptions options;
   Store store;
+  CodeOutbox codes;
   HandlerTable handlers;
   std::mutex handlerMutex;  // handlers run one at a time
 
@@ -171,7 +177,7 @@ nlohmann::json DevService::Impl::honestReply(const std::string& path, const Deco
   }
   auto params = parseJsonObject(decoded.json);
   if (!params) return refusalEnvelope(kErrorUndecodable, "The request could not be decoded");
-  RequestContext context{path, std::move(*params), remoteAddr, options, store};
+  RequestContext context{path, std::move(*params), remoteAddr, options, store, codes};
   std::lock_guard lock(handlerMutex);
   return handler->second(context);
 }
@@ -207,6 +213,11 @@ HttpResponse DevService::Impl::handle(const HttpRequest& req) {
       return jsonReply(413, refusalEnvelope(kErrorUndecodable, "The request was not accepted"));
     }
     if (auto route = gatewayRoute(path)) return handleGateway(*route, path, req);
+    if (path == options.pathPrefix + std::string(kSharePagePath)) {
+      auto exchange = answerSharePage(req, options.sharePageSalt);
+      record(std::move(exchange.entry));
+      return exchange.response;
+    }
     return handleProtocol(std::move(path), req);
   } catch (...) {
     // Whatever fails in a handler still answers with a refusal.
@@ -346,7 +357,8 @@ HttpResponse DevService::Impl::setGateway(const HttpRequest& req) {
   if (!switches) {
     return jsonReply(200, refusalEnvelope(kErrorGeneric,
                                           "Expected {popup: notice | invisible-background | "
-                                          "none, userCenterFails: boolean}"));
+                                          "none, userCenterFails: boolean, deleteURL: "
+                                          "boolean}"));
   }
   gateway = *switches;
   return jsonReply(200, okEnvelope());
@@ -469,6 +481,14 @@ std::optional<AccountRecord> DevService::seedEmailAccount(std::string_view email
                                                           std::string_view password,
                                                           std::string_view productCode) {
   return impl_->store.createEmailAccount(email, md5Hex(password), productCode);
+}
+
+std::optional<std::string> DevService::lastCodeFor(std::string_view email) const {
+  return impl_->codes.lastCodeFor(email);
+}
+
+std::vector<SentCode> DevService::sentCodes() const {
+  return impl_->codes.sent();
 }
 
 }  // namespace dev_service

@@ -41,6 +41,8 @@ namespace dev_service {
 
 // Must equal the SDK's built-in "ACCOUNT_API_SHARED_KEY".
 inline constexpr std::string_view kDefaultSharedKey = "5d1c8e0f3a7b9246";
+// Must equal the SDK's built-in "SHARE_PAGE_SIGN_SALT".
+inline constexpr std::string_view kDefaultSharePageSalt = "9e4f2a61c03b7d58";
 // The token the SDK sends when it has no session.
 inline constexpr std::string_view kPlaceholderAuthToken = "anon";
 // The header that carries the admin secret.
@@ -54,9 +56,12 @@ inline constexpr long long kErrorInvalidSession = 40007;
 inline constexpr long long kErrorGeneric = 40000;
 inline constexpr long long kErrorUnknownEmail = 40001;
 inline constexpr long long kErrorWrongPassword = 40002;
+inline constexpr long long kErrorWrongCode = 40011;
 
 struct ServiceOptions {
   std::string sharedKey{kDefaultSharedKey};
+  // Salt of the share page's signature ("SHARE_PAGE_SIGN_SALT" of the SDK).
+  std::string sharePageSalt{kDefaultSharePageSalt};
   // SQLite database file; empty (or ":memory:") keeps the store in memory.
   std::string databasePath;
   // 0 picks a free port.
@@ -137,6 +142,9 @@ struct GatewaySwitches {
   PopupReply popup = PopupReply::NoticePage;
   // The user-centre read answers {"success": false} while set.
   bool userCenterFails = false;
+  // The user-centre data names the account-deletion page ("deleteURL");
+  // without it the player deletes the account directly ("v2/auth/rmUser").
+  bool userCenterDeleteURL = true;
 };
 
 struct PushTokenRecord {
@@ -144,6 +152,13 @@ struct PushTokenRecord {
   std::string productCode;
   std::string token;
   std::string source;  // the path that carried it
+};
+
+// A verification code the service "e-mailed" (see code_outbox.h).
+struct SentCode {
+  std::string email;  // lower case
+  int sendType = 0;   // 1 registration, 2 binding, 4 password reset
+  std::string code;   // six decimal digits
 };
 
 struct IntegrationCheckRecord {
@@ -217,6 +232,12 @@ class DevService {
   // (stored as its MD5, as the SDK sends it); empty when the address is taken.
   std::optional<AccountRecord> seedEmailAccount(std::string_view email, std::string_view password,
                                                 std::string_view productCode);
+
+  // ---- verification codes -------------------------------------------------
+  // The code sent last to the address (any send type); nothing when none was.
+  std::optional<std::string> lastCodeFor(std::string_view email) const;
+  // Every code sent, oldest first.
+  std::vector<SentCode> sentCodes() const;
 
  private:
   struct Impl;

@@ -107,7 +107,6 @@ struct PageText {
 };
 
 constexpr PageText kPages[] = {
-    {"notice", "Notice", "Welcome back! The spring event starts today."},
     {"profile", "Profile", "Your Velmora profile."},
     {"friends", "Friends", "Your friends."},
     {"coins", "Points", "Your points."},
@@ -115,17 +114,40 @@ constexpr PageText kPages[] = {
     {"event", "Event", "This season's event."},
     {"rewards", "Daily rewards", "Come back every day for a reward."},
     {"community", "Community", "News from the community."},
+    {"terms", "Terms of Service", "The rules of playing Velmora games. Play fair and have fun."},
 };
 
 HttpResponse pageNamed(std::string_view name) {
   if (name.size() > 4 && name.substr(name.size() - 4) == ".png") {
     return {200, std::string(kPicture.begin(), kPicture.end()), "image/png", false};
   }
+  // The notice and the pop-up act through links carrying the SDK's markers
+  // ("qyxsdk=close", "qyxsdk=task_center", "qyxsdk=open_outside"): the SDK
+  // cancels such a link and closes, opens the task centre or opens the
+  // address in the system browser.
+  // A page that arrives and then breaks off: the browser shows it, then its
+  // load fails.
+  if (name == "dropped") {
+    HttpResponse page = htmlPage(200, "Dropped",
+                                 "<div class=\"card\"><h2>Dropped</h2><p>This page breaks off "
+                                 "while it loads.</p></div>");
+    page.dropAfterBody = true;
+    return page;
+  }
   if (name == "invisible-background") {
     return htmlPage(200, "Notice",
                     "<div class=\"card\"><h2>Notice</h2><p>A pop-up drawn by the page itself."
-                    "</p><button onclick=\"post('qyxCloseScreen', {})\">Close</button></div>",
+                    "</p><p><a href=\"?qyxsdk=task_center&amp;redirectType=reward\">Open the "
+                    "task centre</a></p><p><a href=\"?qyxsdk=close\">Close</a></p></div>",
                     true);
+  }
+  if (name == "notice") {
+    return htmlPage(200, "Notice",
+                    "<div class=\"card\"><h2>Notice</h2><p>Welcome back! The spring event starts "
+                    "today.</p><p><a href=\"?qyxsdk=task_center&amp;redirectType=reward\">Claim "
+                    "your reward in the task centre</a></p><p><a "
+                    "href=\"/pages/event?qyxsdk=open_outside\">Read more in your browser</a>"
+                    "</p></div>");
   }
   for (const PageText& page : kPages) {
     if (page.name != name) continue;
@@ -213,11 +235,11 @@ GatewayExchange answerSignedRead(std::string_view route, const HttpRequest& requ
     return exchange;
   }
   if (route == kUserCenterRoute) {
-    exchange.response =
-        switches.userCenterFails
-            ? jsonResponse(200, gatewayRefusal("The user centre is unavailable"))
-            : jsonResponse(200,
-                           {{"success", true}, {"data", userCentreData(signedPath->uid, origin)}});
+    nlohmann::json data = userCentreData(signedPath->uid, origin);
+    if (!switches.userCenterDeleteURL) data.erase("deleteURL");
+    exchange.response = switches.userCenterFails
+                            ? jsonResponse(200, gatewayRefusal("The user centre is unavailable"))
+                            : jsonResponse(200, {{"success", true}, {"data", std::move(data)}});
     return exchange;
   }
   const std::string pages = std::string(origin) + "/" + std::string(kPagesPrefix);
@@ -269,9 +291,14 @@ GatewayExchange answerTaskCentre(const HttpRequest& request) {
   details += "</p><p>Showing: " + htmlEscaped(queryValue(request, "redirectType")) + "</p>";
   exchange.response = htmlPage(
       200, "Task centre",
-      "<div class=\"card\"><h2>Task centre</h2>" + details +
+      "<div class=\"card\"><h2>Task centre</h2>"
+      "<p><img src=\"/pages/tile.png\" width=\"24\" height=\"24\" alt=\"\"> "
+      "任务中心 · <span dir=\"rtl\">مركز المهام</span></p>" +
+          details +
           "<button onclick=\"post('handleEvent', {event: 'claimReward'})\">Claim reward</button> "
-          "<button onclick=\"post('qyxCloseScreen', {})\">Close</button></div>");
+          "<button onclick=\"post('qyxCloseScreen', {})\">Close</button>"
+          // The SDK cancels this link and pushes the guest user centre.
+          "<p><a href=\"?qyxsdk=back_to_center\">Back to the user centre</a></p></div>");
   return exchange;
 }
 
@@ -406,6 +433,10 @@ std::optional<GatewaySwitches> gatewaySwitchesFrom(const nlohmann::json& spec,
   if (spec.contains("userCenterFails")) {
     if (!spec["userCenterFails"].is_boolean()) return std::nullopt;
     current.userCenterFails = spec["userCenterFails"].get<bool>();
+  }
+  if (spec.contains("deleteURL")) {
+    if (!spec["deleteURL"].is_boolean()) return std::nullopt;
+    current.userCenterDeleteURL = spec["deleteURL"].get<bool>();
   }
   return current;
 }

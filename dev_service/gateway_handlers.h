@@ -54,8 +54,8 @@ GatewayExchange answerGateway(const std::string& route, const HttpRequest& reque
                               const std::optional<Fault>& fault);
 
 // The switches after an admin request {"popup": "notice" |
-// "invisible-background" | "none", "userCenterFails": bool} (each key
-// optional); nothing when a key holds something else.
+// "invisible-background" | "none", "userCenterFails": bool, "deleteURL":
+// bool} (each key optional); nothing when a key holds something else.
 std::optional<GatewaySwitches> gatewaySwitchesFrom(const nlohmann::json& spec,
                                                    GatewaySwitches current);
 

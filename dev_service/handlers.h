@@ -3,11 +3,13 @@
 // returns the whole reply envelope.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "dev_service/code_outbox.h"
 #include "dev_service/dev_service.h"
 #include "dev_service/store.h"
 
@@ -19,6 +21,7 @@ struct RequestContext {
   std::string remoteAddr;
   const ServiceOptions& options;
   Store& store;
+  CodeOutbox& codes;  // the verification codes "e-mailed" so far
 };
 
 using Handler = std::function<nlohmann::json(const RequestContext&)>;
@@ -35,5 +38,15 @@ void addAccountHandlers(HandlerTable& table);
 void addAuthHandlers(HandlerTable& table);
 // "v2/auth/createOrder", "v2/user/postAppstoreTicket" (purchase_handlers.cpp).
 void addPurchaseHandlers(HandlerTable& table);
+// "v2/auth/changePassword", "v2/auth/rmUser" (password_handlers.cpp).
+void addPasswordHandlers(HandlerTable& table);
+// "v2/user/sendCodeByEmail", "v2/user/findPassByEmail" (code_handlers.cpp).
+void addCodeHandlers(HandlerTable& table);
+// "v2/user/registerUser", "v2/auth/bindMail", "v2/auth/bindMaster",
+// "v2/user/ckMaster" (register_handlers.cpp).
+void addRegisterHandlers(HandlerTable& table);
+// "v2/system/getAgreement" (agreement_handlers.cpp); `port` is the service's
+// own port, read when a request comes (the terms are a page of its origin).
+void addAgreementHandlers(HandlerTable& table, const std::atomic<int>& port);
 
 }  // namespace dev_service

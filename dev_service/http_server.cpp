@@ -46,9 +46,23 @@ ssize_t failingReader(void*, uint64_t, char*, size_t) {
   return MHD_CONTENT_READER_END_WITH_ERROR;
 }
 
+// A reply whose body breaks off: the text in `cls`, then the connection
+// closes.
+ssize_t truncatedReader(void* cls, uint64_t position, char* buffer, size_t max) {
+  const auto* body = static_cast<const std::string*>(cls);
+  if (position >= body->size()) return MHD_CONTENT_READER_END_WITH_ERROR;
+  const std::size_t count = std::min<std::size_t>(max, body->size() - position);
+  std::memcpy(buffer, body->data() + position, count);
+  return static_cast<ssize_t>(count);
+}
+
 MHD_Response* responseFor(const HttpResponse& reply) {
   MHD_Response* response = nullptr;
-  if (reply.dropAfterHeaders) {
+  if (reply.dropAfterBody) {
+    response = MHD_create_response_from_callback(
+        reply.body.size() + 4096, 4096, &truncatedReader, new std::string(reply.body),
+        [](void* cls) { delete static_cast<std::string*>(cls); });
+  } else if (reply.dropAfterHeaders) {
     response = MHD_create_response_from_callback(64, 64, &failingReader, nullptr, nullptr);
   } else {
     response = MHD_create_response_from_buffer(

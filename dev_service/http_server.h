@@ -46,6 +46,10 @@ struct HttpResponse {
   // Send the headers with a Content-Length, then close the connection
   // without the body.
   bool dropAfterHeaders = false;
+  // Send the headers with a Content-Length longer than the body, then the
+  // body, then close the connection: a page that arrives (a browser shows
+  // it) and then breaks off.
+  bool dropAfterBody = false;
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;

@@ -1,11 +1,13 @@
 // dev_service: the local account service as a program.
 //
 //   dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]
-//               [--country CC] [--key KEY] [--quiet]
+//               [--country CC] [--key KEY] [--share-salt SALT] [--quiet]
 //
 // Listens on 127.0.0.1 only, prints the base URL on the first line of
 // standard output and the admin secret (for the "X-Dev-Secret" header of the
 // /_dev/ routes) on the second, and serves until SIGINT or SIGTERM.
+// Unless --quiet, it logs one line per request and prints every verification
+// code it "e-mails" (it sends no mail), so a player can type the code in.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,7 @@ void onSignal(int) {
 void usage() {
   std::fprintf(stderr,
                "usage: dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]\n"
-               "                   [--country CC] [--key KEY] [--quiet]\n");
+               "                   [--country CC] [--key KEY] [--share-salt SALT] [--quiet]\n");
 }
 
 }  // namespace
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
       options.countryCode = argv[++i];
     } else if (arg == "--key" && hasValue) {
       options.sharedKey = argv[++i];
+    } else if (arg == "--share-salt" && hasValue) {
+      options.sharePageSalt = argv[++i];
     } else {
       usage();
       return 2;

@@ -306,6 +306,16 @@ void Store::revokeSessions(std::string_view uid) {
   update.bind(1, *id).run();
 }
 
+bool Store::markAccountDeleted(std::string_view uid) {
+  const auto id = idOfUid(uid);
+  if (!id) return false;
+  std::lock_guard lock(mutex_);
+  if (!db_) return false;
+  Statement update(db_, "UPDATE accounts SET deleted = 1 WHERE id = ?1");
+  update.bind(1, *id);
+  return update.run() && sqlite3_changes(db_) > 0;
+}
+
 namespace {
 
 std::string lowerCase(std::string_view text) {
@@ -365,6 +375,30 @@ std::string Store::emailOfUid(std::string_view uid) const {
   Statement query(db_, "SELECT email FROM email_accounts WHERE account_id = ?1");
   query.bind(1, *id);
   return query.step() ? query.text(0) : std::string();
+}
+
+bool Store::setEmailPassword(std::string_view email, std::string_view passwordMd5) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return false;
+  Statement update(db_, "UPDATE email_accounts SET password_md5 = ?1 WHERE email = ?2");
+  update.bind(1, lowerCase(passwordMd5)).bind(2, lowerCase(email));
+  return update.run() && sqlite3_changes(db_) > 0;
+}
+
+bool Store::attachEmail(std::string_view uid, std::string_view email,
+                        std::string_view passwordMd5) {
+  const auto id = idOfUid(uid);
+  const std::string address = lowerCase(email);
+  if (!id || address.empty() || emailAccount(address) || !accountByUid(uid)) return false;
+  std::lock_guard lock(mutex_);
+  if (!db_) return false;
+  Statement link(
+      db_, "INSERT INTO email_accounts (email, account_id, password_md5) VALUES (?1, ?2, ?3)");
+  link.bind(1, address).bind(2, *id).bind(3, lowerCase(passwordMd5));
+  if (!link.run()) return false;
+  Statement update(db_, "UPDATE accounts SET is_guest = 0 WHERE id = ?1");
+  update.bind(1, *id);
+  return update.run();
 }
 
 void Store::recordPushToken(const PushTokenRecord& record) {

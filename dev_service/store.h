@@ -53,6 +53,9 @@ class Store {
   // The session of a token (its `authToken` is the token given).
   std::optional<SessionRecord> session(std::string_view authToken) const;
   void revokeSessions(std::string_view uid);
+  // Marks the account deleted (its logins are refused from then on); false
+  // when there is no such account.
+  bool markAccountDeleted(std::string_view uid);
 
   // Registered e-mail accounts (addresses compared in lower case). A new
   // account with the password's MD5 (lower-case hex); empty when the address
@@ -67,6 +70,13 @@ class Store {
   std::optional<EmailLogin> emailAccount(std::string_view email) const;
   // The e-mail address of an account; "" when it has none.
   std::string emailOfUid(std::string_view uid) const;
+  // Replaces the password (its MD5) of a registered address; false when the
+  // address has no account.
+  bool setEmailPassword(std::string_view email, std::string_view passwordMd5);
+  // Binds a free address and password (its MD5) to an existing account,
+  // which stops being a guest; false when the address is taken or empty, or
+  // there is no such account.
+  bool attachEmail(std::string_view uid, std::string_view email, std::string_view passwordMd5);
 
   void recordPushToken(const PushTokenRecord& record);
   std::vector<PushTokenRecord> pushTokens() const;

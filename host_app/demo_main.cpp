@@ -57,6 +57,7 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
+#include "platform/web/webkit_engine.h"
 #include "sdk/include/virnel_login_kit.h"
 #include "sdk/include/virnel_order_info.h"
 
@@ -354,6 +355,9 @@ void printStats(const Session& session) {
   const auto stats = platform::Scheduler::shared().mainTaskStats();
   step(platform::stringf("longest main-queue task: %.2f ms (goal 2 ms; %zu tasks, %.1f ms in all)",
                          ms(stats.longest), stats.count, ms(stats.total)));
+  if (!stats.longestName.empty()) step("the longest task was queued as " + stats.longestName);
+  step(platform::stringf("most CPU time in one main-queue task: %.2f ms", ms(stats.longestCpu)));
+  if (!stats.longestCpuName.empty()) step("that task was queued as " + stats.longestCpuName);
   if (session.initTook) {
     step(platform::stringf("SDK start-up: %.2f ms beyond the 0.2 s init delay (goal 15 ms)",
                            ms(*session.initTook) - 200.0));
@@ -446,6 +450,11 @@ int main(int argc, char** argv) {
   bool temporarySandbox = false;
   const fs::path sandbox = chooseSandbox(options, temporarySandbox);
   step("sandbox " + sandbox.string());
+  // Web pages (task centre, notices, links of the user centres) in
+  // WebKitGTK; without it they stay on the scriptable placeholder pages.
+  if (const std::string problem = platform::web::WebKitEngine::start(); !problem.empty()) {
+    step("web pages without WebKitGTK: " + problem);
+  }
 
   const int exitCode =
       options.serviceUrl

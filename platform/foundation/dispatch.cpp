@@ -1,13 +1,18 @@
 #include "platform/foundation/dispatch.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/foundation/thread_pool.h"
@@ -26,6 +31,8 @@ using DeadlineKey = std::pair<Seconds, std::uint64_t>;  // (deadline, scheduling
 
 constexpr auto kAdvanceSettleLimit = std::chrono::seconds(5);
 constexpr auto kPollPeriod = std::chrono::milliseconds(5);
+// Turns of the other event loop per drain of the main queue.
+constexpr int kPumpTurns = 8;
 constexpr Seconds kMinRepeatInterval = 0.0001;
 // Deadlines this close to "now" count as due, so that steps such as ten
 // advance(0.1) reach a deadline at 1.0 despite rounding.
@@ -39,6 +46,21 @@ Seconds nextOnGrid(Seconds scheduled, Seconds interval, Seconds now) {
   next = scheduled + (std::floor((now - scheduled) / interval) + 1) * interval;
   while (next <= now) next += interval;
   return next;
+}
+
+// A type's name as written in the source ("sdk::Foo::bar()::{lambda()#1}").
+std::string demangled(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return status == 0 && readable ? std::string(readable.get()) : std::string(name);
+}
+
+// The CPU time the calling thread has used.
+std::chrono::nanoseconds threadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 // Holds the pool for a scope: queued work waits until the scope ends.
@@ -75,8 +97,16 @@ struct Scheduler::Impl {
   std::size_t activities = 0;
   std::atomic<bool> recordDurations{false};
   MainTaskStats taskStats;  // guarded by mutex
+  // The callable types of the longest tasks in real and in CPU time
+  // (guarded by mutex).
+  const std::type_info* longestTask = nullptr;
+  const std::type_info* longestCpuTask = nullptr;
   bool stopRequested = false;
   bool timerThreadStarted = false;
+  // The other event loop's turn (main thread only); `pumping` stops a turn
+  // from starting inside another.
+  std::function<bool()> pump;
+  bool pumping = false;
   detail::ThreadPool pool{[this] { notifyMain(); }};
 
   Seconds uptime() const {
@@ -158,17 +188,44 @@ struct Scheduler::Impl {
       task();
       return;
     }
+    const std::type_info& type = task.target_type();
+    const auto cpuStarted = threadCpuTime();
     const auto started = SteadyClock::now();
     task();
     const auto took =
         std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - started);
+    const auto cpu = threadCpuTime() - cpuStarted;
     std::lock_guard lock(mutex);
     ++taskStats.count;
     taskStats.total += took;
-    taskStats.longest = std::max(taskStats.longest, took);
+    if (took > taskStats.longest || !longestTask) {
+      taskStats.longest = std::max(taskStats.longest, took);
+      longestTask = &type;
+    }
+    if (cpu > taskStats.longestCpu || !longestCpuTask) {
+      taskStats.longestCpu = std::max(taskStats.longestCpu, cpu);
+      longestCpuTask = &type;
+    }
+  }
+
+  // Turns the other event loop a few times while it has work; true when it
+  // handled something.
+  bool runPump() {
+    if (!pump || pumping || std::this_thread::get_id() != mainThread.load()) return false;
+    pumping = true;
+    bool handled = false;
+    for (int turn = 0; turn < kPumpTurns && pump(); ++turn) handled = true;
+    pumping = false;
+    return handled;
   }
 
   std::size_t drainMain() {
+    std::size_t count = drainQueue();
+    if (runPump()) count += drainQueue();
+    return count;
+  }
+
+  std::size_t drainQueue() {
     fireDue();
     std::size_t count = 0;
     for (;;) {
@@ -247,6 +304,13 @@ struct Scheduler::Impl {
   void runMainLoop() {
     std::unique_lock lock(mutex);
     while (!stopRequested) {
+      if (mainQueue.empty() && pump) {
+        lock.unlock();
+        const bool handled = runPump();
+        lock.lock();
+        if (!handled && mainQueue.empty() && !stopRequested) mainCv.wait_for(lock, kPollPeriod);
+        continue;
+      }
       if (mainQueue.empty()) {
         mainCv.wait(lock);
         continue;
@@ -633,13 +697,25 @@ bool Scheduler::recordsMainTaskDurations() const {
 }
 
 Scheduler::MainTaskStats Scheduler::mainTaskStats() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->taskStats;
+  MainTaskStats stats;
+  const std::type_info* longest = nullptr;
+  const std::type_info* longestCpu = nullptr;
+  {
+    std::lock_guard lock(impl_->mutex);
+    stats = impl_->taskStats;
+    longest = impl_->longestTask;
+    longestCpu = impl_->longestCpuTask;
+  }
+  if (longest) stats.longestName = demangled(longest->name());
+  if (longestCpu) stats.longestCpuName = demangled(longestCpu->name());
+  return stats;
 }
 
 void Scheduler::resetMainTaskStats() {
   std::lock_guard lock(impl_->mutex);
   impl_->taskStats = {};
+  impl_->longestTask = nullptr;
+  impl_->longestCpuTask = nullptr;
 }
 
 void Scheduler::adoptCurrentThreadAsMain() {
@@ -648,6 +724,10 @@ void Scheduler::adoptCurrentThreadAsMain() {
 
 bool Scheduler::isMainThread() const {
   return impl_->mainThread.load() == std::this_thread::get_id();
+}
+
+void Scheduler::setMainThreadPump(std::function<bool()> pump) {
+  impl_->pump = std::move(pump);
 }
 
 void Scheduler::runMainLoop() {

@@ -79,11 +79,28 @@ class Scheduler {
     std::size_t count = 0;
     std::chrono::nanoseconds total{0};
     std::chrono::nanoseconds longest{0};
+    // The longest task's block, by the type of the callable queued (for a
+    // lambda: the function that made it, "sdk::Foo::bar()::{lambda()#1}");
+    // "" when none ran.
+    std::string longestName;
+    // The most CPU time (of the main thread) one task used, and that task's
+    // block: on a busy machine, preemptions stretch the real times above.
+    std::chrono::nanoseconds longestCpu{0};
+    std::string longestCpuName;
   };
   void setRecordsMainTaskDurations(bool on);
   bool recordsMainTaskDurations() const;
   MainTaskStats mainTaskStats() const;
   void resetMainTaskStats();
+
+  // --- another event loop on the main thread -------------------------------
+  // A function the main thread calls each time it drains the main queue and,
+  // while one is set, every few milliseconds while it waits for work
+  // (runMainLoop(), settle(), pumpUntil(), advance()): one turn of a
+  // library's own event loop that must run on this thread (GLib for the web
+  // engine). It returns true when it handled something. Empty: none. Set on
+  // the main thread.
+  void setMainThreadPump(std::function<bool()> pump);
 
   // --- main thread -------------------------------------------------------
   // The thread that calls this becomes the main thread (the first thread to

@@ -461,7 +461,29 @@ struct Renderer::Impl {
     TextPainter::draw(cr, text, box, {inset.left + padding, inset.top});
   }
 
+  // The page as the web engine drew it, scaled to the view's bounds.
+  static void drawWebSnapshot(cairo_t* cr, const web::WebSnapshot& picture, const Rect& b) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32, picture.width,
+        picture.height, picture.stride);
+    cairo_save(cr);
+    cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
+    cairo_clip(cr);
+    cairo_translate(cr, b.minX(), b.minY());
+    cairo_scale(cr, b.width() / picture.width, b.height() / picture.height);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+  }
+
   static void drawWebPage(cairo_t* cr, const web::WebView& web, const Color& background) {
+    if (auto picture = web.snapshot()) {
+      drawWebSnapshot(cr, *picture, web.bounds());
+      return;
+    }
     const web::WebPage* page = web.currentPage();
     if (!page) return;
     using L = web::WebPageLayout;

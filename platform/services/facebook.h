@@ -1,5 +1,5 @@
 // Recording client for Facebook: the application-delegate hooks, settings
-// (with the advertiser-tracking flag) and app events. Sharing is not here.
+// (with the advertiser-tracking flag) and app events. Sharing: facebook_share.h.
 // Every call goes to the shared CallLog (client "Facebook"); an app-events or
 // settings call made before the launch hook is recorded with the note
 // "before launch hook". Nothing is sent anywhere. Thread-safe.

@@ -2,11 +2,14 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "platform/foundation/locale.h"
+#include "platform/ui/text_measure_cache.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its configuration for the whole process (it is loaded by
@@ -70,11 +73,31 @@ int byteIndex(const std::string& text, std::size_t index16) {
   return static_cast<int>(substringWithRange(text, {0, index16}).size());
 }
 
+// Appends a value's bytes to a cache key.
+template <typename T>
+void appendBytes(std::string& key, const T& value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  key.append(bytes, sizeof(T));
+}
+
+void appendText(std::string& key, std::string_view text) {
+  appendBytes(key, text.size());
+  key.append(text);
+}
+
+// The width Pango is given: none when it is unbounded.
+double layoutWidth(double maxWidth) {
+  return std::isfinite(maxWidth) && maxWidth > 0 ? maxWidth : kUnboundedWidth;
+}
+
 }  // namespace
 
 struct PangoTextMeasurer::Impl {
   PangoFontMap* fontMap = nullptr;
   PangoContext* context = nullptr;
+
+  TextMeasureCache measured;
 
   Impl() {
     fontMap = pango_cairo_font_map_new();
@@ -121,7 +144,7 @@ struct PangoTextMeasurer::Impl {
         pango_layout_set_line_spacing(layout, static_cast<float>(style->lineHeightMultiple));
       }
     }
-    if (std::isfinite(maxWidth) && maxWidth > 0) {
+    if (std::isfinite(layoutWidth(maxWidth))) {
       pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
       pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
@@ -147,14 +170,52 @@ std::string PangoTextMeasurer::familiesFor(const Font& font) {
          ",WenQuanYi Micro Hei,Sans";
 }
 
+// Everything Impl::layout() reads, in the order it reads it: the text, each
+// run's range, font families (which follow the preferred languages), weight,
+// size and kerning, the first paragraph style's spacing, the width and the
+// line limit. Colours and links do not change the size and are left out.
+std::string PangoTextMeasurer::cacheKey(const AttributedString& text, double maxWidth,
+                                        int maxLines) {
+  std::string key;
+  key.reserve(text.string().size() + 64 * text.runs().size() + 32);
+  appendText(key, text.string());
+  bool styled = false;
+  for (const auto& run : text.runs()) {
+    appendBytes(key, run.range.location);
+    appendBytes(key, run.range.length);
+    const Font font = run.attributes.font.value_or(Font::systemFontOfSize(kDefaultFontSize));
+    appendText(key, familiesFor(font));
+    appendBytes(key, font.weight);
+    appendBytes(key, font.size);
+    appendBytes(key, run.attributes.kern.value_or(0.0));
+    if (run.attributes.paragraphStyle && !styled) {
+      styled = true;
+      appendBytes(key, run.attributes.paragraphStyle->lineSpacing);
+      appendBytes(key, run.attributes.paragraphStyle->lineHeightMultiple);
+    }
+  }
+  appendBytes(key, styled);
+  appendBytes(key, layoutWidth(maxWidth));
+  appendBytes(key, std::max(maxLines, 0));
+  return key;
+}
+
+void PangoTextMeasurer::clearCache() {
+  impl_->measured.clear();
+}
+
 Size PangoTextMeasurer::measure(const AttributedString& text, double maxWidth, int maxLines) {
   if (text.length() == 0) return {0, 0};
+  std::string key = cacheKey(text, maxWidth, maxLines);
+  if (const std::optional<Size> known = impl_->measured.find(key)) return *known;
   PangoLayout* layout = impl_->layout(text, maxWidth, maxLines);
   PangoRectangle logical{};
   pango_layout_get_extents(layout, nullptr, &logical);
   g_object_unref(layout);
-  return {static_cast<double>(logical.width) / PANGO_SCALE,
-          static_cast<double>(logical.height) / PANGO_SCALE};
+  const Size size{static_cast<double>(logical.width) / PANGO_SCALE,
+                  static_cast<double>(logical.height) / PANGO_SCALE};
+  impl_->measured.insert(std::move(key), size);
+  return size;
 }
 
 std::optional<std::size_t> PangoTextMeasurer::characterIndexAt(const AttributedString& text,

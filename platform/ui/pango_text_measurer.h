@@ -5,9 +5,13 @@
 // ("PingFangSC-...", "PingFangTC-...") to Noto Sans CJK SC / TC; WenQuanYi
 // Micro Hei after those, with fontconfig fall-back for other scripts. Main
 // thread only.
+//
+// Measurements are kept in a small bounded cache (TextMeasureCache) under
+// everything that decides them, so laying out a screen shapes each text once.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/text_measurer.h"
 
@@ -25,6 +29,13 @@ class PangoTextMeasurer : public TextMeasurer {
   // The font-family list Pango is given for a font ("DejaVu Sans,Noto Sans,...");
   // the renderer draws with the same list. Reads Locale::preferredLanguages().
   static std::string familiesFor(const Font& font);
+
+  // The key a measurement is kept under: the text, the attributes that
+  // change its size (font families included, so a change of the preferred
+  // languages measures anew), the width and the line limit.
+  static std::string cacheKey(const AttributedString& text, double maxWidth, int maxLines);
+  // Forgets the kept measurements (the next ones shape their texts again).
+  void clearCache();
 
  private:
   struct Impl;

@@ -21,6 +21,11 @@ bool addsHistoryEntry(NavigationType type) {
   return type != NavigationType::Reload && type != NavigationType::BackForward;
 }
 
+WebViewEngineFactory& engineFactory() {
+  static WebViewEngineFactory factory;
+  return factory;
+}
+
 }  // namespace
 
 template <class F>
@@ -49,9 +54,52 @@ WebView::WebView(ui::Rect frame, WebViewConfiguration configuration)
       nullptr,
       [this](ui::GestureRecognizer& recognizer) { tapPageAt(recognizer.locationInView(this)); });
   addGestureRecognizer(tap);
+  if (engineFactory()) engine_ = engineFactory()(*this);
 }
 
 WebView::~WebView() = default;
+
+void WebView::useEngine(WebViewEngineFactory factory) {
+  UI_ASSERT_MAIN_THREAD();
+  engineFactory() = std::move(factory);
+}
+
+std::shared_ptr<const WebSnapshot> WebView::snapshot() const {
+  return engine_ ? engine_->snapshot() : nullptr;
+}
+
+void WebView::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) {
+  UI_ASSERT_MAIN_THREAD();
+  if (engine_) {
+    engine_->evaluateJavaScript(script, std::move(completion));
+    return;
+  }
+  if (!completion) return;
+  later(0, [completion = std::move(completion)](WebView&) {
+    completion(std::nullopt, WebError{"WKErrorDomain", 4, "The scriptable pages run no scripts"});
+  });
+}
+
+bool WebView::canGoBack() const {
+  return engine_ ? engine_->canGoBack() : !backList_.empty();
+}
+
+bool WebView::canGoForward() const {
+  return engine_ ? engine_->canGoForward() : !forwardList_.empty();
+}
+
+bool WebView::isLoading() const {
+  return engine_ ? engine_->isLoading() : active_.has_value();
+}
+
+void WebView::setOpaque(bool opaque) {
+  opaque_ = opaque;
+  if (engine_) engine_->viewChanged();
+}
+
+void WebView::didChangeSize(ui::Size /*oldSize*/) {
+  if (engine_) engine_->viewChanged();
+}
 
 ui::Ref<WebView> WebView::make(ui::Rect frame, WebViewConfiguration configuration) {
   return std::make_shared<WebView>(frame, std::move(configuration));
@@ -65,30 +113,43 @@ std::string WebView::className() const {
 // --- navigation --------------------------------------------------------------
 
 Navigation WebView::loadRequest(const URLRequest& request) {
+  if (engine_) return engine_->load(request);
   return begin(request.url, NavigationType::Other, 0);
 }
 
 std::optional<Navigation> WebView::reload() {
+  if (engine_) return engine_->reload();
   if (!current_) return std::nullopt;
   return begin(current_->url, NavigationType::Reload, 0);
 }
 
 std::optional<Navigation> WebView::goBack() {
+  if (engine_) return engine_->goBack();
   if (backList_.empty()) return std::nullopt;
   return begin(backList_.back().url, NavigationType::BackForward, -1);
 }
 
 std::optional<Navigation> WebView::goForward() {
+  if (engine_) return engine_->goForward();
   if (forwardList_.empty()) return std::nullopt;
   return begin(forwardList_.back().url, NavigationType::BackForward, +1);
 }
 
 Navigation WebView::navigate(const std::string& url, NavigationType type) {
+  if (engine_) {
+    URLRequest request;
+    request.url = url;
+    return engine_->load(request);
+  }
   return begin(url, type, 0);
 }
 
 void WebView::stopLoading() {
   UI_ASSERT_MAIN_THREAD();
+  if (engine_) {
+    engine_->stopLoading();
+    return;
+  }
   pending_.reset();
   if (!active_) return;
   if (active_->stage == Stage::Provisional) {
@@ -99,12 +160,14 @@ void WebView::stopLoading() {
 }
 
 std::vector<std::string> WebView::backList() const {
+  if (engine_) return engine_->backList();
   std::vector<std::string> urls;
   for (const auto& item : backList_) urls.push_back(item.url);
   return urls;
 }
 
 std::vector<std::string> WebView::forwardList() const {
+  if (engine_) return engine_->forwardList();
   std::vector<std::string> urls;
   for (auto it = forwardList_.rbegin(); it != forwardList_.rend(); ++it) urls.push_back(it->url);
   return urls;
@@ -216,7 +279,8 @@ bool WebView::failLoad(const WebError& error) {
   return true;
 }
 
-void WebView::failActive(const WebError& error) {
+void WebView::failActive(const WebError& failure) {
+  const WebError error = failure;  // `failure` may belong to the load ended here
   const Navigation navigation = active_->navigation;
   const bool provisional = active_->stage == Stage::Provisional;
   active_.reset();

@@ -21,6 +21,10 @@
 //     (didFailProvisionalNavigation) or instead of finishing
 //     (didFailNavigation); either way progress goes to 1.0 and loading ends.
 // Title and progress observers hear each change of value.
+//
+// With an engine chosen (useEngine), the engine loads and draws real pages
+// instead and keeps the same contract; its history, loading state and
+// drawing are the engine's.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,7 @@
 #include "platform/web/web_page.h"
 #include "platform/web/web_view_configuration.h"
 #include "platform/web/web_view_delegates.h"
+#include "platform/web/web_view_engine.h"
 
 namespace platform::web {
 
@@ -52,6 +57,30 @@ class WebView : public ui::View {
 
   const WebViewConfiguration& configuration() const { return configuration_; }
 
+  // --- engine ----------------------------------------------------------------
+  // Chooses the engine of every web view made from now on; an empty factory
+  // goes back to the scriptable pages. Call once at start-up, on the main
+  // thread, before any web view is made.
+  static void useEngine(WebViewEngineFactory factory);
+  // This view's engine; null on the scriptable pages.
+  WebViewEngine* engine() const { return engine_.get(); }
+  // The page as the engine last drew it; null on the scriptable pages and
+  // before the first drawing.
+  std::shared_ptr<const WebSnapshot> snapshot() const;
+  // evaluateJavaScript:completionHandler: - runs a script in the page. The
+  // scriptable pages run no scripts: the completion hears an error.
+  void evaluateJavaScript(const std::string& script, JavaScriptCompletion completion = {});
+
+  // What an engine sets on its view (the values observers hear).
+  struct EngineAccess {
+    static void setTitle(WebView& view, const std::string& title) { view.setTitle(title); }
+    static void setProgress(WebView& view, double progress) { view.setProgress(progress); }
+    static void setURL(WebView& view, const std::string& url) { view.url_ = url; }
+    static Navigation nextNavigation(WebView& view, const std::string& url, NavigationType type) {
+      return {++view.nextId_, url, type};
+    }
+  };
+
   // --- navigation ----------------------------------------------------------
   // loadRequest: - the navigation that will be decided on.
   Navigation loadRequest(const URLRequest& request);
@@ -60,8 +89,8 @@ class WebView : public ui::View {
   // Empty when there is nothing to go back (or forward) to.
   std::optional<Navigation> goBack();
   std::optional<Navigation> goForward();
-  bool canGoBack() const { return !backList_.empty(); }
-  bool canGoForward() const { return !forwardList_.empty(); }
+  bool canGoBack() const;
+  bool canGoForward() const;
   // Ends a running load: a provisional one fails with -999.
   void stopLoading();
 
@@ -70,7 +99,7 @@ class WebView : public ui::View {
   // The committed page's address ("" before the first commit).
   const std::string& URL() const { return url_; }
   double estimatedProgress() const { return progress_; }
-  bool isLoading() const { return active_.has_value(); }
+  bool isLoading() const;
   // The committed page (null before the first commit).
   const WebPage* currentPage() const { return hasPage_ ? &page_ : nullptr; }
   // Addresses behind and ahead of the current one, oldest first.
@@ -80,7 +109,7 @@ class WebView : public ui::View {
   ui::ScrollView& scrollView() { return *scrollView_; }
   const ui::ScrollView& scrollView() const { return *scrollView_; }
   bool isOpaque() const { return opaque_; }
-  void setOpaque(bool opaque) { opaque_ = opaque; }
+  void setOpaque(bool opaque);
 
   std::weak_ptr<NavigationDelegate> navigationDelegate() const { return navigationDelegate_; }
   void setNavigationDelegate(std::weak_ptr<NavigationDelegate> delegate) {
@@ -104,6 +133,9 @@ class WebView : public ui::View {
   bool tapPageAt(ui::Point point);
 
   std::string displayText() const override { return title_; }
+
+ protected:
+  void didChangeSize(ui::Size oldSize) override;
 
  private:
   enum class Stage { Provisional, Committed };
@@ -153,6 +185,8 @@ class WebView : public ui::View {
   std::vector<HistoryItem> forwardList_;
   ui::Signal<std::string> titleSignal_;
   ui::Signal<double> progressSignal_;
+  // Last member: goes first, while the view is still whole.
+  std::unique_ptr<WebViewEngine> engine_;
 };
 
 }  // namespace platform::web

@@ -44,6 +44,8 @@ class WebImageManager {
   // Null puts back the URL-session fetcher. Requests waiting for the old
   // fetcher are dropped.
   void setFetcher(Fetcher fetcher);
+  // The fetcher in use (to wrap it).
+  const Fetcher& fetcher() const { return fetcher_; }
   void clearCache();
   std::shared_ptr<ui::Image> cachedImage(const std::string& url) const;
   std::size_t cachedImageCount() const { return cache_.size(); }

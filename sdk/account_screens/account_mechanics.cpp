@@ -6,6 +6,8 @@
 #include "platform/ui/screen.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/text_codec.h"
+#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/include/virnel_login_callback.h"
 #include "sdk/ui/orvels_window.h"
 
 namespace sdk::account {
@@ -140,6 +142,14 @@ void navigateBackToRoot(ui::ViewController& screen) {
     }
   }
   navigation->popToRootViewControllerAnimated(false);
+}
+
+void dismissCancellingLogin() {
+  OrvelsWindow::sharedInstance().dissmissWindow();
+  auto delegate = TolvennCallbackHelper::sharedInstance().loginDelegate();
+  if (auto* cancel = dynamic_cast<VirnelUserCancelLoginCallback*>(delegate.get())) {
+    cancel->userCancelLogin();
+  }
 }
 
 }  // namespace sdk::account

@@ -113,5 +113,8 @@ void navigateBack(ui::ViewController& screen);
 // Pops to the first "UserCenterBindViewController" of the stack, else to the
 // root; dismisses the window when the stack holds fewer than 2 screens.
 void navigateBackToRoot(ui::ViewController& screen);
+// Dismisses the overlay window and tells the game's login delegate, when it
+// listens for it, that the player cancelled the login.
+void dismissCancellingLogin();
 
 }  // namespace sdk::account

@@ -11,6 +11,7 @@
 #include "platform/ui/twin_trees.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/close_button.h"
+#include "sdk/account_screens/form_pieces.h"
 #include "sdk/account_screens/login_view_controller.h"
 #include "sdk/ui/orvel_image.h"
 
@@ -21,86 +22,16 @@ namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
 using C = LoginViewController;
 
-const ui::Color kBackground = ui::Color::rgb255(18, 20, 26);
-const ui::Color kBoxBackground = ui::Color::rgb255(28, 30, 38);
-const ui::Color kFieldBackground = ui::Color::rgb255(39, 39, 39);
-const ui::Color kBody = ui::Color::rgb255(194, 194, 194);
-const ui::Color kLink = ui::Color::rgb255(80, 153, 252);
+using account::kBodyColor;
+using account::kFormBackground;
+using account::kFormBoxBackground;
+using account::kLinkColor;
+using account::makeFormLabel;
+using account::makeTextButton;
+using account::pinSides;
 
 constexpr double kFieldHeight = 40;
 constexpr double kButtonHeight = 40;
-
-ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines = 1, bool bold = false) {
-  auto label = ui::Label::make();
-  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
-  label->setTextColor(color);
-  label->setNumberOfLines(lines);
-  return label;
-}
-
-void pinSides(ui::View& item, ui::View& to, double inset) {
-  ui::constrain(item, A::Leading, &to, A::Leading, inset);
-  ui::constrain(item, A::Trailing, &to, A::Trailing, -inset);
-}
-
-// A text field inside its box; the eye button sits at the box's end for a
-// password field.
-ui::Ref<ui::TextField> addField(ui::ScreenBuilder& b, ui::View& box,
-                                ui::Outlet<ui::TextField> C::*member, bool password) {
-  auto field = b.outlet(member, ui::TextField::make());
-  field->setFont(ui::Font::systemFontOfSize(14));
-  field->setTextColor(account::kFieldTextColor);
-  field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
-  field->clearButton().setImage(orvelImgWithNamed("Iconlogindelete"), ui::ControlState::Normal);
-  field->setSecureTextEntry(password);
-  b.delegateToOwner(*field);
-  b.action(*field, "actionOnTextFieldChanged:", &C::actionOnTextFieldChanged,
-           ui::ControlEvent::EditingChanged);
-  box.addSubview(field);
-  ui::constrain(*field, A::Leading, &box, A::Leading, 12);
-  ui::constrain(*field, A::Trailing, &box, A::Trailing, password ? -44 : -8);
-  ui::constrain(*field, A::Top, &box, A::Top, 0);
-  ui::constrain(*field, A::Bottom, &box, A::Bottom, 0);
-  return field;
-}
-
-ui::Ref<ui::View> addBox(ui::ScreenBuilder& b, ui::View& parent, ui::Outlet<ui::View> C::*member,
-                         double inset) {
-  auto box = b.outlet(member, ui::View::make());
-  box->setBackgroundColor(kFieldBackground);
-  box->layer().cornerRadius = 4;
-  box->layer().borderWidth = 1;
-  box->layer().borderColor = ui::Color::clear();
-  parent.addSubview(box);
-  pinSides(*box, parent, inset);
-  ui::constrain(*box, A::Height, kFieldHeight);
-  return box;
-}
-
-ui::Ref<ui::Button> addEyeButton(ui::ScreenBuilder& b, ui::View& box, const ui::TreeVariant& t) {
-  auto eye = b.outlet(t.pick(&C::showPasswrodBtn, &C::portraitShowPasswrodBtn), ui::Button::make());
-  eye->setImage(orvelImgWithNamed("icon_eye_open"), ui::ControlState::Normal);
-  eye->setImage(orvelImgWithNamed("icon_eye_closed"), ui::ControlState::Selected);
-  eye->setSelected(true);
-  if (t.landscape) {
-    b.action(*eye, "actionOnShowPasswordBtn:", &C::actionOnShowPasswordBtn);
-  } else {
-    b.action(*eye, "actionOnPortraitShowPasswordBtn:", &C::actionOnPortraitShowPasswordBtn);
-  }
-  box.addSubview(eye);
-  ui::constrain(*eye, A::Trailing, &box, A::Trailing, -4);
-  ui::constrain(*eye, A::CenterY, &box, A::CenterY);
-  ui::constrain(*eye, A::Width, 36);
-  ui::constrain(*eye, A::Height, 36);
-  return eye;
-}
-
-ui::Ref<ui::Button> addTextButton(double size, ui::Color color) {
-  auto button = ui::Button::make();
-  button->titleLabel().setFont(ui::Font::systemFontOfSize(size));
-  button->setTitleColor(color, ui::ControlState::Normal);
-  return button;
-}
 
 ui::Ref<ui::Label> addTapLabel(ui::ScreenBuilder& b, ui::Ref<ui::Label> label, std::string selector,
                                void (C::*action)(ui::Object*)) {
@@ -110,53 +41,37 @@ ui::Ref<ui::Label> addTapLabel(ui::ScreenBuilder& b, ui::Ref<ui::Label> label, s
   return label;
 }
 
-// The error line: the icon, whose top and height are outlets (closed while
-// no error shows), and the label beside it.
-ui::Ref<ui::View> addErrorLine(ui::ScreenBuilder& b, ui::View& parent, ui::View& below,
-                               const ui::TreeVariant& t, double inset) {
-  auto icon = ui::ImageView::make();
-  icon->setImage(orvelImgWithNamed("icon_error"));
-  icon->setContentMode(ui::ContentMode::ScaleAspectFit);
-  parent.addSubview(icon);
-  b.outlet(t.pick(&C::errorImageTop, &C::portraitErrorImageTop),
-           ui::constrain(*icon, A::Top, &below, A::Bottom, 0));
-  b.outlet(t.pick(&C::errorImageHeight, &C::portraitErrorImageHeight),
-           ui::constrain(*icon, A::Height, 0));
-  ui::constrain(*icon, A::Width, 12);
-  ui::constrain(*icon, A::Leading, &parent, A::Leading, inset);
-
-  auto error = b.outlet(t.pick(&C::errorLabel, &C::portraitErrorLabel),
-                        makeLabel(11, account::kErrorColor, 2));
-  parent.addSubview(error);
-  ui::constrain(*error, A::Top, icon.get(), A::Top, -1);
-  ui::constrain(*error, A::Leading, icon.get(), A::Trailing, 6);
-  ui::constrain(*error, A::Trailing, &parent, A::Trailing, -inset);
-  return icon;
-}
-
 // The part both forms share, from the error line down to the submit
 // button; returns the submit button.
 ui::Ref<ui::Button> addFormBody(ui::ScreenBuilder& b, ui::View& parent, ui::View& above,
                                 const ui::TreeVariant& t, double inset) {
-  auto icon = addErrorLine(b, parent, above, t, inset);
-  auto account = addBox(b, parent, t.pick(&C::accountView, &C::portraitAccountView), inset);
-  ui::constrain(*account, A::Top, icon.get(), A::Bottom, t.landscape ? 14 : 22);
-  addField(b, *account, t.pick(&C::accountTextField, &C::portraitAccountTextField), false);
+  auto icon = account::addErrorLine<C>(b, parent, above,
+                                       {t.pick(&C::errorLabel, &C::portraitErrorLabel),
+                                        t.pick(&C::errorImageTop, &C::portraitErrorImageTop),
+                                        t.pick(&C::errorImageHeight, &C::portraitErrorImageHeight)},
+                                       inset);
+  auto accountBox = account::addFieldBox(
+      b, parent, t.pick(&C::accountView, &C::portraitAccountView), kFieldHeight, inset);
+  ui::constrain(*accountBox, A::Top, icon.get(), A::Bottom, t.landscape ? 14 : 22);
+  account::addFormField(b, *accountBox, t.pick(&C::accountTextField, &C::portraitAccountTextField),
+                        false);
 
-  auto password = addBox(b, parent, t.pick(&C::passwordView, &C::portraitPasswordView), inset);
-  ui::constrain(*password, A::Top, account.get(), A::Bottom, 12);
-  addField(b, *password, t.pick(&C::passwordTextField, &C::portraitPasswordTextField), true);
-  addEyeButton(b, *password, t);
+  auto password = account::addFieldBox(
+      b, parent, t.pick(&C::passwordView, &C::portraitPasswordView), kFieldHeight, inset);
+  ui::constrain(*password, A::Top, accountBox.get(), A::Bottom, 12);
+  account::addFormField(b, *password, t.pick(&C::passwordTextField, &C::portraitPasswordTextField),
+                        true);
+  account::addEyeButton(b, *password, t, &C::showPasswrodBtn, &C::portraitShowPasswrodBtn);
 
   auto forget = b.outlet(t.pick(&C::forgetPasswrodBtn, &C::portraitForgetPasswrodBtn),
-                         addTextButton(13, kBody));
+                         makeTextButton(13, kBodyColor));
   b.action(*forget, "actionOnForgetPasswordBtn:", &C::actionOnForgetPasswordBtn);
   parent.addSubview(forget);
   ui::constrain(*forget, A::Top, password.get(), A::Bottom, 4);
   ui::constrain(*forget, A::Height, 30);
   if (t.landscape) {
     ui::constrain(*forget, A::Leading, password.get(), A::Leading);
-    auto reg = b.outlet(&C::registerBtn, addTextButton(13, kLink));
+    auto reg = b.outlet(&C::registerBtn, makeTextButton(13, kLinkColor));
     b.action(*reg, "actionOnRegisterBtn:", &C::actionOnRegisterBtn);
     parent.addSubview(reg);
     ui::constrain(*reg, A::Trailing, password.get(), A::Trailing);
@@ -167,17 +82,16 @@ ui::Ref<ui::Button> addFormBody(ui::ScreenBuilder& b, ui::View& parent, ui::View
   }
 
   auto submit = b.outlet(t.pick(&C::sureBtn, &C::portraitSureBtn), ui::Button::make());
-  submit->titleLabel().setFont(ui::Font::boldSystemFontOfSize(16));
-  submit->layer().cornerRadius = 4;
+  account::styleSubmitButton(*submit, false);
   b.action(*submit, "actionOnLoginBtn:", &C::actionOnLoginBtn);
   parent.addSubview(submit);
   pinSides(*submit, parent, inset);
   ui::constrain(*submit, A::Top, forget.get(), A::Bottom, t.landscape ? 4 : 12);
   ui::constrain(*submit, A::Height, kButtonHeight);
 
-  auto guest = b.outlet(
-      t.pick(&C::guestLabel, &C::portraitGuestLabel),
-      addTapLabel(b, makeLabel(14, kLink), "actionOnGuestLoginBtn:", &C::actionOnGuestLoginBtn));
+  auto guest = b.outlet(t.pick(&C::guestLabel, &C::portraitGuestLabel),
+                        addTapLabel(b, makeFormLabel(14, kLinkColor),
+                                    "actionOnGuestLoginBtn:", &C::actionOnGuestLoginBtn));
   parent.addSubview(guest);
   ui::constrain(*guest, A::Top, submit.get(), A::Bottom, t.landscape ? 12 : 20);
   pinSides(*guest, parent, inset);
@@ -212,18 +126,11 @@ ui::Ref<ui::View> buildLandscapeLogos(ui::ScreenBuilder& b, ui::View& box) {
 }
 
 ui::Ref<ui::View> buildLandscape(ui::ScreenBuilder& b, ui::View& root) {
-  auto box = ui::View::make();
-  box->setBackgroundColor(kBoxBackground);
-  box->layer().cornerRadius = 8;
-  root.addSubview(box);
-  ui::constrain(*box, A::CenterX, &root, A::CenterX);
-  ui::constrain(*box, A::CenterY, &root, A::CenterY);
-  ui::constrain(*box, A::Width, 440);
-  b.outlet(&C::backViewHeight,
-           ui::constrain(*box, A::Height, account::landscapeBoxHeight(b.bounds().height())));
+  auto box =
+      account::addLandscapeBox<C>(b, root, 440, account::landscapeBoxHeight(b.bounds().height()));
 
   auto logo = buildLandscapeLogos(b, *box);
-  auto tip = b.outlet(&C::tipLabel, makeLabel(14, kBody, 2));
+  auto tip = b.outlet(&C::tipLabel, makeFormLabel(14, kBodyColor, 2));
   tip->setTextAlignment(ui::TextAlignment::Center);
   box->addSubview(tip);
   ui::constrain(*tip, A::Top, logo.get(), A::Bottom, 10);
@@ -235,24 +142,24 @@ ui::Ref<ui::View> buildLandscape(ui::ScreenBuilder& b, ui::View& root) {
 void buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
   const double inset = 24;
   auto welcome =
-      b.outlet(&C::portraitWelcomeLabel, makeLabel(24, account::kFieldTextColor, 1, true));
+      b.outlet(&C::portraitWelcomeLabel, makeFormLabel(24, account::kFieldTextColor, 1, true));
   root.addSubview(welcome);
   ui::constrain(*welcome, A::Top, &root, A::Top, 96);
   pinSides(*welcome, root, inset);
 
-  auto name = b.outlet(&C::portraitNameLabel, makeLabel(16, kBody));
+  auto name = b.outlet(&C::portraitNameLabel, makeFormLabel(16, kBodyColor));
   root.addSubview(name);
   ui::constrain(*name, A::Top, welcome.get(), A::Bottom, 4);
   pinSides(*name, root, inset);
 
-  auto tip = b.outlet(&C::portraitTipLabel, makeLabel(14, kBody, 0));
+  auto tip = b.outlet(&C::portraitTipLabel, makeFormLabel(14, kBodyColor, 0));
   root.addSubview(tip);
   ui::constrain(*tip, A::Top, name.get(), A::Bottom, 8);
   pinSides(*tip, root, inset);
   addFormBody(b, root, *tip, ui::TreeVariant{false}, inset);
 
   auto reg = b.outlet(&C::portraitRegisterLabel,
-                      addTapLabel(b, makeLabel(14, account::kGreyColor, 2),
+                      addTapLabel(b, makeFormLabel(14, account::kGreyColor, 2),
                                   "actionOnRegisterBtn:", &C::actionOnRegisterBtn));
   root.addSubview(reg);
   pinSides(*reg, root, inset);
@@ -266,7 +173,7 @@ void buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
 
 ui::Ref<ui::View> buildForm(ui::ScreenBuilder& b, const ui::TreeVariant& t) {
   auto root = b.outlet(t.pick(&C::mainView, &C::portraitMainView), ui::View::make(b.bounds()));
-  root->setBackgroundColor(kBackground);
+  root->setBackgroundColor(kFormBackground);
   if (t.landscape) {
     buildLandscape(b, *root);
   } else {
@@ -278,11 +185,11 @@ ui::Ref<ui::View> buildForm(ui::ScreenBuilder& b, const ui::TreeVariant& t) {
 // The auto-login view: a card in the middle of a full-screen dim view.
 ui::Ref<ui::View> buildAutoLogin(ui::ScreenBuilder& b) {
   auto cover = b.outlet(&C::automainView, ui::View::make(b.bounds()));
-  cover->setBackgroundColor(kBackground);
+  cover->setBackgroundColor(kFormBackground);
   cover->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
 
   auto card = ui::View::make();
-  card->setBackgroundColor(kBoxBackground);
+  card->setBackgroundColor(kFormBoxBackground);
   card->layer().cornerRadius = 8;
   cover->addSubview(card);
   ui::constrain(*card, A::CenterX, cover.get(), A::CenterX);
@@ -290,13 +197,13 @@ ui::Ref<ui::View> buildAutoLogin(ui::ScreenBuilder& b) {
   ui::constrain(*card, A::Width, 320);
   ui::constrain(*card, A::Height, 230);
 
-  auto title = b.outlet(&C::autoTitleLabel, makeLabel(18, account::kFieldTextColor, 1, true));
+  auto title = b.outlet(&C::autoTitleLabel, makeFormLabel(18, account::kFieldTextColor, 1, true));
   title->setTextAlignment(ui::TextAlignment::Center);
   card->addSubview(title);
   ui::constrain(*title, A::Top, card.get(), A::Top, 22);
   pinSides(*title, *card, 20);
 
-  auto tip = b.outlet(&C::autoTipLabel, makeLabel(14, kBody, 2));
+  auto tip = b.outlet(&C::autoTipLabel, makeFormLabel(14, kBodyColor, 2));
   tip->setTextAlignment(ui::TextAlignment::Center);
   card->addSubview(tip);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 14);
@@ -311,7 +218,7 @@ ui::Ref<ui::View> buildAutoLogin(ui::ScreenBuilder& b) {
   ui::constrain(*spinner, A::Width, 24);
   ui::constrain(*spinner, A::Height, 24);
 
-  auto loading = b.outlet(&C::loadingLabel, makeLabel(14, kBody));
+  auto loading = b.outlet(&C::loadingLabel, makeFormLabel(14, kBodyColor));
   card->addSubview(loading);
   ui::constrain(*loading, A::CenterY, spinner.get(), A::CenterY);
   ui::constrain(*loading, A::Leading, spinner.get(), A::Trailing, 10);

@@ -13,16 +13,15 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/utf16.h"
 #include "sdk/account_screens/account_mechanics.h"
+#include "sdk/account_screens/form_editing.h"
 #include "sdk/core/cur_user_model.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/sdk_resources.h"
 #include "sdk/core/text_codec.h"
-#include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/core/user.h"
 #include "sdk/core/user_model_handle.h"
-#include "sdk/include/virnel_login_callback.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
@@ -482,18 +481,13 @@ void LoginViewController::actionOnCloseBtn(ui::Object* /*sender*/) {
   auto self = ui::refOf(this);
   endEditing();
   stopCountdown();
-  OrvelsWindow::sharedInstance().dissmissWindow();
-  auto delegate = TolvennCallbackHelper::sharedInstance().loginDelegate();
-  if (auto* cancel = dynamic_cast<VirnelUserCancelLoginCallback*>(delegate.get())) {
-    cancel->userCancelLogin();
-  }
+  account::dismissCancellingLogin();
 }
 
 // ---- form mechanics -------------------------------------------------------------
 
 void LoginViewController::endEditing() {
-  if (isViewLoaded()) view().endEditing(true);
-  form_.setTextFieldEditingTag(0);
+  account::endFormEditing(*this, form_);
 }
 
 void LoginViewController::viewEndEdit(ui::Object* /*sender*/) {
@@ -506,10 +500,8 @@ void LoginViewController::actionOnTextFieldChanged(ui::Object* sender) {
 }
 
 void LoginViewController::updateSubmitButtons() {
-  const bool ready =
-      account::emailAndPasswordReady(accountTextField->text(), passwordTextField->text());
-  ui::TwinForm::both(sureBtn, portraitSureBtn,
-                     [ready](ui::Button& b) { account::setSubmitState(b, ready); });
+  account::updateEmailPasswordSubmit(*accountTextField, *passwordTextField, sureBtn,
+                                     portraitSureBtn);
 }
 
 void LoginViewController::showInlineError(std::optional<std::size_t> field,
@@ -520,29 +512,6 @@ void LoginViewController::showInlineError(std::optional<std::size_t> field,
 
 void LoginViewController::hideTipInfo() {
   errors_.scheduleClearing(ui::weakOf(this));
-}
-
-bool LoginViewController::textField(ui::TextField& field, ui::Range16 range,
-                                    const std::string& replacement) {
-  // Every field but the landscape password field refuses a single space.
-  const bool refusesSpace = &field != passwordTextField.get();
-  return account::typingAllowed(field.text(), range, replacement, refusesSpace);
-}
-
-void LoginViewController::textFieldDidBeginEditing(ui::TextField& field) {
-  form_.setTextFieldEditingTag(form_.tagOf(&field));
-  if (field.isSecureTextEntry()) {
-    // The next keystroke appends to the kept password instead of replacing it.
-    const std::string kept = field.text();
-    field.insertText(kept);
-  }
-}
-
-bool LoginViewController::textFieldShouldReturn(ui::TextField& field) {
-  field.resignFirstResponder();
-  form_.setTextFieldEditingTag(0);
-  if (ui::TextField* next = form_.nextInTree(&field)) next->becomeFirstResponder();
-  return true;
 }
 
 void LoginViewController::actionOnShowPasswordBtn(ui::Object* /*sender*/) {

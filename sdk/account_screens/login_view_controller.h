@@ -29,6 +29,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/twin_trees.h"
 #include "platform/ui/view_controller.h"
+#include "sdk/account_screens/form_editing.h"
 #include "sdk/account_screens/inline_error.h"
 #include "sdk/account_screens/reply_boxes.h"
 #include "sdk/core/service_reply.h"
@@ -37,7 +38,7 @@
 namespace sdk {
 
 class LoginViewController : public platform::ui::ViewController,
-                            public platform::ui::TextFieldDelegate {
+                            public account::TwinFormFieldDelegate {
  public:
   static constexpr const char* kInterfaceName = "LoginViewController";
   static constexpr double kFollowUpDelay = 2.0;
@@ -112,13 +113,6 @@ class LoginViewController : public platform::ui::ViewController,
   void actionOnTextFieldChanged(platform::ui::Object* sender);
   void viewEndEdit(platform::ui::Object* sender);
 
-  // --- text-field delegate ---
-  bool textField(platform::ui::TextField& textField,
-                 platform::ui::Range16 shouldChangeCharactersInRange,
-                 const std::string& replacementString) override;
-  void textFieldDidBeginEditing(platform::ui::TextField& textField) override;
-  bool textFieldShouldReturn(platform::ui::TextField& textField) override;
-
   // --- steps ---
   void configUI();
   // Starts the countdown when the auto-login conditions hold.
@@ -139,6 +133,10 @@ class LoginViewController : public platform::ui::ViewController,
   bool countdownRunning() const { return timer_ != nullptr; }
 
  private:
+  platform::ui::TwinForm& twinForm() override { return form_; }
+  const platform::ui::TextField* landscapePasswordField() const override {
+    return passwordTextField.get();
+  }
   void configLoginView();
   void configAutoLoginView();
   void updateSubmitButtons();

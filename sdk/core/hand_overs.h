@@ -18,6 +18,10 @@
 
 #include "platform/foundation/value.h"
 
+namespace platform::ui {
+class ViewController;
+}  // namespace platform::ui
+
 namespace sdk {
 
 class ProductParame;
@@ -85,6 +89,11 @@ class OverlayWindowControl {
   // Back in the foreground: the window is dismissed when its bindThird flag
   // is set, and the flag cleared.
   virtual void dismissWindowForBindThird() = 0;
+  // The current window's root controller, which share dialogs are presented
+  // from; null when there is none.
+  virtual std::shared_ptr<platform::ui::ViewController> currentRootViewController() {
+    return nullptr;
+  }
 };
 
 // Alerts and the progress HUD.

@@ -11,6 +11,10 @@ namespace sdk {
 
 struct VirnelLoginKit::State {
   std::shared_ptr<const EventManager> eventManager;  // null before init
+  // The answer blocks of the photo shares and of the link share; each new
+  // share replaces the block of its kind (main thread).
+  ShareCompletion completeResults;
+  ShareCompletion urlCompleteResults;
 
   // The facade's switchboard (thread-safe).
   static std::shared_ptr<const EventManager> currentEventManager();

@@ -32,6 +32,7 @@
 
 namespace platform::ui {
 class Window;
+class Image;
 }  // namespace platform::ui
 
 namespace sdk {
@@ -153,6 +154,37 @@ class VirnelLoginKit {
   // on the main queue.
   static void logTaskEvent(const std::string& eventName, const platform::Value& eventValue,
                            TaskEventCompletion completeResults);
+
+  // ---- sharing --------------------------------------------------------------------
+  // The answer to a Facebook share: the result or error text (null when
+  // there is none) and the status: 0 shared, 1 failed, 2 cancelled.
+  using ShareCompletion = std::function<void(const platform::Value& result, int status)>;
+  // Opens the account service's share page of the logged-in player in the
+  // browser (nothing before login); an absent or empty id is sent as "1".
+  static void shareWith(const std::optional<std::string>& serverId,
+                        const std::optional<std::string>& roleId);
+  // Kept for the game's own use; nothing reads them.
+  static void setFBShareServerId(const std::string& serverId, const std::string& roleId);
+  // Facebook share of a photo (see virnel_share_image.h for the image type).
+  // A tag that is a non-empty text becomes the hashtag ("#" added when
+  // missing). A null image only logs; `completeWithResults` is then never
+  // called. The dialog is native; a native failure with code 202 is retried
+  // once in the browser before the game hears of it. Main thread; the answer
+  // comes on the thread the sharing client answers on (the main thread).
+  static void fbSharePhoto(std::shared_ptr<const platform::ui::Image> image,
+                           const std::optional<std::string>& caption,
+                           const std::optional<std::string>& tag,
+                           ShareCompletion completeWithResults);
+  // As fbSharePhoto with the photo's web address, which must start with
+  // "http" (otherwise it only logs).
+  static void fbShareUrlPhoto(const std::optional<std::string>& imageUrl,
+                              const std::optional<std::string>& caption,
+                              const std::optional<std::string>& tag,
+                              ShareCompletion completeWithResults);
+  // Facebook share of a link with an optional quote.
+  static void fbShareUrl(const std::string& url, const std::optional<std::string>& quote,
+                         const std::optional<std::string>& tag,
+                         ShareCompletion completeWithResults);
 
   // ---- purchases ------------------------------------------------------------------
   // Buys the order's product: the SDK creates the server order, pays through
@@ -281,6 +313,11 @@ class VirnelLoginKit {
  private:
   VirnelLoginKit();
   static std::shared_ptr<VirnelLoginKit> sharedPointer();
+
+  // The answer block of the photo shares (link false) or of the link share.
+  friend class ShareDialogAnswers;
+  static ShareCompletion shareBlock(bool link);
+  static void setShareBlock(bool link, ShareCompletion block);
 
   // What the SDK keeps for the game between calls (defined inside the SDK).
   struct State;

@@ -25,6 +25,10 @@ void NotWiredFloatButton::showWithIsLeft(bool left, double withOriginalY) {
   notWired(platform::stringf("showWithIsLeft %d %.1f", left ? 1 : 0, withOriginalY));
 }
 
+void NotWiredFloatButton::showTopBtn() {
+  notWired("showTopBtn");
+}
+
 void NotWiredFloatButton::setButtonDelegate(std::weak_ptr<FloatButtonDelegate>) {
   notWired("setButtonDelegate");
 }

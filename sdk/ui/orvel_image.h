@@ -3,7 +3,8 @@
 //   auto box = orvelImgWithNamed("alertTipBg.png");
 //
 // Thread-safe (images are immutable once loaded); the SDK calls from the main
-// thread.
+// thread. The bundle's images are decoded once and shared while they stay in
+// a bounded cache (a file replaced on disk is read again).
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "platform/widgets/progress_hud.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
@@ -32,12 +33,26 @@ void OrvelsOverlayControl::definesPresentationContext() {
   }
 }
 
+std::shared_ptr<ui::ViewController> OrvelsOverlayControl::currentRootViewController() {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  ui::Window* window = currentWindow();
+  return ui::refOf(window ? window->rootViewController() : nullptr);
+}
+
 void OrvelsOverlayControl::dismissWindowForBindThird() {
   SDK_UI_ASSERT_MAIN_THREAD();
   OrvelsWindow& overlay = OrvelsWindow::sharedInstance();
   if (!overlay.bindThird()) return;
   overlay.dissmissWindow();
   overlay.setBindThird(false);
+}
+
+void OrvelsOverlayControl::showPrivacyPolicyTip() {
+  SDK_UI_ASSERT_MAIN_THREAD();
+  // A missing screen shows nothing (SdkScreens logs it).
+  if (auto consent = SdkScreens::shared().make("PrivacyPolicyTipVC")) {
+    OrvelsWindow::sharedInstance().showWithRootViewController(std::move(consent));
+  }
 }
 
 void OrvelsAlertPresenter::showAlert(const AlertRequest& request) {

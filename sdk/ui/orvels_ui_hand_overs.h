@@ -3,7 +3,9 @@
 //                         envelope); definesPresentationContext on the current
 //                         window's root controller; dismissWindowForBindThird
 //                         (dismissed, and the bindThird flag cleared, when the
-//                         flag is set). The consent screen is not built yet.
+//                         flag is set); showPrivacyPolicyTip -> the screen
+//                         "PrivacyPolicyTipVC" (made by name) as the root of
+//                         a new stack.
 //   OrvelsAlertPresenter  showAlert -> a one-button OrvelsAlertView (with the
 //                         request's tag) on the current window; hideAllHUDs ->
 //                         every progress HUD on the current window, animated;
@@ -22,6 +24,8 @@ class OrvelsOverlayControl : public NotWiredOverlayWindow {
   void dissmissWindow() override;
   void definesPresentationContext() override;
   void dismissWindowForBindThird() override;
+  void showPrivacyPolicyTip() override;
+  std::shared_ptr<platform::ui::ViewController> currentRootViewController() override;
 };
 
 class OrvelsAlertPresenter : public AlertPresenter {

@@ -4,8 +4,10 @@
 #include "sdk/core/sdk_wiring.h"
 #include "sdk/include/virnel_login_kit.h"
 #include "sdk/purchases/iap_purchase_flow.h"
+#include "sdk/ui/float_button.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
+#include "sdk/user_center/guest_center_binding.h"
 #include "sdk/user_center/user_center_screens.h"
 
 namespace sdk {
@@ -13,7 +15,9 @@ namespace sdk {
 HandOverSet sdkHandOvers() {
   HandOverSet set = orvelsUiHandOvers();
   set.screens = ViewTools::sharedPointer();
+  ViewTools::sharedInstance().setFloatButton(FloatButton::sharedControl());
   set.purchases = std::make_shared<IAPPurchaseFlow>();
+  set.guestCenter = std::make_shared<ManagerGuestCenterBinding>();
   return set;
 }
 

@@ -3,8 +3,14 @@
 #include <memory>
 
 #include "account_screen_cases.h"
+#include "guest_binding_screen_cases.h"
+#include "host_screen_cases.h"
+#include "notice_screen_cases.h"
+#include "password_screen_cases.h"
 #include "sample_form_screen.h"
 #include "tests/support/screen_harness.h"
+#include "user_center_screen_cases.h"
+#include "web_page_screen_cases.h"
 
 namespace test_support {
 namespace {
@@ -27,6 +33,12 @@ void registerAllScreenCases() {
   static const bool registered = [] {
     registerSampleScreenCase();
     registerAccountScreenCases();
+    registerPasswordScreenCases();
+    registerNoticeScreenCases();
+    registerWebPageScreenCases();
+    registerUserCenterScreenCases();
+    registerGuestBindingScreenCases();
+    registerHostScreenCases();
     return true;
   }();
   (void)registered;

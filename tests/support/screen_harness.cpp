@@ -115,6 +115,9 @@ std::shared_ptr<ui::ViewController> show(const ScreenCase& c, ScreenStage& stage
     stage.game().window()->setRootViewController(controller);
   }
   stage.sim().runUntilIdle();
+  if (c.waitUntilReady && !c.waitUntilReady(stage, controller)) {
+    ADD_FAILURE() << c.controllerClass << ": the screen never became ready";
+  }
   return controller;
 }
 

@@ -63,6 +63,10 @@ struct ScreenCase {
   std::function<std::shared_ptr<platform::ui::ViewController>(ScreenStage&)> make;
   // Shows it. Default: as the root of the game's window.
   std::function<void(ScreenStage&, const std::shared_ptr<platform::ui::ViewController>&)> present;
+  // Once shown: waits until the screen shows what it is about (a page that
+  // loads in the web engine); false when it never did. Optional.
+  std::function<bool(ScreenStage&, const std::shared_ptr<platform::ui::ViewController>&)>
+      waitUntilReady;
   // The texts' language ("en", "zh-Hans-CN", "ar"), set before the screen is
   // made. Default: the system's preferred language only.
   std::function<void(const std::string& language)> useLanguage;

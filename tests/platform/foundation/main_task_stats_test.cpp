@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "platform/foundation/dispatch.h"
 
@@ -17,6 +18,11 @@ void work(std::chrono::microseconds busy) {
   const auto until = std::chrono::steady_clock::now() + busy;
   while (std::chrono::steady_clock::now() < until) {
   }
+}
+
+// Queues a slow task; the stats name it after this function.
+void queueSlowReport() {
+  DispatchQueue::main().async([] { work(3ms); });
 }
 
 class MainTaskStatsTest : public ::testing::Test {
@@ -63,6 +69,26 @@ TEST_F(MainTaskStatsTest, ResetStartsAgainAndOffStopsRecording) {
   DispatchQueue::main().async([] {});
   scheduler.drainMain();
   EXPECT_EQ(scheduler.mainTaskStats().count, 1u);
+}
+
+// The longest task, in real time and in CPU time, is named after the function
+// that queued it, so that a report can say where the time went.
+TEST_F(MainTaskStatsTest, NamesTheLongestTask) {
+  scheduler.setRecordsMainTaskDurations(true);
+  EXPECT_EQ(scheduler.mainTaskStats().longestName, "");
+  DispatchQueue::main().async([] { work(100us); });
+  queueSlowReport();
+  DispatchQueue::main().async([] {});
+  scheduler.drainMain();
+  const Scheduler::MainTaskStats stats = scheduler.mainTaskStats();
+  EXPECT_NE(stats.longestName.find("queueSlowReport"), std::string::npos) << stats.longestName;
+  EXPECT_NE(stats.longestCpuName.find("queueSlowReport"), std::string::npos)
+      << stats.longestCpuName;
+  EXPECT_GE(stats.longestCpu, 1ms);  // a busy loop: CPU time, not only real time
+  EXPECT_LE(stats.longestCpu, stats.total);
+  scheduler.resetMainTaskStats();
+  EXPECT_EQ(scheduler.mainTaskStats().longestName, "");
+  EXPECT_EQ(scheduler.mainTaskStats().longestCpu, 0ns);
 }
 
 }  // namespace

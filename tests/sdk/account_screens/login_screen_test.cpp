@@ -1,14 +1,15 @@
 // The login screen through the simulator on the manual clock, with the
 // scripted transport: e-mail login, validation and refusals shown inline in
 // both trees, the auto-login countdown and its end, guest login with the
-// tip stand-in, close, keyboard avoidance, typing and the focus hand-over.
+// guest tip, close, keyboard avoidance, typing and the focus hand-over.
 #include <gtest/gtest.h>
 
 #include "account_screen_fixture.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
-#include "sdk/account_screens/guest_tip_stand_in.h"
+#include "sdk/account_screens/guest_tip_view_controller.h"
 #include "sdk/account_screens/login_view_controller.h"
+#include "sdk/account_screens/user_center_register_view_controller.h"
 #include "sdk/core/text_codec.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/include/virnel_login_callback.h"
@@ -361,11 +362,13 @@ TEST_F(LoginScreenTest, CloseDismissesTheWindowAndTellsTheGame) {
   EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(LoginScreenTest, NavigationToScreensNotBuiltYetLeavesTheLoginScreen) {
+TEST_F(LoginScreenTest, TheRegisterButtonOpensRegistration) {
   auto screen = showLogin();
-  screen->action("actionOnRegisterBtn:")(nullptr);
-  screen->action("actionOnForgetPasswordBtn:")(nullptr);
-  EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+  ASSERT_TRUE(sim.tap(*screen->portraitRegisterLabel));
+  auto* next = dynamic_cast<UserCenterRegisterViewController*>(
+      screen->navigationController()->topViewController());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->type(), 0);
 }
 
 TEST_F(LoginScreenTest, TheKeyboardMovesThePortraitViewUp) {

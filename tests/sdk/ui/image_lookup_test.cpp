@@ -61,6 +61,20 @@ TEST_F(ImageLookupTest, FallsBackToTheMainBundlesNamedImage) {
   EXPECT_EQ(image->size(), (platform::ui::Size{19, 19}));
 }
 
+// A screen asks for the same icons each time it is built: the file is
+// decoded once, and a file replaced on disk is read again.
+TEST_F(ImageLookupTest, TheSameFileIsDecodedOnceUntilItIsReplaced) {
+  bundle_.copyShipped("indicatorsuccess.png", "KQBundle.bundle/badge.png");
+  const auto first = orvelImgWithNamed("badge.png");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(orvelImgWithNamed("badge.png"), first);
+  bundle_.copyShipped("floatImg.png", "KQBundle.bundle/badge.png");
+  const auto replaced = orvelImgWithNamed("badge.png");
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced, first);
+  EXPECT_EQ(replaced->size(), (platform::ui::Size{44, 44}));
+}
+
 TEST_F(ImageLookupTest, AMissingImageOrAnEmptyNameGivesNull) {
   EXPECT_EQ(orvelImgWithNamed("missing.png"), nullptr);
   EXPECT_EQ(orvelImgWithNamed(""), nullptr);

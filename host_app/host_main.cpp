@@ -1,0 +1,61 @@
+// The host test app's entry point: the application on a simulated phone in a
+// desktop window. It wires the SDK at load, launches AppDelegate (which
+// builds the test screen and starts the SDK) and runs until the window
+// closes. The account service is the one the main bundle's "mainurl" names.
+//
+//   host_test_app [--device iphone8|iphone12|iphonese]
+//
+// Needs a display; without one it says so and exits 1 (the headless tour is
+// the `demo` program).
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host_app/app_delegate.h"
+#include "platform/app/application.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/render/desktop_shell.h"
+#include "platform/ui/simulated_device.h"
+#include "platform/ui/simulator.h"
+#include "sdk/include/virnel_login_kit.h"
+
+namespace {
+
+platform::ui::SimulatedDevice deviceNamed(std::string_view name) {
+  if (name == "iphone8") return platform::ui::SimulatedDevice::iPhone8();
+  if (name == "iphonese") return platform::ui::SimulatedDevice::iPhoneSE1();
+  return platform::ui::SimulatedDevice::iPhone12();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string device = "iphone12";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--device" && i + 1 < argc) {
+      device = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: host_test_app [--device iphone8|iphone12|iphonese]\n");
+      return 2;
+    }
+  }
+  platform::Scheduler::shared().adoptCurrentThreadAsMain();
+  platform::ui::Simulator simulator(deviceNamed(device));
+  platform::render::DesktopShellOptions options;
+  options.title = "Velmora host";
+  platform::render::DesktopShell shell(simulator, options);
+  if (!shell.open()) {
+    std::fprintf(stderr, "host_test_app: no window (%s)\n", shell.error().c_str());
+    return 1;
+  }
+  // The application-main stand-in: the load hooks, then the delegate's launch;
+  // the shell's frame loop is the main run loop from then on.
+  sdk::VirnelLoginKit::prepareForLaunch();
+  platform::runLoadHooks();
+  simulator.launch(std::make_shared<host::AppDelegate>());
+  shell.run();
+  platform::Application::shared().terminate();
+  return 0;
+}

@@ -1,0 +1,850 @@
+#include "platform/web/webkit_engine.h"
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/ui/main_thread.h"
+#include "platform/ui/window.h"
+#include "platform/web/once_handler.h"
+#include "platform/web/virtual_display.h"
+#include "platform/web/web_view.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Programs that run the engine keep GTK's, GLib's, D-Bus's and WebKit's
+// process-wide data until exit, which LeakSanitizer would report: those
+// libraries are let through (fontconfig's come with the text measurer).
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" WEBKIT_LSAN_SUPPRESSIONS;
+}
+#endif
+
+namespace platform::web {
+namespace {
+
+// A scheduler activity held for the life of the object or until release().
+class ActivityHold {
+ public:
+  ActivityHold() { Scheduler::shared().beginActivity(); }
+  ~ActivityHold() { release(); }
+  ActivityHold(const ActivityHold&) = delete;
+  ActivityHold& operator=(const ActivityHold&) = delete;
+  void release() {
+    if (held_) Scheduler::shared().endActivity();
+    held_ = false;
+  }
+
+ private:
+  bool held_ = true;
+};
+
+// The process's one web context: ephemeral, created at start-up and kept.
+WebKitWebContext* sharedContext = nullptr;
+
+NavigationType navigationTypeOf(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationType::LinkActivated;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationType::FormResubmitted;
+    default:
+      return NavigationType::Other;
+  }
+}
+
+// WebKit's, GLib's and libsoup's errors as the URL errors the delegates
+// know; others keep their domain, code and message.
+WebError webErrorOf(const GError* error) {
+  if (error == nullptr) return WebError::withURLErrorCode(kURLErrorUnknown);
+  if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) {
+    return WebError::withURLErrorCode(kURLErrorCancelled);
+  }
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+        return WebError::withURLErrorCode(kURLErrorCannotConnectToHost);
+      case G_IO_ERROR_TIMED_OUT:
+        return WebError::withURLErrorCode(kURLErrorTimedOut);
+      case G_IO_ERROR_CONNECTION_CLOSED:
+      case G_IO_ERROR_PARTIAL_INPUT:
+        return WebError::withURLErrorCode(kURLErrorNetworkConnectionLost);
+      default:
+        break;
+    }
+  }
+  if (error->domain == G_RESOLVER_ERROR) return WebError::withURLErrorCode(kURLErrorCannotFindHost);
+  return {g_quark_to_string(error->domain), error->code, error->message ? error->message : ""};
+}
+
+// A navigation decision WebKit waits for: answered exactly once; one that
+// is dropped unanswered is ignored.
+struct Decision {
+  WebKitPolicyDecision* decision;
+  bool answered = false;
+  explicit Decision(WebKitPolicyDecision* d) : decision(d) { g_object_ref(decision); }
+  ~Decision() {
+    if (!answered) webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  }
+  void answer(bool allow) {
+    if (answered) return;
+    answered = true;
+    if (allow) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+  }
+};
+
+// A script panel WebKit waits for: closed exactly once, in a later turn
+// than the signal that opened it (WebKit cannot take the close inside its
+// own signal); one that is dropped unanswered closes with the panel's
+// default answer.
+struct Dialog {
+  WebKitScriptDialog* dialog;
+  explicit Dialog(WebKitScriptDialog* d) : dialog(webkit_script_dialog_ref(d)) {}
+  ~Dialog() {
+    WebKitScriptDialog* d = dialog;
+    DispatchQueue::main().async([d] {
+      webkit_script_dialog_close(d);
+      webkit_script_dialog_unref(d);
+    });
+  }
+};
+
+// The JavaScript values WebKit hands over live in contexts of its own. Under
+// the sanitizers their machine is never torn down: its teardown releases
+// JavaScriptCore's shared pointers through this program's copy of the
+// standard library, whose vptr check cannot know JavaScriptCore's types.
+void keepContextOf(JSCValue* value) {
+#if defined(__SANITIZE_ADDRESS__)
+  static std::set<JSCContext*> kept;
+  JSCContext* context = value ? jsc_value_get_context(value) : nullptr;
+  if (context && kept.insert(context).second) g_object_ref(context);
+#else
+  (void)value;
+#endif
+}
+
+class WebKitViewEngine;
+
+// Engines with a WebKit page, for related views.
+std::vector<WebKitViewEngine*>& liveEngines() {
+  static std::vector<WebKitViewEngine*> engines;
+  return engines;
+}
+
+class WebKitViewEngine final : public WebViewEngine {
+ public:
+  explicit WebKitViewEngine(WebView& view) : view_(view) {}
+  ~WebKitViewEngine() override;
+
+  Navigation load(const URLRequest& request) override;
+  std::optional<Navigation> reload() override;
+  std::optional<Navigation> goBack() override;
+  std::optional<Navigation> goForward() override;
+  void stopLoading() override;
+  bool canGoBack() const override { return page_ && webkit_web_view_can_go_back(page_); }
+  bool canGoForward() const override { return page_ && webkit_web_view_can_go_forward(page_); }
+  std::vector<std::string> backList() const override { return historyItems(-1); }
+  std::vector<std::string> forwardList() const override { return historyItems(+1); }
+  bool isLoading() const override { return page_ && webkit_web_view_is_loading(page_); }
+  void evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) override;
+  void viewChanged() override;
+  std::shared_ptr<const WebSnapshot> snapshot() const override { return snapshot_; }
+
+  ui::Window* window() const { return view_.window(); }
+  WebKitWebView* page() const { return page_; }
+
+ private:
+  // One per registered message name.
+  struct Route {
+    WebKitViewEngine* engine;
+    std::string name;
+  };
+
+  void ensurePage();
+  WebKitViewEngine* relatedEngine() const;
+  void connectSignals();
+  void registerMessageNames();
+  void fitWindow();
+  void applyBackground();
+  bool clearBackground() const;
+  void refreshSnapshot();
+  std::optional<Navigation> begin(NavigationType type, const std::string& url);
+  std::vector<std::string> historyItems(int direction) const;
+  void holdLoad();
+  void releaseLoadIfIdle();
+  std::shared_ptr<ActivityHold> holdCall();
+  void releaseHoldsForPanel();
+  void reportFailure(const Navigation& navigation, bool provisional, const WebError& error);
+  void armStallTimer();
+  std::shared_ptr<NavigationDelegate> delegate() const { return view_.navigationDelegate().lock(); }
+
+  // Signals.
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error,
+                               gpointer self);
+  static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  static void onProgress(GObject*, GParamSpec*, gpointer self);
+  static void onTitle(GObject*, GParamSpec*, gpointer self);
+  static void onURI(GObject*, GParamSpec*, gpointer self);
+  static void onLoadingChanged(GObject*, GParamSpec*, gpointer self);
+  static void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer route);
+  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static gboolean onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+    webkit_file_chooser_request_cancel(request);
+    return TRUE;
+  }
+  static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                gpointer) {
+    return TRUE;
+  }
+  static gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+  static gboolean onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  static gboolean onOptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle*,
+                               gpointer) {
+    webkit_option_menu_close(menu);
+    return TRUE;
+  }
+
+  WebView& view_;
+  // Callbacks that may outlive the engine hold this weakly.
+  std::shared_ptr<WebKitViewEngine*> self_ = std::make_shared<WebKitViewEngine*>(this);
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* page_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::vector<std::unique_ptr<Route>> routes_;
+  std::set<std::string> registered_;
+  GCancellable* cancellable_ = g_cancellable_new();
+
+  // The navigation asked for by the app (load, reload, back, forward) and
+  // not yet decided; the one allowed and not yet started; the one loading.
+  std::optional<Navigation> requested_;
+  std::optional<Navigation> decided_;
+  std::optional<Navigation> loading_;
+  bool committed_ = false;
+  bool failed_ = false;           // the loading navigation has been reported as failed
+  int undecided_ = 0;             // decisions asked and not answered
+  std::uint64_t loadSerial_ = 0;  // tells a stall timer whether its load still runs
+  std::unique_ptr<ActivityHold> loadHold_;
+  std::vector<std::weak_ptr<ActivityHold>> callHolds_;  // snapshots and script calls
+  std::shared_ptr<const WebSnapshot> snapshot_;
+};
+
+WebKitViewEngine::~WebKitViewEngine() {
+  *self_ = nullptr;
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
+  auto& engines = liveEngines();
+  engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+  if (page_) {
+    g_signal_handlers_disconnect_by_data(page_, this);
+    for (const auto& route : routes_) g_signal_handlers_disconnect_by_data(content_, route.get());
+    webkit_web_view_stop_loading(page_);
+  }
+  if (window_) gtk_widget_destroy(window_);
+  if (content_) g_object_unref(content_);
+}
+
+// --- the page ---------------------------------------------------------------
+
+WebKitViewEngine* WebKitViewEngine::relatedEngine() const {
+  ui::Window* mine = window();
+  if (mine == nullptr) return nullptr;
+  for (WebKitViewEngine* other : liveEngines()) {
+    if (other != this && other->page() && other->window() == mine) return other;
+  }
+  return nullptr;
+}
+
+void WebKitViewEngine::ensurePage() {
+  if (page_) {
+    registerMessageNames();
+    return;
+  }
+  content_ = webkit_user_content_manager_new();
+  // Views of one window share a web process; the first one of a window
+  // starts its own in the shared context.
+  if (WebKitViewEngine* related = relatedEngine()) {
+    page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->page(),
+                                         "user-content-manager", content_, nullptr));
+  } else {
+    page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext,
+                                         "user-content-manager", content_, nullptr));
+  }
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  const Preferences& preferences = view_.configuration().preferences;
+  webkit_settings_set_minimum_font_size(
+      settings, static_cast<guint32>(std::max(0.0, preferences.minimumFontSize)));
+  webkit_settings_set_enable_javascript(settings, preferences.javaScriptEnabled);
+  webkit_settings_set_javascript_can_open_windows_automatically(
+      settings, preferences.javaScriptCanOpenWindowsAutomatically);
+  webkit_web_view_set_settings(page_, settings);
+  g_object_unref(settings);
+  window_ = gtk_offscreen_window_new();
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(page_));
+  fitWindow();
+  applyBackground();
+  gtk_widget_show_all(window_);
+  connectSignals();
+  registerMessageNames();
+  liveEngines().push_back(this);
+}
+
+void WebKitViewEngine::connectSignals() {
+  g_signal_connect(page_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(page_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(page_, "load-failed", G_CALLBACK(onLoadFailed), this);
+  g_signal_connect(page_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+  g_signal_connect(page_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+  g_signal_connect(page_, "notify::title", G_CALLBACK(onTitle), this);
+  g_signal_connect(page_, "notify::uri", G_CALLBACK(onURI), this);
+  g_signal_connect(page_, "notify::is-loading", G_CALLBACK(onLoadingChanged), this);
+  g_signal_connect(page_, "create", G_CALLBACK(onCreate), this);
+  g_signal_connect(page_, "run-file-chooser", G_CALLBACK(onFileChooser), this);
+  g_signal_connect(page_, "context-menu", G_CALLBACK(onContextMenu), this);
+  g_signal_connect(page_, "print", G_CALLBACK(onPrint), this);
+  g_signal_connect(page_, "permission-request", G_CALLBACK(onPermission), this);
+  g_signal_connect(page_, "show-option-menu", G_CALLBACK(onOptionMenu), this);
+}
+
+// The names the app registered in the view's user content controller, each
+// registered with WebKit once (names added after the first load are picked
+// up at the next load or script call).
+void WebKitViewEngine::registerMessageNames() {
+  auto controller = view_.configuration().userContentController;
+  if (!controller) return;
+  for (const std::string& name : controller->handlerNames()) {
+    if (!registered_.insert(name).second) continue;
+    routes_.push_back(std::make_unique<Route>(Route{this, name}));
+    const std::string signal = "script-message-received::" + name;
+    g_signal_connect(content_, signal.c_str(), G_CALLBACK(onMessage), routes_.back().get());
+    webkit_user_content_manager_register_script_message_handler(content_, name.c_str());
+  }
+}
+
+void WebKitViewEngine::fitWindow() {
+  const ui::Size size = view_.bounds().size;
+  const int width = std::max(1, static_cast<int>(size.width + 0.5));
+  const int height = std::max(1, static_cast<int>(size.height + 0.5));
+  gtk_widget_set_size_request(GTK_WIDGET(page_), width, height);
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+}
+
+// A clear, non-opaque view shows what lies under it wherever the page draws
+// no background of its own.
+bool WebKitViewEngine::clearBackground() const {
+  return !view_.isOpaque() && view_.backgroundColor().a < 1;
+}
+
+void WebKitViewEngine::applyBackground() {
+  const ui::Color c = view_.isOpaque() ? ui::Color::whiteColor() : view_.backgroundColor();
+  const GdkRGBA rgba{c.r, c.g, c.b, c.a};
+  webkit_web_view_set_background_color(page_, &rgba);
+}
+
+void WebKitViewEngine::viewChanged() {
+  if (!page_) return;
+  fitWindow();
+  applyBackground();
+  refreshSnapshot();
+}
+
+void WebKitViewEngine::refreshSnapshot() {
+  if (!page_ || !webkit_web_view_get_uri(page_)) return;
+  struct Call {
+    std::weak_ptr<WebKitViewEngine*> engine;
+    std::shared_ptr<ActivityHold> hold;
+  };
+  auto* call = new Call{self_, holdCall()};
+  const auto options = clearBackground() ? WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND
+                                         : WEBKIT_SNAPSHOT_OPTIONS_NONE;
+  webkit_web_view_get_snapshot(
+      page_, WEBKIT_SNAPSHOT_REGION_VISIBLE, options, cancellable_,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        cairo_surface_t* surface =
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        auto alive = call->engine.lock();
+        if (!surface) return;
+        if (alive && *alive) {
+          // Copied through an image surface of our own: the engine's may be
+          // of another kind.
+          const int w = cairo_image_surface_get_width(surface) > 0
+                            ? cairo_image_surface_get_width(surface)
+                            : static_cast<int>((*alive)->view_.bounds().width());
+          const int h = cairo_image_surface_get_height(surface) > 0
+                            ? cairo_image_surface_get_height(surface)
+                            : static_cast<int>((*alive)->view_.bounds().height());
+          cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+          cairo_t* cr = cairo_create(copy);
+          cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+          cairo_set_source_surface(cr, surface, 0, 0);
+          cairo_paint(cr);
+          cairo_destroy(cr);
+          cairo_surface_flush(copy);
+          auto picture = std::make_shared<WebSnapshot>();
+          picture->width = w;
+          picture->height = h;
+          picture->stride = cairo_image_surface_get_stride(copy);
+          const auto* data = cairo_image_surface_get_data(copy);
+          picture->pixels.assign(data, data + static_cast<std::size_t>(picture->stride) * h);
+          cairo_surface_destroy(copy);
+          (*alive)->snapshot_ = std::move(picture);
+        }
+        cairo_surface_destroy(surface);
+      },
+      call);
+}
+
+// --- navigations -------------------------------------------------------------
+
+void WebKitViewEngine::holdLoad() {
+  if (!loadHold_) loadHold_ = std::make_unique<ActivityHold>();
+}
+
+void WebKitViewEngine::releaseLoadIfIdle() {
+  if (undecided_ > 0 || requested_ || decided_ || isLoading()) return;
+  loadHold_.reset();
+}
+
+// A snapshot or script call in flight, until its answer.
+std::shared_ptr<ActivityHold> WebKitViewEngine::holdCall() {
+  std::erase_if(callHolds_, [](const auto& hold) { return hold.expired(); });
+  auto hold = std::make_shared<ActivityHold>();
+  callHolds_.push_back(hold);
+  return hold;
+}
+
+// While a script panel is open the page waits for the app, which may wait
+// for its clock: what the page owes stops counting as activity, so that
+// settle() does not wait for it.
+void WebKitViewEngine::releaseHoldsForPanel() {
+  loadHold_.reset();
+  for (const auto& weak : callHolds_) {
+    if (auto hold = weak.lock()) hold->release();
+  }
+  callHolds_.clear();
+}
+
+Navigation WebKitViewEngine::load(const URLRequest& request) {
+  UI_ASSERT_MAIN_THREAD();
+  ensurePage();
+  fitWindow();
+  applyBackground();
+  requested_ = WebView::EngineAccess::nextNavigation(view_, request.url, NavigationType::Other);
+  holdLoad();
+  webkit_web_view_load_uri(page_, request.url.c_str());
+  return *requested_;
+}
+
+std::optional<Navigation> WebKitViewEngine::begin(NavigationType type, const std::string& url) {
+  requested_ = WebView::EngineAccess::nextNavigation(view_, url, type);
+  holdLoad();
+  return requested_;
+}
+
+std::optional<Navigation> WebKitViewEngine::reload() {
+  if (!page_ || !webkit_web_view_get_uri(page_) || view_.URL().empty()) return std::nullopt;
+  auto navigation = begin(NavigationType::Reload, webkit_web_view_get_uri(page_));
+  webkit_web_view_reload(page_);
+  return navigation;
+}
+
+std::optional<Navigation> WebKitViewEngine::goBack() {
+  if (!canGoBack()) return std::nullopt;
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(page_));
+  auto navigation =
+      begin(NavigationType::BackForward, item ? webkit_back_forward_list_item_get_uri(item) : "");
+  webkit_web_view_go_back(page_);
+  return navigation;
+}
+
+std::optional<Navigation> WebKitViewEngine::goForward() {
+  if (!canGoForward()) return std::nullopt;
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(page_));
+  auto navigation =
+      begin(NavigationType::BackForward, item ? webkit_back_forward_list_item_get_uri(item) : "");
+  webkit_web_view_go_forward(page_);
+  return navigation;
+}
+
+void WebKitViewEngine::stopLoading() {
+  UI_ASSERT_MAIN_THREAD();
+  if (page_) webkit_web_view_stop_loading(page_);
+}
+
+std::vector<std::string> WebKitViewEngine::historyItems(int direction) const {
+  std::vector<std::string> urls;
+  if (!page_) return urls;
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(page_);
+  for (int i = direction;; i += direction) {
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, i);
+    if (!item) break;
+    urls.emplace_back(webkit_back_forward_list_item_get_uri(item));
+  }
+  if (direction < 0) std::reverse(urls.begin(), urls.end());  // oldest first
+  return urls;
+}
+
+gboolean WebKitViewEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's own choice
+  const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  NavigationAction asked;
+  asked.request.url = uri ? uri : "";
+  asked.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
+  asked.targetsMainFrame = !newWindow;
+  // The app's own request keeps the navigation it was given; a redirect
+  // continues the navigation under way.
+  Navigation navigation;
+  if (!newWindow && self->requested_ && asked.navigationType == self->requested_->type) {
+    navigation = *self->requested_;
+    navigation.url = asked.request.url;
+    self->requested_.reset();
+  } else if (!newWindow && webkit_navigation_action_is_redirect(action) && self->loading_) {
+    navigation = *self->loading_;
+    navigation.url = asked.request.url;
+  } else {
+    navigation =
+        WebView::EngineAccess::nextNavigation(self->view_, asked.request.url, asked.navigationType);
+  }
+  auto pending = std::make_shared<Decision>(decision);
+  ++self->undecided_;
+  self->holdLoad();
+  std::weak_ptr<WebKitViewEngine*> weak = self->self_;
+  auto handler = onceHandler<NavigationActionPolicy>(
+      "WebView: the navigation policy decision handler",
+      [weak, pending, navigation, newWindow](NavigationActionPolicy policy) {
+        // A window is never opened: a new-window request only lets the app's
+        // policy see the address.
+        const bool allow = policy == NavigationActionPolicy::Allow && !newWindow;
+        auto alive = weak.lock();
+        WebKitViewEngine* engine = alive ? *alive : nullptr;
+        if (engine) {
+          --engine->undecided_;
+          if (allow) engine->decided_ = navigation;
+        }
+        pending->answer(allow);
+        if (engine) engine->releaseLoadIfIdle();
+      });
+  if (auto d = self->delegate()) {
+    d->webView(self->view_, asked, std::move(handler));
+  } else {
+    handler(NavigationActionPolicy::Allow);
+  }
+  return TRUE;
+}
+
+// window.open(): the app's policy sees the address; no window is made.
+GtkWidget* WebKitViewEngine::onCreate(WebKitWebView*, WebKitNavigationAction* action,
+                                      gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  NavigationAction asked;
+  asked.request.url = uri ? uri : "";
+  asked.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
+  asked.targetsMainFrame = false;
+  if (auto d = self->delegate()) {
+    d->webView(
+        self->view_, asked,
+        onceHandler<NavigationActionPolicy>("WebView: the navigation policy decision handler",
+                                            [](NavigationActionPolicy) {}));
+  }
+  return nullptr;
+}
+
+void WebKitViewEngine::armStallTimer() {
+  const std::uint64_t serial = loadSerial_;
+  std::weak_ptr<WebKitViewEngine*> weak = self_;
+  DispatchQueue::main().after(URLRequest{}.timeoutInterval, [weak, serial] {
+    auto alive = weak.lock();
+    WebKitViewEngine* self = alive ? *alive : nullptr;
+    if (!self || self->loadSerial_ != serial || !self->loading_ || self->committed_ ||
+        self->failed_) {
+      return;
+    }
+    // Reported here as timed out; WebKit's own report of the stop is quiet.
+    const Navigation navigation = *self->loading_;
+    self->failed_ = true;
+    webkit_web_view_stop_loading(self->page_);
+    self->reportFailure(navigation, true, WebError::withURLErrorCode(kURLErrorTimedOut));
+  });
+}
+
+void WebKitViewEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED: {
+      const char* uri = webkit_web_view_get_uri(self->page_);
+      self->loading_ = self->decided_ ? *self->decided_
+                                      : WebView::EngineAccess::nextNavigation(
+                                            self->view_, uri ? uri : "", NavigationType::Other);
+      self->decided_.reset();
+      self->committed_ = false;
+      self->failed_ = false;
+      ++self->loadSerial_;
+      self->holdLoad();
+      self->armStallTimer();
+      if (auto d = self->delegate()) d->didStartProvisionalNavigation(self->view_, *self->loading_);
+      break;
+    }
+    case WEBKIT_LOAD_REDIRECTED:
+      break;
+    case WEBKIT_LOAD_COMMITTED: {
+      if (!self->loading_ || self->failed_) break;
+      self->committed_ = true;
+      const char* uri = webkit_web_view_get_uri(self->page_);
+      WebView::EngineAccess::setURL(self->view_, uri ? uri : "");
+      if (auto d = self->delegate()) d->didCommitNavigation(self->view_, *self->loading_);
+      break;
+    }
+    case WEBKIT_LOAD_FINISHED: {
+      const std::optional<Navigation> navigation = self->loading_;
+      const bool failed = self->failed_;
+      self->loading_.reset();
+      self->committed_ = false;
+      if (navigation && !failed) {
+        if (auto d = self->delegate()) d->didFinishNavigation(self->view_, *navigation);
+      }
+      self->refreshSnapshot();
+      self->releaseLoadIfIdle();
+      break;
+    }
+  }
+}
+
+gboolean WebKitViewEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*,
+                                        GError* error, gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  // A load stopped by a policy decision is neither failure; one already
+  // reported (stalled) is not reported again.
+  const bool byPolicy = error && error->domain == WEBKIT_POLICY_ERROR;
+  if (self->loading_ && !self->failed_ && !byPolicy) {
+    self->failed_ = true;
+    const bool provisional = event != WEBKIT_LOAD_COMMITTED;
+    self->reportFailure(*self->loading_, provisional, webErrorOf(error));
+  }
+  return TRUE;  // no error page of WebKit's own
+}
+
+void WebKitViewEngine::reportFailure(const Navigation& navigation, bool provisional,
+                                     const WebError& error) {
+  WebView::EngineAccess::setProgress(view_, 1.0);
+  auto d = delegate();
+  if (!d) return;
+  if (provisional) {
+    d->didFailProvisionalNavigation(view_, navigation, error);
+  } else {
+    d->didFailNavigation(view_, navigation, error);
+  }
+}
+
+void WebKitViewEngine::onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
+  static_cast<WebKitViewEngine*>(data)->releaseLoadIfIdle();
+}
+
+void WebKitViewEngine::onProgress(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  WebView::EngineAccess::setProgress(self->view_,
+                                     webkit_web_view_get_estimated_load_progress(self->page_));
+}
+
+void WebKitViewEngine::onTitle(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  const char* title = webkit_web_view_get_title(self->page_);
+  WebView::EngineAccess::setTitle(self->view_, title ? title : "");
+}
+
+// Moves within the committed page (fragments, history.pushState).
+void WebKitViewEngine::onURI(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  if (self->loading_ && !self->committed_) return;
+  const char* uri = webkit_web_view_get_uri(self->page_);
+  WebView::EngineAccess::setURL(self->view_, uri ? uri : "");
+}
+
+// --- script panels and messages ---------------------------------------------
+
+gboolean WebKitViewEngine::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                          gpointer data) {
+  auto* self = static_cast<WebKitViewEngine*>(data);
+  self->releaseHoldsForPanel();
+  auto panel = std::make_shared<Dialog>(dialog);
+  const std::string message = webkit_script_dialog_get_message(dialog);
+  auto ui = self->view_.uiDelegate().lock();
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT: {
+      auto done = onceHandler<>("WebView: the alert panel completion handler", [panel] {});
+      if (ui) {
+        ui->runJavaScriptAlertPanelWithMessage(self->view_, message, std::move(done));
+      } else {
+        done();
+      }
+      break;
+    }
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: {
+      auto done = onceHandler<bool>(
+          "WebView: the confirm panel completion handler", [panel](bool confirmed) {
+            webkit_script_dialog_confirm_set_confirmed(panel->dialog, confirmed);
+          });
+      if (ui) {
+        ui->runJavaScriptConfirmPanelWithMessage(self->view_, message, std::move(done));
+      } else {
+        // Without a delegate a page may still be left; a confirm is refused.
+        done(webkit_script_dialog_get_dialog_type(dialog) ==
+             WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
+      }
+      break;
+    }
+    case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+      auto done = onceHandler<std::optional<std::string>>(
+          "WebView: the text input panel completion handler",
+          [panel](std::optional<std::string> text) {
+            if (text) webkit_script_dialog_prompt_set_text(panel->dialog, text->c_str());
+          });
+      const char* initial = webkit_script_dialog_prompt_get_default_text(dialog);
+      if (ui) {
+        ui->runJavaScriptTextInputPanelWithPrompt(self->view_, message, initial ? initial : "",
+                                                  std::move(done));
+      } else {
+        done(std::nullopt);
+      }
+      break;
+    }
+  }
+  return TRUE;  // WebKit opens no window of its own
+}
+
+void WebKitViewEngine::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                 gpointer data) {
+  auto* route = static_cast<Route*>(data);
+  WebKitViewEngine* self = route->engine;
+  // The body arrives as JSON; key order is not kept.
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  keepContextOf(value);
+  char* json = jsc_value_to_json(value, 0);
+  ScriptMessage message;
+  message.name = route->name;
+  message.body = json::parse(json ? json : "null").value.value_or(Value());
+  message.webView = &self->view_;
+  g_free(json);
+  // The handler may free the view (a screen that closes itself).
+  std::weak_ptr<WebKitViewEngine*> weak = self->self_;
+  if (auto controller = self->view_.configuration().userContentController) {
+    controller->deliver(message);
+  }
+  if (auto alive = weak.lock(); alive && *alive) (*alive)->refreshSnapshot();
+}
+
+void WebKitViewEngine::evaluateJavaScript(const std::string& script,
+                                          JavaScriptCompletion completion) {
+  UI_ASSERT_MAIN_THREAD();
+  ensurePage();
+  struct Call {
+    std::weak_ptr<WebKitViewEngine*> engine;
+    JavaScriptCompletion completion;
+    std::shared_ptr<ActivityHold> hold;
+  };
+  auto* call = new Call{self_, std::move(completion), holdCall()};
+  webkit_web_view_evaluate_javascript(
+      page_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, cancellable_,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::optional<Value> answer;
+        std::optional<WebError> failure;
+        if (value) {
+          keepContextOf(value);
+          char* json = jsc_value_to_json(value, 0);
+          answer = json::parse(json ? json : "null").value.value_or(Value());
+          g_free(json);
+          g_object_unref(value);
+        } else {
+          failure = WebError{"WKErrorDomain", 4,
+                             error ? error->message : "A JavaScript exception occurred"};
+        }
+        if (error) g_error_free(error);
+        auto alive = call->engine.lock();
+        if (call->completion) call->completion(std::move(answer), std::move(failure));
+        if (alive && *alive) (*alive)->refreshSnapshot();
+      },
+      call);
+}
+
+}  // namespace
+
+// --- start-up -----------------------------------------------------------------
+
+namespace {
+
+std::string startEngine() {
+  static VirtualDisplay display;
+  const char* existing = std::getenv("DISPLAY");
+  if (existing == nullptr || *existing == '\0') {
+    if (!display.start()) return "no X display is set and Xvfb did not start";
+    ::setenv("DISPLAY", display.display().c_str(), 1);
+  }
+  // Mesa's shader cache goes to the sandbox, not the home folder.
+  ::setenv("MESA_SHADER_CACHE_DIR", (Sandbox::directory() / "mesa-cache").string().c_str(), 1);
+  // gtk_init would end the process without a display.
+  if (!gtk_init_check(nullptr, nullptr)) return "GTK cannot open the display";
+  sharedContext = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_cache_model(sharedContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  Scheduler::shared().setMainThreadPump(
+      [] { return g_main_context_iteration(nullptr, FALSE) == TRUE; });
+  WebView::useEngine([](WebView& view) { return std::make_unique<WebKitViewEngine>(view); });
+  return {};
+}
+
+}  // namespace
+
+std::string WebKitEngine::start() {
+  UI_ASSERT_MAIN_THREAD();
+  static const std::string problem = startEngine();
+  if (!problem.empty()) logLine("WebKitEngine: " + problem);
+  return problem;
+}
+
+bool WebKitEngine::isRunning() {
+  return sharedContext != nullptr;
+}
+
+}  // namespace platform::web

@@ -1,0 +1,35 @@
+// WebKitGTK behind the web views: real HTML, CSS and scripts, drawn off
+// screen and shown as a picture in the view's frame.
+//
+// WebKitEngine::start() readies GTK on the main thread (on an Xvfb display
+// it starts itself when DISPLAY is unset), runs GLib's loop inside the
+// scheduler's main loop, and makes every web view made afterwards load real
+// pages (WebView::useEngine). Each web view then owns a WebKitWebView in a
+// GtkOffscreenWindow of its frame's size, in one ephemeral web context kept
+// warm for the process (nothing written under the home folder), with
+// software rendering; web views in one window share one web process.
+//
+// What WebKit reports reaches the web view's delegates and observers as the
+// web view's contract says: navigation decisions (new-window requests go
+// through the same policy and never open a window), provisional and
+// committed failures (a load that stays provisional for the request time-out
+// fails as timed out), script panels of every kind through the UI delegate,
+// script messages for the names registered in the view's user content
+// controller. Select menus, file choosers, context menus, printing and
+// permission requests are refused. Loads, snapshots and script calls hold a
+// scheduler activity, so Scheduler::settle() waits for them.
+#pragma once
+
+#include <string>
+
+namespace platform::web {
+
+class WebKitEngine {
+ public:
+  // Main thread. Empty when the engine runs (the first call decides; later
+  // calls give the same answer), else why it cannot.
+  static std::string start();
+  static bool isRunning();
+};
+
+}  // namespace platform::web

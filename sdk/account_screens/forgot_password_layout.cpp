@@ -1,0 +1,46 @@
+#include "sdk/account_screens/forgot_password_layout.h"
+
+#include "platform/ui/attributed_string.h"
+
+namespace sdk::account::forgot {
+
+void ErrorLine::show(const std::string& text) const {
+  if (*iconTop) (*iconTop)->setConstant(8);
+  if (*iconHeight) (*iconHeight)->setConstant(12);
+  if (*label) (*label)->setText(text);
+}
+
+void ErrorLine::close() const {
+  if (*iconTop) (*iconTop)->setConstant(0);
+  if (*iconHeight) (*iconHeight)->setConstant(0);
+  if (*label) (*label)->setText("");
+}
+
+void markField(ui::View* box, ui::TextField* field, bool error) {
+  if (box) {
+    box->layer().borderColor = error ? account::kErrorColor : ui::Color::clear();
+    if (error) box->layer().borderWidth = 1;
+  }
+  if (field) field->setTextColor(error ? account::kErrorColor : account::kFieldTextColor);
+}
+
+ui::AttributedString greyPlaceholder(const std::string& text) {
+  ui::TextAttributes grey;
+  grey.foregroundColor = account::kGreyColor;
+  return ui::AttributedString(text, grey);
+}
+
+ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines, bool bold) {
+  auto label = ui::Label::make();
+  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
+  label->setTextColor(color);
+  label->setNumberOfLines(lines);
+  return label;
+}
+
+void pinToCard(ui::View& item, ui::View& card, double inset) {
+  ui::constrain(item, A::Leading, &card, A::Leading, inset);
+  ui::constrain(item, A::Trailing, &card, A::Trailing, -inset);
+}
+
+}  // namespace sdk::account::forgot

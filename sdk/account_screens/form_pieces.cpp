@@ -1,0 +1,101 @@
+#include "sdk/account_screens/form_pieces.h"
+
+#include "platform/ui/font.h"
+#include "sdk/ui/orvel_image.h"
+
+namespace sdk::account {
+
+namespace {
+using A = ui::LayoutAttribute;
+}  // namespace
+
+ui::Ref<ui::Label> makeFormLabel(double size, ui::Color color, int lines, bool bold) {
+  auto label = ui::Label::make();
+  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
+  label->setTextColor(color);
+  label->setNumberOfLines(lines);
+  return label;
+}
+
+ui::Ref<ui::Button> makeTextButton(double size, ui::Color color) {
+  auto button = ui::Button::make();
+  button->titleLabel().setFont(ui::Font::systemFontOfSize(size));
+  button->setTitleColor(color, ui::ControlState::Normal);
+  return button;
+}
+
+void pinSides(ui::View& item, ui::View& to, double inset) {
+  ui::constrain(item, A::Leading, &to, A::Leading, inset);
+  ui::constrain(item, A::Trailing, &to, A::Trailing, -inset);
+}
+
+ui::Ref<ui::Button> makeBackButton() {
+  auto back = ui::Button::make({12, 28, 44, 44});
+  back->setImage(orvelImgWithNamed("icon_back"), ui::ControlState::Normal);
+  back->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin |
+                            ui::Autoresizing::FlexibleBottomMargin);
+  return back;
+}
+
+ui::Ref<ui::ImageView> makeLogo() {
+  auto logo = ui::ImageView::make();
+  logo->setImage(orvelImgWithNamed("velmora_logo"));
+  logo->setContentMode(ui::ContentMode::ScaleAspectFit);
+  return logo;
+}
+
+void styleSubmitButton(ui::Button& button, bool bordered) {
+  button.titleLabel().setFont(ui::Font::boldSystemFontOfSize(16));
+  button.layer().cornerRadius = 4;
+  if (bordered) button.layer().borderWidth = 1;
+}
+
+void styleFieldBox(ui::View& box) {
+  box.setBackgroundColor(kFieldBoxBackground);
+  box.layer().cornerRadius = 4;
+  box.layer().borderWidth = 1;
+  box.layer().borderColor = ui::Color::clear();
+}
+
+void styleFormField(ui::TextField& field, bool password) {
+  field.setFont(ui::Font::systemFontOfSize(14));
+  field.setTextColor(kFieldTextColor);
+  field.setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+  field.clearButton().setImage(orvelImgWithNamed("Iconlogindelete"), ui::ControlState::Normal);
+  field.setSecureTextEntry(password);
+}
+
+void placeFieldInBox(ui::TextField& field, ui::View& box, bool password) {
+  ui::constrain(field, A::Leading, &box, A::Leading, 12);
+  ui::constrain(field, A::Trailing, &box, A::Trailing, password ? -44 : -8);
+  ui::constrain(field, A::Top, &box, A::Top, 0);
+  ui::constrain(field, A::Bottom, &box, A::Bottom, 0);
+}
+
+void styleEyeButton(ui::Button& eye) {
+  eye.setImage(orvelImgWithNamed("icon_eye_open"), ui::ControlState::Normal);
+  eye.setImage(orvelImgWithNamed("icon_eye_closed"), ui::ControlState::Selected);
+  eye.setSelected(true);
+}
+
+void placeEyeButton(ui::Button& eye, ui::View& box) {
+  ui::constrain(eye, A::Trailing, &box, A::Trailing, -4);
+  ui::constrain(eye, A::CenterY, &box, A::CenterY);
+  ui::constrain(eye, A::Width, 36);
+  ui::constrain(eye, A::Height, 36);
+}
+
+ui::Ref<ui::ImageView> makeErrorIcon() {
+  auto icon = ui::ImageView::make();
+  icon->setImage(orvelImgWithNamed("icon_error"));
+  icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+  return icon;
+}
+
+void placeErrorLabel(ui::Label& label, ui::View& icon, ui::View& parent, double inset) {
+  ui::constrain(label, A::Top, &icon, A::Top, -1);
+  ui::constrain(label, A::Leading, &icon, A::Trailing, 6);
+  ui::constrain(label, A::Trailing, &parent, A::Trailing, -inset);
+}
+
+}  // namespace sdk::account

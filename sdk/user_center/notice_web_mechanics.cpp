@@ -1,0 +1,81 @@
+#include "sdk/user_center/notice_web_mechanics.h"
+
+#include <utility>
+
+#include "platform/ui/application.h"
+#include "platform/ui/view.h"
+#include "sdk/core/text_codec.h"
+#include "sdk/ui/localized_language.h"
+#include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/orvels_window.h"
+#include "sdk/ui/view_tools.h"
+#include "sdk/user_center/web_page_links.h"
+
+namespace sdk::notice {
+namespace {
+
+namespace ui = platform::ui;
+namespace web = platform::web;
+
+constexpr const char* kDefaultRedirectType = "reward";
+
+std::string tr(const char* key) {
+  return LocalizedLanguage::langagelocalSr(key);
+}
+
+// "%@" of a notice entry; absent and null give the empty text.
+std::string idText(const platform::Dictionary& dict, const char* key) {
+  const platform::Value* value = dict.get(key);
+  if (!value || value->isNull()) return {};
+  return value->description();
+}
+
+}  // namespace
+
+TaskCenterLink taskCenterLinkFrom(const std::string& link, const platform::Dictionary& noticeDict) {
+  TaskCenterLink out;
+  out.accountID = idText(noticeDict, "accountID");
+  out.serverID = idText(noticeDict, "serverID");
+  out.extraParams = noticeDict;
+  out.extraParams.erase("accountID");
+  out.extraParams.erase("serverID");
+  out.redirectType = kDefaultRedirectType;
+  if (const auto query = getURLParameters(link)) {
+    if (const platform::Value* type = query->get("redirectType")) {
+      if (auto text = type->stringValue()) out.redirectType = *text;
+    }
+  }
+  return out;
+}
+
+void openTaskCenter(const TaskCenterLink& link) {
+  ViewTools::sharedInstance().showGameTaskCenterAccountID(
+      link.accountID, link.serverID, link.redirectType, link.extraParams, nullptr);
+}
+
+void leaveForTaskCenter(const std::string& link, const platform::Dictionary& noticeDict) {
+  const TaskCenterLink taskCenter = taskCenterLinkFrom(link, noticeDict);
+  OrvelsWindow::sharedInstance().dissmissWindow();
+  openTaskCenter(taskCenter);
+}
+
+std::string noticeAddress(const std::string& notice) {
+  return notice.rfind("http", 0) == 0 ? notice : web_links::prefixedAddress(notice);
+}
+
+bool openOutside(const std::string& link, const std::string& pageAddress,
+                 const std::string& openedAddress) {
+  if (!web_links::isTrustedPage(pageAddress, openedAddress)) return false;
+  if (!web_links::opensOutside(link)) return false;
+  auto& application = ui::Application::sharedApplication();
+  if (!application.canOpenURL(link)) return false;
+  application.openURL(link);
+  return true;
+}
+
+void showLoadFailureAlert(const web::WebError& error) {
+  OrvelsAlertView::initWithTitle(tr("Message"), error.localizedDescription, tr("OK"))
+      ->OnKeyWindowshow();
+}
+
+}  // namespace sdk::notice

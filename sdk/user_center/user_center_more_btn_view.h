@@ -1,0 +1,62 @@
+// UserCenterMoreBtnView: one activity tile of the registered user centre's
+// grid - an icon loaded from its address, a name of at most two lines, a red
+// dot when the entry asks for one, and an invisible button over the whole
+// tile whose tap calls the click block with the entry's "url" ("" when the
+// entry has none). Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/foundation/value.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view.h"
+
+namespace sdk {
+
+class UserCenterMoreBtnView : public platform::ui::View {
+ public:
+  using ClickBlock = std::function<void(const std::string& url)>;
+
+  // initWithFrame: - the portrait tile (12-point name, icon up to 56).
+  static platform::ui::Ref<UserCenterMoreBtnView> make(platform::ui::Rect frame);
+  // initWithFrame:andIsLandscape: - always the landscape tile (10-point
+  // name, icon up to 54), whatever the flag; the centre does not use it.
+  static platform::ui::Ref<UserCenterMoreBtnView> make(platform::ui::Rect frame,
+                                                       bool andIsLandscape);
+
+  UserCenterMoreBtnView(platform::ui::Rect frame, bool isLandscape);
+
+  // The icon's side for a tile `width` wide.
+  static double iconSide(double width, bool isLandscape);
+
+  // The entry: "icon", "name", "url", "showRedNotification".
+  void setDataDict(const platform::Value& dataDict);
+  const platform::Value& dataDict() const { return dataDict_; }
+  void setClickBlock(ClickBlock block) { clickBlock_ = std::move(block); }
+  bool isLandscape() const { return isLandscape_; }
+
+  platform::ui::Button& button() { return *button_; }
+  platform::ui::ImageView& imageView() { return *imageView_; }
+  platform::ui::ImageView& pointView() { return *pointView_; }
+  platform::ui::Label& contentLabel() { return *contentLabel_; }
+
+  void actionOnButton(platform::ui::Object* sender);
+
+  std::string className() const override { return "UserCenterMoreBtnView"; }
+
+ private:
+  void buildSubviews();
+
+  platform::Value dataDict_;
+  ClickBlock clickBlock_;
+  bool isLandscape_ = false;
+  platform::ui::Ref<platform::ui::Button> button_;
+  platform::ui::Ref<platform::ui::ImageView> imageView_;
+  platform::ui::Ref<platform::ui::ImageView> pointView_;
+  platform::ui::Ref<platform::ui::Label> contentLabel_;
+};
+
+}  // namespace sdk

@@ -1,0 +1,139 @@
+// One scripted session of the host test app with the whole SDK against the
+// local account service and gateway: init, the quick start (login, role
+// report, the "login" task event), a purchase, the user centre, and the
+// logout, judged by the screen's log lines and the service's journal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dev_service/dev_service.h"
+#include "host_app/app_delegate.h"
+#include "host_app/view_controller.h"
+#include "platform/app/application.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/property_list.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/simulator.h"
+#include "platform/ui/window.h"
+#include "sdk/include/virnel_login_kit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+
+// A copy of the shipped resources whose "mainurl" and gateway are the service.
+void installBundle(const dev_service::DevService& service) {
+  const char* source = std::getenv("SDK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const fs::path bundle = platform::Sandbox::directory() / "HostApp.app";
+  fs::remove_all(bundle);
+  fs::copy(fs::path(source) / "resources", bundle, fs::copy_options::recursive);
+  const fs::path styleFile = bundle / "KQBundle.bundle" / "ColorStyle.plist";
+  auto style = *platform::plist::readFile(styleFile)->asDictionary();
+  style.set("mainurl", service.baseUrl());
+  ASSERT_TRUE(platform::plist::writeFileAtomically(styleFile, platform::Value(style), false));
+  const fs::path infoFile = bundle / "Info.plist";
+  auto info = *platform::plist::readFile(infoFile)->asDictionary();
+  info.set("GATEWAY_BASE_URL", service.origin());
+  info.set("HostProductCode", host::AppDelegate::kDefaultProductCode);
+  ASSERT_TRUE(platform::plist::writeFileAtomically(infoFile, platform::Value(info), false));
+  platform::Bundle::setMainBundlePath(bundle);
+}
+
+class HostSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service.start());
+    ASSERT_NO_FATAL_FAILURE(installBundle(service));
+    host::ViewController::setAnimatesBackground(false);
+  }
+  void TearDown() override {
+    platform::Scheduler::shared().settle();
+    sim.reset();
+    service.stop();
+  }
+
+  // Moves time in small steps until `condition` holds (at most `seconds`).
+  bool until(const std::function<bool()>& condition, double seconds = 30) {
+    auto& clock = platform::Scheduler::shared();
+    for (double waited = 0; waited < seconds; waited += 0.25) {
+      if (clock.pumpUntil(condition, std::chrono::milliseconds(200))) return true;
+      clock.advance(0.25);
+    }
+    return condition();
+  }
+  // The button's action, as a tap would fire it (an SDK window, such as the
+  // guest-binding tip after a purchase, may lie over the screen).
+  void tap(const std::string& title) {
+    for (ui::Button* button : delegate->rootScreen()->buttons()) {
+      if (button->currentTitle() == title) {
+        button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        return;
+      }
+    }
+    FAIL() << "no button " << title;
+  }
+
+  // The top screen of a shown SDK window, or null.
+  ui::ViewController* sdkTop() const {
+    for (ui::Window* window : ui::Application::sharedApplication().windows()) {
+      if (window == delegate->window() || window->isHidden()) continue;
+      auto* root = window->rootViewController();
+      auto* stack = dynamic_cast<ui::NavigationController*>(root);
+      if (auto* top = stack ? stack->topViewController() : root) return top;
+    }
+    return nullptr;
+  }
+
+  dev_service::DevService service;
+  std::unique_ptr<ui::Simulator> sim;
+  std::shared_ptr<host::AppDelegate> delegate;
+  platform::LogCapture log;
+};
+
+TEST_F(HostSessionTest, LoginRoleTaskEventPurchaseUserCentreLogout) {
+  sdk::VirnelLoginKit::prepareForLaunch();
+  sim = std::make_unique<ui::Simulator>(ui::SimulatedDevice::iPhone8Plus());
+  delegate = std::make_shared<host::AppDelegate>();
+  // The entry point runs the SDK's load hook, then the launch.
+  platform::ApplicationMain(0, nullptr, [this] { return delegate; });
+  ASSERT_TRUE(until([&] { return log.contains("初始化成功"); })) << "no init";
+  EXPECT_TRUE(log.contains("国家码："));
+
+  tap("FastBeginGame");
+  ASSERT_TRUE(until([&] { return log.contains("登录成功:"); })) << "no login";
+  EXPECT_TRUE(log.contains("是游客登录"));
+  ASSERT_TRUE(until([&] { return service.requestCount("v2/auth/setGameRoleInfo") >= 1; }));
+  ASSERT_TRUE(until([&] { return log.contains("logTaskEventSuccss"); })) << "no task event";
+  EXPECT_EQ(service.requestCount("quest/v1/public/quest/event"), 1u);
+
+  tap("Pay");
+  ASSERT_TRUE(until([&] { return log.contains("支付成功，订单号："); })) << "no purchase";
+
+  // A guest hears the guest-binding tip after the purchase; the player goes on.
+  ASSERT_TRUE(until([&] { return sdkTop() != nullptr; })) << "no guest tip";
+  ASSERT_EQ(sdkTop()->className(), "GuestTipViewController");
+  sdkTop()->action("actionOnContinueBtn:")(nullptr);
+  ASSERT_TRUE(until([&] { return sdkTop() == nullptr; })) << "the tip stays";
+
+  tap("UserCenter");
+  // A guest gets the guest user centre in the SDK's window.
+  ASSERT_TRUE(until([&] {
+    return sdkTop() && sdkTop()->className() == "UserCenterViewController";
+  })) << "no user centre";
+
+  tap("Logout");
+  ASSERT_TRUE(until([&] { return !sdk::VirnelLoginKit::userID(); })) << "still logged in";
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The pop-up notice: its see-through background, the wait box, the close
+// button that shows only when loading fails, the close, task-centre and
+// open-outside links, and the pop-up's independence from "hide for today".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "notice_fixture.h"
+#include "platform/ui/alert_controller.h"
+#include "platform/ui/application.h"
+
+namespace sdk::notice_test {
+namespace {
+
+using P = PopUpViewController;
+
+bool waitBoxShown(const P& screen) {
+  const ActivityView* box = screen.showTipView();
+  return box && box->bakgouView() && box->bakgouView()->superview();
+}
+
+TEST(PopUpBackgroundTest, AlphaFromTheStyleListKeptWithinZeroAndOne) {
+  const struct {
+    const char* name;
+    platform::Dictionary style;
+    double alpha;
+  } cases[] = {
+      {"0.6", {{"popuptransparent", 0.6}}, 0.6},
+      {"2 is capped", {{"popuptransparent", 2}}, 1},
+      {"missing is clear", {}, 0},
+      {"numeric text", {{"popuptransparent", "0.25"}}, 0.25},
+      {"negative is clear", {{"popuptransparent", -0.5}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(P::backgroundAlpha(c.style), c.alpha, 1e-6);
+  }
+}
+
+TEST_F(NoticeScreenTest, APopUpWaitsForItsPageOnTheShippedDimmedBackground) {
+  hideNoticesForToday();
+  web::WebPage slow;
+  slow.loadSeconds = 4;
+  web::WebEngine::shared().definePage(kPopUp, slow);
+  ViewTools::sharedInstance().showGameNotice(kPopUp, {{"gameId", "7"}});
+  sim.runUntilIdle();
+  auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+  ASSERT_NE(screen, nullptr) << "hiding notices for today does not hide pop-ups";
+  EXPECT_EQ(screen->extraParams(), (platform::Dictionary{{"gameId", "7"}}));
+  const ui::Color back = screen->view().backgroundColor();
+  EXPECT_NEAR(back.a, 0.6, 1e-6) << "the shipped style list's popuptransparent";
+  EXPECT_EQ(back.r, 0);
+  EXPECT_EQ(screen->webView->backgroundColor().a, 0);
+  EXPECT_FALSE(screen->webView->isOpaque());
+
+  sim.advance(3);
+  EXPECT_TRUE(waitBoxShown(*screen)) << "until the progress reaches 1.0";
+  EXPECT_TRUE(screen->closeBtn->isHidden());
+  sim.advance(2);
+  EXPECT_FALSE(waitBoxShown(*screen));
+  EXPECT_TRUE(screen->closeBtn->isHidden()) << "a page that loads never shows the button";
+  EXPECT_FALSE(alertShown());
+}
+
+struct FailureCase {
+  const char* name;
+  std::string address;
+  bool alert;
+};
+
+TEST_F(NoticeScreenTest, AFailedLoadShowsTheCloseButtonAndOnlyACommittedOneTheAlert) {
+  // A stalled load ends in the platform's request time-out, a provisional
+  // failure like an unreachable server.
+  const std::string stalled = "https://api.velmora.com/pages/stalled-invisible-background";
+  web::WebPage timesOut;
+  timesOut.loadSeconds = 120;
+  timesOut.failure = web::WebError::withURLErrorCode(platform::kURLErrorTimedOut);
+  web::WebEngine::shared().definePage(stalled, timesOut);
+  const std::string drops = kCommitThenFail + "?invisible-background";
+  const std::string unreachable = kUnreachable + "?invisible-background";
+  const FailureCase cases[] = {
+      {"fails after its commit", drops, true},
+      {"server unreachable", unreachable, false},
+      {"stalled", stalled, false},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewTools::sharedInstance().showGameNotice(c.address, {});
+    sim.runUntilIdle();
+    auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+    ASSERT_NE(screen, nullptr);
+    sim.advance(121);
+    EXPECT_FALSE(screen->closeBtn->isHidden());
+    EXPECT_FALSE(waitBoxShown(*screen));
+    EXPECT_EQ(alertShown(), c.alert);
+    screen->action("actionOnCloseBtn:")(nullptr);
+    EXPECT_FALSE(OrvelProduct::sharedInstance().hasShowLogin());
+    sim.runUntilIdle();
+  }
+}
+
+TEST_F(NoticeScreenTest, TheCloseLinkDismissesWithoutLoadingTheLink) {
+  auto screen = openPopUp(kPopUp);
+  ASSERT_NE(screen, nullptr);
+  std::weak_ptr<P> weak = screen;
+  web::WebView* view = screen->webView.get();
+  screen.reset();
+  web::WebEngine::shared().clickLink(*view, "https://api.velmora.com/pages/bye?qyxsdk=close");
+  settle();
+  EXPECT_FALSE(OrvelProduct::sharedInstance().hasShowLogin());
+  EXPECT_TRUE(weak.expired()) << "the dismissed pop-up is released";
+}
+
+TEST_F(NoticeScreenTest, ATaskCentreLinkClosesThePopUpAndOpensTheTaskCentre) {
+  auto screen = openPopUp(
+      kPopUp, {{"accountID", "4104772"}, {"serverID", "41"}, {"anotherParams", "newParams"}});
+  ASSERT_NE(screen, nullptr);
+  // Only the window holds the pop-up while its handler runs.
+  std::weak_ptr<P> weak = screen;
+  web::WebView* view = screen->webView.get();
+  screen.reset();
+  web::WebEngine::shared().clickLink(*view, kPopUp + "?qyxsdk=task_center");
+  settle();
+  EXPECT_TRUE(weak.expired()) << "the closed pop-up is released";
+  ASSERT_EQ(taskCentres.size(), 1u);
+  EXPECT_EQ(taskCentres.front().type, 1);
+  EXPECT_TRUE(taskCentres.front().text.ends_with(
+      "&accountID=4104772&serverID=41&anotherParams=newParams&redirectType=reward"))
+      << taskCentres.front().text;
+  EXPECT_NE(std::dynamic_pointer_cast<TaskCentreStandIn>(shownRoot()), nullptr);
+}
+
+TEST_F(NoticeScreenTest, APopUpsScriptAlertIsAnsweredByItsButton) {
+  auto screen = openPopUp(kPopUp);
+  ASSERT_NE(screen, nullptr);
+  int answered = 0;
+  web::WebEngine::shared().runAlertPanel(*screen->webView, "Reward claimed", [&] { ++answered; });
+  sim.runUntilIdle();
+  auto* panel = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->message(), "Reward claimed");
+  EXPECT_TRUE(panel->tapActionWithTitle("OK"));
+  settle();
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(screen->panels().openCount(), 0u);
+}
+
+TEST_F(NoticeScreenTest, APopUpOpensOutsideOnlyFromItsOwnPage) {
+  auto& application = ui::Application::sharedApplication();
+  auto screen = openPopUp(kPopUp);
+  ASSERT_NE(screen, nullptr);
+  const std::size_t before = application.openedURLs().size();
+  click(*screen->webView, "https://www.velmora.com/news?qyxsdk=open_outside");
+  EXPECT_EQ(application.openedURLs().size(), before + 1);
+  click(*screen->webView, kForeignPage);
+  click(*screen->webView, "https://www.velmora.com/news?qyxsdk=open_outside");
+  EXPECT_EQ(application.openedURLs().size(), before + 1) << "not from a foreign page";
+  EXPECT_TRUE(screen->closeBtn->isHidden());
+}
+
+TEST_F(NoticeScreenTest, ARefusedSchemeCountsAsAFailedStartAndShowsTheCloseButton) {
+  auto screen = openPopUp(kPopUp);
+  ASSERT_NE(screen, nullptr);
+  click(*screen->webView, "velmora://reward");
+  EXPECT_FALSE(screen->closeBtn->isHidden());
+  EXPECT_FALSE(alertShown());
+  click(*screen->webView, kForeignPage);
+  EXPECT_TRUE(screen->closeBtn->isHidden()) << "hidden again at the next decision";
+}
+
+}  // namespace
+}  // namespace sdk::notice_test
