@@ -149,6 +149,15 @@ HttpResponse pageNamed(std::string_view name) {
                     "href=\"/pages/event?qyxsdk=open_outside\">Read more in your browser</a>"
                     "</p></div>");
   }
+  // A form the player types into: its button posts what was typed.
+  if (name == "feedback") {
+    return htmlPage(200, "Feedback",
+                    "<div class=\"card\"><h2>Feedback</h2><p><input id=\"message\" "
+                    "type=\"text\" style=\"width:200px;height:32px;font-size:16px\"></p>"
+                    "<p><button id=\"send\" style=\"width:120px;height:40px\" "
+                    "onclick=\"post('handleEvent', {feedback: "
+                    "document.getElementById('message').value})\">Send</button></p></div>");
+  }
   for (const PageText& page : kPages) {
     if (page.name != name) continue;
     return htmlPage(200, page.title,

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
@@ -62,6 +63,29 @@ struct ScopedLeakChecks {
 #endif
 };
 
+// The keys a web page that has the keyboard takes.
+std::optional<web::WebKey> pageKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return web::WebKey::Backspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return web::WebKey::Return;
+    case SDLK_TAB:
+      return web::WebKey::Tab;
+    case SDLK_LEFT:
+      return web::WebKey::Left;
+    case SDLK_RIGHT:
+      return web::WebKey::Right;
+    case SDLK_UP:
+      return web::WebKey::Up;
+    case SDLK_DOWN:
+      return web::WebKey::Down;
+    default:
+      return std::nullopt;
+  }
+}
+
 ui::DeviceOrientation nextClockwise(ui::DeviceOrientation o) {
   using D = ui::DeviceOrientation;
   switch (o) {
@@ -96,6 +120,15 @@ web::WebView* frontWebView() {
   return views.empty() ? nullptr : views.front();
 }
 
+// The web view with a page engine that a touch at a screen point lands on
+// (a touch on its scroll view lands on it too); null elsewhere.
+web::WebView* enginePageAt(ui::Point screenPoint) {
+  for (ui::View* v = ui::TouchRouter::hitTest(screenPoint); v; v = v->superview()) {
+    if (auto* page = dynamic_cast<web::WebView*>(v)) return page->engine() ? page : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 struct DesktopShell::Impl {
@@ -111,6 +144,14 @@ struct DesktopShell::Impl {
   std::vector<ui::Point> points;
   std::vector<Uint32> times;
   bool background = false;
+  // The web page that had the last tap: typing and keys go to it.
+  ui::Weak<web::WebView> keyboardPage;
+
+  // The keyboard's web page while it is still on screen.
+  ui::Ref<web::WebView> typingPage() const {
+    auto page = keyboardPage.lock();
+    return page && page->window() ? page : nullptr;
+  }
 
   ~Impl() {
     IgnoreLibraryGlobals ignore;
@@ -209,6 +250,20 @@ std::filesystem::path DesktopShell::saveScreenshot() {
   return path;
 }
 
+// A tap on a web page reaches the page and takes the keyboard for it (the
+// toolkit's editing ends); the toolkit sees every tap as well.
+void DesktopShell::tapAt(ui::Point screenPoint) {
+  ui::Ref<web::WebView> page = ui::refOf(enginePageAt(screenPoint));
+  impl_->keyboardPage = page;
+  if (page) {
+    if (ui::Responder* responder = ui::Responder::currentFirstResponder()) {
+      responder->resignFirstResponder();
+    }
+    page->tap(page->convertPointFrom(screenPoint, nullptr));
+  }
+  simulator_.tap(screenPoint);
+}
+
 bool DesktopShell::step(double seconds) {
   UI_ASSERT_MAIN_THREAD();
   if (!isOpen()) return false;
@@ -253,7 +308,7 @@ bool DesktopShell::step(double seconds) {
         impl_->times.push_back(SDL_GetTicks());
         const ui::Point start = impl_->points.front();
         if (std::hypot(end.x - start.x, end.y - start.y) < ui::Simulator::kPanSlop) {
-          simulator_.tap(start);
+          tapAt(start);
         } else {
           const double duration =
               std::max(0.05, (impl_->times.back() - impl_->times.front()) / 1000.0);
@@ -282,17 +337,26 @@ bool DesktopShell::step(double seconds) {
         break;
       }
       case SDL_TEXTINPUT:
-        simulator_.type(event.text.text);
+        if (auto page = impl_->typingPage()) {
+          page->typeText(event.text.text);
+        } else {
+          simulator_.type(event.text.text);
+        }
         break;
       case SDL_KEYDOWN: {
         const SDL_Keycode key = event.key.keysym.sym;
         const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
         const auto orientation = ui::Device::currentDevice().orientation();
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        const auto page = impl_->typingPage();
+        const auto pageKey = page && !ctrl ? pageKeyOf(key) : std::nullopt;
+        if (pageKey) {
+          page->pressKey(*pageKey);
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
           simulator_.pressReturn();
         } else if (key == SDLK_BACKSPACE) {
           simulator_.backspace();
         } else if (key == SDLK_ESCAPE) {
+          impl_->keyboardPage.reset();
           if (ui::Responder* responder = ui::Responder::currentFirstResponder()) {
             responder->resignFirstResponder();
           }

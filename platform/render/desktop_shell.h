@@ -8,6 +8,10 @@
 //  - keyboard: text input (input-method composition included) is typed into
 //    the first responder; Return and Backspace are the keyboard's keys;
 //    Escape ends editing;
+//  - web pages: a tap on a web view with a page engine also reaches the page
+//    (press and release at that point) and gives it the keyboard: until a tap
+//    lands elsewhere (or Escape), text, Backspace, Return, Tab and the arrow
+//    keys go to the page instead of the first responder;
 //  - keys: F9 (or Ctrl+Right) rotates the device clockwise, Ctrl+Left
 //    anticlockwise; F12 (or Ctrl+S) saves a screenshot PNG; F2 sends the app
 //    to the background and back; F3 posts the status-bar-frame notification;
@@ -66,6 +70,7 @@ class DesktopShell {
 
  private:
   struct Impl;
+  void tapAt(ui::Point screenPoint);
   ui::Simulator& simulator_;
   DesktopShellOptions options_;
   Renderer renderer_;

@@ -308,6 +308,21 @@ bool WebView::tapPageAt(ui::Point point) {
   return true;
 }
 
+bool WebView::tap(ui::Point point) {
+  UI_ASSERT_MAIN_THREAD();
+  return engine_ ? engine_->tap(point) : tapPageAt(point);
+}
+
+bool WebView::typeText(const std::string& text) {
+  UI_ASSERT_MAIN_THREAD();
+  return engine_ && engine_->typeText(text);
+}
+
+bool WebView::pressKey(WebKey key) {
+  UI_ASSERT_MAIN_THREAD();
+  return engine_ && engine_->pressKey(key);
+}
+
 // --- observation -------------------------------------------------------------
 
 ui::Connection WebView::observeTitle(std::function<void(const std::string&)> observer) {

@@ -132,6 +132,16 @@ class WebView : public ui::View {
   // button row's script. False when no row is there.
   bool tapPageAt(ui::Point point);
 
+  // --- a player's input (the desktop shell) ------------------------------------
+  // A tap at a point of this view: the engine's page gets a press and a
+  // release there; the scriptable pages act as tapPageAt. False when nothing
+  // took it.
+  bool tap(ui::Point point);
+  // Text typed into, and keys pressed on, what the engine's page has
+  // focused; false on the scriptable pages, which take no typing.
+  bool typeText(const std::string& text);
+  bool pressKey(WebKey key);
+
   std::string displayText() const override { return title_; }
 
  protected:

@@ -42,6 +42,9 @@ struct WebSnapshot {
 // error it threw.
 using JavaScriptCompletion = std::function<void(std::optional<Value>, std::optional<WebError>)>;
 
+// The keyboard's keys that are not text.
+enum class WebKey { Backspace, Return, Tab, Left, Right, Up, Down };
+
 class WebViewEngine {
  public:
   virtual ~WebViewEngine() = default;
@@ -67,6 +70,13 @@ class WebViewEngine {
 
   // The latest drawing of the page; null before the first one.
   virtual std::shared_ptr<const WebSnapshot> snapshot() const = 0;
+
+  // A player's input: a tap (press and release) at a point of the view, and
+  // text and keys for what the page has focused. Each is followed by a
+  // fresh drawing. False when the engine takes no input (the default).
+  virtual bool tap(ui::Point /*point*/) { return false; }
+  virtual bool typeText(const std::string& /*text*/) { return false; }
+  virtual bool pressKey(WebKey /*key*/) { return false; }
 };
 
 using WebViewEngineFactory = std::function<std::unique_ptr<WebViewEngine>(WebView&)>;

@@ -172,6 +172,9 @@ class WebKitViewEngine final : public WebViewEngine {
   void evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) override;
   void viewChanged() override;
   std::shared_ptr<const WebSnapshot> snapshot() const override { return snapshot_; }
+  bool tap(ui::Point point) override;
+  bool typeText(const std::string& text) override;
+  bool pressKey(WebKey key) override;
 
   ui::Window* window() const { return view_.window(); }
   WebKitWebView* page() const { return page_; }
@@ -199,6 +202,10 @@ class WebKitViewEngine final : public WebViewEngine {
   void releaseHoldsForPanel();
   void reportFailure(const Navigation& navigation, bool provisional, const WebError& error);
   void armStallTimer();
+  GdkWindow* inputWindow();
+  void focusPage();
+  void sendButton(GdkEventType type, ui::Point point);
+  void sendKey(guint keyval);
   std::shared_ptr<NavigationDelegate> delegate() const { return view_.navigationDelegate().lock(); }
 
   // Signals.
@@ -807,6 +814,144 @@ void WebKitViewEngine::evaluateJavaScript(const std::string& script,
         if (alive && *alive) (*alive)->refreshSnapshot();
       },
       call);
+}
+
+// --- input ----------------------------------------------------------------------
+
+namespace {
+
+guint32 eventTime() {
+  return static_cast<guint32>(g_get_monotonic_time() / 1000);
+}
+
+guint keyvalOf(WebKey key) {
+  switch (key) {
+    case WebKey::Backspace:
+      return GDK_KEY_BackSpace;
+    case WebKey::Return:
+      return GDK_KEY_Return;
+    case WebKey::Tab:
+      return GDK_KEY_Tab;
+    case WebKey::Left:
+      return GDK_KEY_Left;
+    case WebKey::Right:
+      return GDK_KEY_Right;
+    case WebKey::Up:
+      return GDK_KEY_Up;
+    case WebKey::Down:
+      return GDK_KEY_Down;
+  }
+  return GDK_KEY_VoidSymbol;
+}
+
+// The code points of UTF-8 text; an invalid sequence ends it.
+std::vector<gunichar> codePointsOf(const std::string& text) {
+  std::vector<gunichar> points;
+  if (!g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) return points;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    points.push_back(g_utf8_get_char(p));
+  }
+  return points;
+}
+
+}  // namespace
+
+// The page's own window, where GTK delivers its pointer and key events; null
+// before the page exists.
+GdkWindow* WebKitViewEngine::inputWindow() {
+  if (!page_) return nullptr;
+  return gtk_widget_get_window(GTK_WIDGET(page_));
+}
+
+// The off-screen window never gets the focus from a window manager: the page
+// is given it (as a focus change of the page itself; the window's own
+// handling of one would go to X for an off-screen window), so that it takes
+// keys and shows a caret.
+void WebKitViewEngine::focusPage() {
+  GtkWidget* widget = GTK_WIDGET(page_);
+  gtk_widget_grab_focus(widget);
+  if (gtk_widget_has_focus(widget)) return;
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(inputWindow()));
+  focus->focus_change.send_event = TRUE;
+  focus->focus_change.in = TRUE;
+  gtk_widget_send_focus_change(widget, focus);
+  gdk_event_free(focus);
+}
+
+void WebKitViewEngine::sendButton(GdkEventType type, ui::Point point) {
+  GdkWindow* target = inputWindow();
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(target));
+  event->button.time = eventTime();
+  event->button.x = point.x;
+  event->button.y = point.y;
+  event->button.x_root = point.x;
+  event->button.y_root = point.y;
+  event->button.button = 1;
+  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  gtk_widget_event(GTK_WIDGET(page_), event);
+  gdk_event_free(event);
+}
+
+// A press and a release of the key with `keyval`, on the keyboard's key for
+// it when the keymap has one (text outside the keymap comes by its value).
+void WebKitViewEngine::sendKey(guint keyval) {
+  GdkWindow* target = inputWindow();
+  GdkDisplay* display = gdk_window_get_display(target);
+  guint16 keycode = 0;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                        &count) &&
+      count > 0) {
+    keycode = static_cast<guint16>(keys[0].keycode);
+  }
+  g_free(keys);
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(target));
+    event->key.time = eventTime();
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = keycode;
+    event->key.string = g_strdup("");
+    gdk_event_set_device(event, keyboard);
+    gtk_widget_event(GTK_WIDGET(page_), event);
+    gdk_event_free(event);
+  }
+}
+
+bool WebKitViewEngine::tap(ui::Point point) {
+  UI_ASSERT_MAIN_THREAD();
+  if (!inputWindow()) return false;
+  focusPage();
+  sendButton(GDK_BUTTON_PRESS, point);
+  sendButton(GDK_BUTTON_RELEASE, point);
+  refreshSnapshot();
+  return true;
+}
+
+bool WebKitViewEngine::typeText(const std::string& text) {
+  UI_ASSERT_MAIN_THREAD();
+  if (!inputWindow()) return false;
+  const std::vector<gunichar> points = codePointsOf(text);
+  if (points.empty()) return false;
+  focusPage();
+  for (gunichar c : points) sendKey(gdk_unicode_to_keyval(c));
+  refreshSnapshot();
+  return true;
+}
+
+bool WebKitViewEngine::pressKey(WebKey key) {
+  UI_ASSERT_MAIN_THREAD();
+  if (!inputWindow()) return false;
+  focusPage();
+  sendKey(keyvalOf(key));
+  refreshSnapshot();
+  return true;
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 // controller. Select menus, file choosers, context menus, printing and
 // permission requests are refused. Loads, snapshots and script calls hold a
 // scheduler activity, so Scheduler::settle() waits for them.
+//
+// A player's taps, text and keys (WebView::tap, typeText, pressKey) reach the
+// page as GDK button and key events on the WebKitWebView, which is given the
+// focus first; a fresh drawing follows each.
 #pragma once
 
 #include <string>
