@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/web/virtual_display.h"
 #include "platform/web/web_view.h"
 #include "render_test_support.h"
+#include "sdl_input_events.h"
 
 namespace platform::render {
 namespace {
@@ -56,38 +56,9 @@ class InputRecorder final : public web::WebViewEngine {
   std::vector<std::string>& log_;
 };
 
-void push(SDL_Event event) {
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-void pushClick(ui::Point p) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = SDL_PRESSED;
-  e.button.x = static_cast<int>(p.x);
-  e.button.y = static_cast<int>(p.y);
-  push(e);
-  e.type = SDL_MOUSEBUTTONUP;
-  e.button.state = SDL_RELEASED;
-  push(e);
-}
-
-void pushText(const char* text) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
-  push(e);
-}
-
-void pushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = key;
-  e.key.keysym.mod = mod;
-  push(e);
-}
+using testing::pushClick;
+using testing::pushKey;
+using testing::pushText;
 
 std::string keyEntry(web::WebKey key) {
   return "key " + std::to_string(static_cast<int>(key));

@@ -1,0 +1,48 @@
+// Input for the desktop shell's tests: SDL events pushed onto SDL's queue as
+// a player's mouse and keyboard would make them.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/ui/geometry.h"
+
+namespace platform::render::testing {
+
+inline void push(SDL_Event event) {
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// A left-button press and release at `p` (window points).
+inline void pushClick(platform::ui::Point p) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  e.button.x = static_cast<int>(p.x);
+  e.button.y = static_cast<int>(p.y);
+  push(e);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  push(e);
+}
+
+inline void pushText(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+  push(e);
+}
+
+inline void pushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  push(e);
+}
+
+}  // namespace platform::render::testing
