@@ -32,7 +32,7 @@ bool knownSendType(int sendType) {
 }
 
 std::string CodeOutbox::issue(std::string_view email, int sendType) {
-  std::string code = sixDigits();
+  std::string code = fixedCode_.empty() ? sixDigits() : fixedCode_;
   std::string address = lowerCase(email);
   std::lock_guard lock(mutex_);
   live_[{address, sendType}] = code;

@@ -24,6 +24,9 @@ inline constexpr int kSendTypeResetPassword = 4;
 
 class CodeOutbox {
  public:
+  // `fixedCode`, when not empty, is every code issued; else six random digits.
+  explicit CodeOutbox(std::string fixedCode = {}) : fixedCode_(std::move(fixedCode)) {}
+
   // A new code for the address and type; it replaces the live one.
   std::string issue(std::string_view email, int sendType);
   // True when `code` is the live code of the address and type; a match ends
@@ -35,6 +38,7 @@ class CodeOutbox {
   std::vector<SentCode> sent() const;
 
  private:
+  const std::string fixedCode_;
   mutable std::mutex mutex_;
   std::vector<SentCode> sent_;
   std::map<std::pair<std::string, int>, std::string> live_;

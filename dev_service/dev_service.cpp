@@ -108,6 +108,7 @@ std::optional<std::string> JournalEntry::text(std::string_view key) const {
 struct DevService::Impl {
   explicit Impl(ServiceOptions opts)
       : options(std::move(opts)),
+        codes(options.fixedCode),
         journal(kJournalEntryLimit, options.journalByteLimit),
         adminSecret(randomHexToken()) {
     options.pathPrefix = normalisedPrefix(options.pathPrefix);

@@ -62,6 +62,10 @@ struct ServiceOptions {
   std::string sharedKey{kDefaultSharedKey};
   // Salt of the share page's signature ("SHARE_PAGE_SIGN_SALT" of the SDK).
   std::string sharePageSalt{kDefaultSharePageSalt};
+  // Every verification code the service "e-mails", when set (a test
+  // service's fixed code, for clients that cannot read the outbox); empty:
+  // six random digits each time.
+  std::string fixedCode;
   // SQLite database file; empty (or ":memory:") keeps the store in memory.
   std::string databasePath;
   // 0 picks a free port.

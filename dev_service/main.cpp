@@ -1,7 +1,7 @@
 // dev_service: the local account service as a program.
 //
 //   dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]
-//               [--country CC] [--key KEY] [--share-salt SALT] [--quiet]
+//               [--country CC] [--key KEY] [--share-salt SALT] [--code CODE] [--quiet]
 //
 // Listens on 127.0.0.1 only, prints the base URL on the first line of
 // standard output and the admin secret (for the "X-Dev-Secret" header of the
@@ -27,7 +27,8 @@ void onSignal(int) {
 void usage() {
   std::fprintf(stderr,
                "usage: dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]\n"
-               "                   [--country CC] [--key KEY] [--share-salt SALT] [--quiet]\n");
+               "                   [--country CC] [--key KEY] [--share-salt SALT] [--code CODE]\n"
+               "                   [--quiet]\n");
 }
 
 }  // namespace
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
       options.sharedKey = argv[++i];
     } else if (arg == "--share-salt" && hasValue) {
       options.sharePageSalt = argv[++i];
+    } else if (arg == "--code" && hasValue) {
+      options.fixedCode = argv[++i];
     } else {
       usage();
       return 2;

@@ -195,5 +195,26 @@ TEST(CodeOutboxTest, ACodeWorksOnceForItsAddressAndType) {
   EXPECT_EQ(outbox.lastCodeFor("a@example.com"), code) << "still listed after use";
 }
 
+TEST(CodesFixedTest, AServiceWithAFixedCodeSendsItToEveryAddress) {
+  ServiceOptions options;
+  options.fixedCode = "246810";
+  DevService service(options);
+  ASSERT_TRUE(service.start());
+  for (const char* email : {"a@example.com", "b@example.com"}) {
+    const auto reply = call(service, "v2/user/sendCodeByEmail", sendCodeParams(email, 1));
+    ASSERT_EQ((*reply.json())["result"], true) << email;
+    EXPECT_EQ(service.lastCodeFor(email), "246810") << email;
+  }
+}
+
+TEST(CodeOutboxTest, AFixedCodeIsEveryCodeAndStillWorksOnce) {
+  CodeOutbox outbox("246810");
+  EXPECT_EQ(outbox.issue("a@example.com", kSendTypeRegister), "246810");
+  EXPECT_EQ(outbox.issue("b@example.com", kSendTypeResetPassword), "246810");
+  EXPECT_TRUE(outbox.consume("a@example.com", kSendTypeRegister, "246810"));
+  EXPECT_FALSE(outbox.consume("a@example.com", kSendTypeRegister, "246810"));
+  EXPECT_TRUE(outbox.consume("b@example.com", kSendTypeResetPassword, "246810"));
+}
+
 }  // namespace
 }  // namespace dev_service::testing
