@@ -1,269 +1,80 @@
-// The host program: a game stand-in that plays one short session with the
-// account SDK, by itself:
+// The demo: the host test app with the account SDK against an account
+// service, as a player uses it.
 //   1. the account service: by default the local one starts on a free port
-//      of 127.0.0.1 (its store in the app's sandbox, so a run with the same
-//      sandbox finds its accounts); with "--service URL" the demo uses the
-//      service at URL instead;
+//      of 127.0.0.1 (its store in the app's sandbox); with "--service URL"
+//      the demo uses the service at URL (and its gateway at the same address
+//      unless "--gateway URL" names another);
 //   2. the main bundle is a copy of resources/ whose style list points
-//      "mainurl" at that service;
-//   3. the application starts on the real clock; its delegate registers the
-//      game's callback objects and initialises the SDK;
-//   4. after the init success the game asks for the quick start (a guest the
-//      first time, the last session re-validated later);
-//   5. after the login it reports its role and buys the demo's product
-//      (demo_purchase.h) in the simulated store, which sells what the main
-//      bundle's StoreKitConfiguration.plist lists, until purchaseDoneProductId;
-//      then it waits for the online-time
-//      report: the local service's journal shows it; for another service the
-//      SDK's log does (see log_report_watch.h);
-//   6. it logs out, and the program ends by itself.
+//      "mainurl" and whose Info.plist points "GATEWAY_BASE_URL" at it;
+//   3. the host test app starts on a simulated phone on the real clock: its
+//      delegate builds the test screen and initialises the SDK;
+//   4. with a display (and without "--headless") it opens in a desktop
+//      window for a person to use, until the window closes; otherwise the
+//      scripted tour (demo_tour.h) plays every button and flow, writes a
+//      PNG of every screen it passes, and the program ends by itself.
 // Every callback the game hears is logged. Exit code 0 when every step
-// happened; 1 when one did not within the time limit (the message names
-// it); 2 for a command line the demo refuses (see demo_options.h).
+// played succeeded (or the window was closed); 1 when one did not (the
+// message names it); 2 for a command line the demo refuses (see
+// demo_options.h).
 //
-//   demo [--headless] [--sandbox DIR] [--service URL] [--time-limit SECONDS]
-//
-// "--headless" is accepted (the demo opens no window). Without "--sandbox"
-// (or SDK_SANDBOX_DIR) the app's state lives in a fresh temporary directory
-// that is removed at the end. The service must accept the demo's product code
-// (kProductCode) and use the key of the bundle's "ACCOUNT_API_SHARED_KEY"
-// setting (the SDK's built-in key unless the bundle sets one).
+// Without "--sandbox" (or SDK_SANDBOX_DIR) the app's state lives in a fresh
+// temporary directory that is removed at the end. The service must accept
+// the host's product code and use the key of the bundle's
+// "ACCOUNT_API_SHARED_KEY" setting (the SDK's built-in key unless the bundle
+// sets one).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "dev_service/dev_service.h"
+#include "host_app/app_delegate.h"
 #include "host_app/demo_options.h"
-#include "host_app/demo_purchase.h"
+#include "host_app/demo_tour.h"
 #include "host_app/journal_report_watch.h"
 #include "host_app/log_report_watch.h"
-#include "host_app/report_watch.h"
 #include "host_app/sdk_log_watch.h"
-#include "host_app/session_steps.h"
+#include "host_app/tour.h"
+#include "host_app/tour_hands.h"
+#include "host_app/view_controller.h"
 #include "platform/app/application.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
+#include "platform/render/desktop_shell.h"
+#include "platform/ui/pango_text_measurer.h"
+#include "platform/ui/simulated_device.h"
+#include "platform/ui/simulator.h"
+#include "platform/ui/text_measurer.h"
 #include "platform/web/webkit_engine.h"
 #include "sdk/include/virnel_login_kit.h"
-#include "sdk/include/virnel_order_info.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using demo::Step;
-using sdk::VirnelLoginKit;
 
-constexpr const char* kProductCode = "20240101000000000000000000000001";
-constexpr double kPollInterval = 0.1;      // while waiting for the reports
-constexpr double kSettleBeforeExit = 0.5;  // lets the last requests finish
 // How long the online-time report's attempt must go without a logged
 // failure before the demo takes it as delivered (another service only).
 constexpr double kReportReplyWindow = 1.0;
+// Lets the last requests finish before the app terminates.
+constexpr double kSettleBeforeExit = 0.5;
+constexpr const char* kTourPassword = "tour1234";
 
 void step(const std::string& text) {
   platform::logLine("demo: " + text);
 }
-
-// A token's first characters only: tokens are credentials.
-std::string shortToken(std::string_view token) {
-  if (token.size() <= 4) return "…";
-  return std::string(token.substr(0, 4)) + "…";
-}
-
-// What the session script shares between the delegate and the game.
-struct Session {
-  demo::ReportWatch* reports = nullptr;
-  demo::SessionSteps steps;
-  std::optional<std::string> failure;  // why the session cannot complete
-  bool quickStartAsked = false;
-  bool loggedIn = false;
-  bool ended = false;
-  // initSDK called, and how long until the SDK said init succeeded (--stats).
-  std::chrono::steady_clock::time_point initAsked;
-  std::optional<std::chrono::nanoseconds> initTook;
-};
-
-void endSoon(Session& session) {
-  if (session.ended) return;
-  session.ended = true;
-  platform::DispatchQueue::main().after(kSettleBeforeExit,
-                                        [] { platform::Scheduler::shared().stopMainLoop(); });
-}
-
-void fail(Session& session, const std::string& why) {
-  if (!session.failure) session.failure = why;
-  step(why);
-  endSoon(session);
-}
-
-// The game's screen: the login and purchase callbacks, as the host test
-// screen answers them.
-class TestScreen : public sdk::VirnelLoginCallback,
-                   public sdk::VirnelLoginUidTokenTypeCallback,
-                   public sdk::VirnelGameLogoutCompleteCallback,
-                   public sdk::VirnelBuyCallback {
- public:
-  explicit TestScreen(Session& session) : session_(session) {}
-
-  void loginUid(const std::string& uid, const std::string& userToken, long long type) override {
-    platform::logf("登录成功:\n用户ID:%s,验证码:%s type=%d", uid.c_str(),
-                   shortToken(userToken).c_str(), static_cast<int>(type));
-    const platform::Dictionary bindInfo = VirnelLoginKit::getUserBindInfo();
-    const platform::Value* email = bindInfo.get("USERCENTER_TYPE_EMAIl");
-    if (email != nullptr && email->boolValue()) platform::logLine("绑定了邮箱");
-    platform::logLine(VirnelLoginKit::isUserGuest() ? "是游客登录" : "非游客登录");
-
-    sdk::VirnelRoleInfo role;
-    role.game_role_id = VirnelLoginKit::userID().value_or("");
-    role.server_id = "serverId";
-    role.server_name = "testServer";
-    role.game_role_name = role.game_role_id + "roleName";
-    role.game_role_level = "13";
-    VirnelLoginKit::setGameRoleInfo(role);
-    VirnelLoginKit::logEventWithName("vm_login_success", std::nullopt);
-    VirnelLoginKit::logEvent("fb_login_success", 0, std::nullopt);
-    VirnelLoginKit::trackEvent("login_success", std::nullopt);
-
-    if (session_.loggedIn) return;
-    session_.loggedIn = true;
-    session_.steps.markDone(Step::Login);
-    buyTheDemoProduct();
-  }
-  void userLogout() override {
-    VirnelLoginKit::adjTrackEventWithToken("e9hn3c");
-    VirnelLoginKit::logEvent("fb_logout", 0, std::nullopt);
-    VirnelLoginKit::logTurorialComplete();
-    VirnelLoginKit::logEventWithName("vm_logout", std::nullopt);
-    platform::logLine("用户从个人中心手动登出");
-  }
-  void bindUid(const std::string& uid, const std::string&, long long type) override {
-    step("heard bindUid " + uid + " type " + std::to_string(type));
-    VirnelLoginKit::getUserBindInfo();
-  }
-  void unBindUid(const std::string& uid, const std::string&, long long type) override {
-    step("heard unBindUid " + uid + " type " + std::to_string(type));
-  }
-  void gameLogoutComplete() override {
-    step("heard gameLogoutComplete: the player is logged out");
-    session_.steps.markDone(Step::Logout);
-    endSoon(session_);
-  }
-  void purchaseDoneProductId(const std::string& productId, const std::string& orderNo) override {
-    VirnelLoginKit::trackPurchaseEvent(
-        orderNo, 0.99f, "USD",
-        platform::Dictionary{{"product_id", productId}, {"order_no", orderNo}});
-    platform::logf("支付成功，订单号：%s", orderNo.c_str());
-    if (session_.steps.isDone(Step::Purchase)) return;
-    session_.steps.markDone(Step::Purchase);
-    step("bought " + productId + "; role reported; waiting for the online-time report");
-    waitForReports();
-  }
-  void purchaseFail() override {
-    platform::logLine("支付失败");
-    if (!session_.steps.isDone(Step::Purchase)) fail(session_, "the demo's purchase failed");
-  }
-
- private:
-  // The "Pay" button's order.
-  void buyTheDemoProduct() {
-    step(std::string("buying ") + demo::kPurchaseProductId);
-    auto order =
-        sdk::VirnelOrderInfo::infoWithProductId(demo::kPurchaseProductId, demo::kPurchaseOrderNo,
-                                                demo::kPurchaseSubject, demo::kPurchaseTotal);
-    order->callback_url = demo::kPurchaseCallbackUrl;
-    order->extras_params = demo::kPurchaseExtras;
-    VirnelLoginKit::IAPWithParameter(*order);
-  }
-
-  // Polls until the role report has gone out and the online-time report has
-  // arrived, then logs out.
-  void waitForReports() {
-    if (session_.ended) return;
-    const demo::ReportProgress progress = session_.reports->poll();
-    if (progress.roleSent) session_.steps.markDone(Step::RoleReport);
-    if (progress.failure) return fail(session_, *progress.failure);
-    if (progress.roleSent && progress.onlineDelivered) {
-      session_.steps.markDone(Step::OnlineReport);
-      step("the online-time report is delivered; logging out");
-      VirnelLoginKit::logout();
-      return;
-    }
-    platform::DispatchQueue::main().after(kPollInterval, [this] { waitForReports(); });
-  }
-
-  Session& session_;
-};
-
-// The application delegate: starts the SDK and forwards what the system
-// delivers to it.
-class AppDelegate : public platform::ApplicationDelegate,
-                    public sdk::VirnelInitCallback,
-                    public std::enable_shared_from_this<AppDelegate> {
- public:
-  explicit AppDelegate(Session& session)
-      : session_(session), screen_(std::make_shared<TestScreen>(session)) {}
-
-  bool didFinishLaunching(const platform::Dictionary&) override {
-    platform::UserDefaults::standard().boolForKey("app_config_orientation_key");
-    VirnelLoginKit::setFunctionLoginCallback(screen_);
-    VirnelLoginKit::setFunctionBuyCallback(screen_);
-    platform::logLine("初始化");
-    session_.initAsked = std::chrono::steady_clock::now();
-    VirnelLoginKit::initSDKWithProductCode(kProductCode, weak_from_this());
-    VirnelLoginKit::guestBingTipDisable(true);
-    VirnelLoginKit::configFireBase();
-    VirnelLoginKit::getDeviceID();
-    return true;
-  }
-  void didRegisterForRemoteNotificationsWithDeviceToken(const platform::Bytes& token) override {
-    VirnelLoginKit::applicationRegisterForRemoteNotificationsWithDeviceToken(token);
-  }
-  void didFailToRegisterForRemoteNotifications(const platform::AppError&) override {
-    VirnelLoginKit::applicationdidFailToRegisterForRemoteNotifications();
-  }
-  bool openURL(const std::string& url, const platform::Dictionary& options) override {
-    VirnelLoginKit::application(platform::Application::shared(), url, options);
-    return true;
-  }
-  bool openURL(const std::string& url, const std::string& sourceApplication,
-               const platform::Value& annotation) override {
-    VirnelLoginKit::application(platform::Application::shared(), url, sourceApplication,
-                                annotation);
-    return true;
-  }
-  bool continueUserActivity(const platform::Dictionary&) override { return true; }
-
-  void qgSDKInitDone() override {
-    platform::logLine("SDK初始化成功");
-    platform::logf("nationCode: %s",
-                   platform::Value(VirnelLoginKit::getNationCode()).description().c_str());
-    session_.steps.markDone(Step::Init);
-    if (!session_.initTook)
-      session_.initTook = std::chrono::steady_clock::now() - session_.initAsked;
-    if (session_.quickStartAsked) return;
-    session_.quickStartAsked = true;
-    step("quick start");
-    VirnelLoginKit::fastlyStartGame();
-  }
-
- private:
-  Session& session_;
-  std::shared_ptr<TestScreen> screen_;
-};
 
 // The app's sandbox; `temporary` is set when it is made here (and removed later).
 fs::path chooseSandbox(const demo::DemoOptions& options, bool& temporary) {
@@ -284,10 +95,9 @@ fs::path chooseSandbox(const demo::DemoOptions& options, bool& temporary) {
 }
 
 // A copy of the resources in the sandbox, its "mainurl" pointing at the
-// service and, for the local service, its "GATEWAY_BASE_URL" at the local
-// gateway.
+// service and its "GATEWAY_BASE_URL" at the gateway.
 std::optional<fs::path> installMainBundle(const fs::path& sandbox, const std::string& mainUrl,
-                                          const std::optional<std::string>& gatewayUrl) {
+                                          const std::string& gatewayUrl) {
   const fs::path resources = platform::Bundle::main().bundlePath();
   if (!fs::exists(resources / "Info.plist")) {
     step("no Info.plist in " + resources.string() +
@@ -312,13 +122,13 @@ std::optional<fs::path> installMainBundle(const fs::path& sandbox, const std::st
     step("could not write " + styleFile.string());
     return std::nullopt;
   }
-  if (gatewayUrl) {
+  {
     const fs::path infoFile = bundle / "Info.plist";
     platform::Dictionary info;
     if (const auto read = platform::plist::readFile(infoFile); read && read->isDictionary()) {
       info = *read->asDictionary();
     }
-    info.set("GATEWAY_BASE_URL", *gatewayUrl);
+    info.set("GATEWAY_BASE_URL", gatewayUrl);
     if (!platform::plist::writeFileAtomically(infoFile, platform::Value(info), false)) {
       step("could not write " + infoFile.string());
       return std::nullopt;
@@ -348,9 +158,8 @@ void summarise(const dev_service::DevService& service) {
 }
 
 // The session's figures (--stats): the longest main-queue task, against the
-// 2 ms a 16 ms game frame can spare for the SDK, and the SDK's start-up
-// beyond the 0.2 s by which it always delays its init success.
-void printStats(const Session& session) {
+// 2 ms a 16 ms game frame can spare for the SDK.
+void printStats() {
   const auto ms = [](std::chrono::nanoseconds d) { return static_cast<double>(d.count()) / 1e6; };
   const auto stats = platform::Scheduler::shared().mainTaskStats();
   step(platform::stringf("longest main-queue task: %.2f ms (goal 2 ms; %zu tasks, %.1f ms in all)",
@@ -358,56 +167,98 @@ void printStats(const Session& session) {
   if (!stats.longestName.empty()) step("the longest task was queued as " + stats.longestName);
   step(platform::stringf("most CPU time in one main-queue task: %.2f ms", ms(stats.longestCpu)));
   if (!stats.longestCpuName.empty()) step("that task was queued as " + stats.longestCpuName);
-  if (session.initTook) {
-    step(platform::stringf("SDK start-up: %.2f ms beyond the 0.2 s init delay (goal 15 ms)",
-                           ms(*session.initTook) - 200.0));
-  }
 }
 
-// Why the session did not complete: the failure seen, else the first step
-// that did not happen in time, with the last request failure the SDK logged.
-void explainFailure(const Session& session, const demo::SdkLogWatch& log, double timeLimit) {
-  if (session.failure) return;
-  const auto missing = session.steps.firstMissing();
-  if (!missing) return;
-  step(platform::stringf("the session did not finish within %g s: %s did not happen", timeLimit,
-                         std::string(demo::SessionSteps::describe(*missing)).c_str()));
-  if (const auto failure = log.lastTransportFailure()) {
-    step("the last request failure the SDK logged: " + *failure);
-  }
+// scheme://host[:port] of `url`: where its gateway is unless named.
+std::string originOf(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const auto path = url.find('/', scheme + 3);
+  return path == std::string::npos ? url : url.substr(0, path);
 }
 
-// Plays the session against the service at `baseUrl`; the exit code.
-int playSession(int argc, char** argv, const fs::path& sandbox, const std::string& baseUrl,
-                const std::optional<std::string>& gatewayUrl, demo::ReportWatch& reports,
-                const demo::SdkLogWatch& log, double timeLimit) {
-  if (!installMainBundle(sandbox, baseUrl, gatewayUrl)) return 1;
-  Session session;
-  session.reports = &reports;
-  platform::DispatchQueue::main().after(timeLimit, [&session] {
-    session.ended = true;
-    platform::Scheduler::shared().stopMainLoop();
-  });
+// A fresh address for every run, so that a second run against the same
+// service is not refused.
+std::string freshEmail() {
+  std::random_device random;
+  return platform::stringf("tour-%lld-%04x@example.com", static_cast<long long>(std::time(nullptr)),
+                           random() & 0xffff);
+}
+
+// Where the service is and how the tour reads what it cannot hear of
+// through a callback.
+struct ServiceAccess {
+  std::string baseUrl;
+  std::string gatewayUrl;
+  demo::ReportWatch* reports = nullptr;
+  demo::TourService tour;
+};
+
+// The host test app in a desktop window, until it closes.
+int playInWindow(platform::ui::Simulator& simulator) {
+  platform::render::DesktopShellOptions options;
+  options.title = "Velmora host";
+  platform::render::DesktopShell shell(simulator, options);
+  if (!shell.open()) return -1;
+  step("the host test app is in its window: close it to end the demo");
+  simulator.launch(std::make_shared<host::AppDelegate>());
+  shell.run();
+  return 0;
+}
+
+// The scripted tour; the exit code.
+int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& options,
+             const ServiceAccess& service, const demo::SdkLogWatch& log) {
+  host::ViewController::setAnimatesBackground(false);
+  simulator.launch(std::make_shared<host::AppDelegate>());
+  const fs::path shots = options.shotDirectory.value_or("demo-tour");
+  demo::Tour tour(simulator, shots);
+  tour.setTimeLimit(options.timeLimit);
+  demo::TourHands hands(simulator);
+  demo::DemoTour script(hands, service.tour, freshEmail(), kTourPassword);
+  const demo::TourResult result = tour.play(script.steps());
+  tour.pause(kSettleBeforeExit);
+  if (result.failure) {
+    step("the tour stopped at " + *result.failure);
+    if (const auto failure = log.lastTransportFailure()) {
+      step("the last request failure the SDK logged: " + *failure);
+    }
+    return 1;
+  }
+  step(platform::stringf("the tour played %zu steps (%zu skipped); its pictures are in %s",
+                         result.played, result.skipped, fs::absolute(shots).string().c_str()));
+  return 0;
+}
+
+// The host test app against `service`, in a window or on the tour.
+int play(const demo::DemoOptions& options, const fs::path& sandbox, const ServiceAccess& service,
+         const demo::SdkLogWatch& log) {
+  if (!installMainBundle(sandbox, service.baseUrl, service.gatewayUrl)) return 1;
+  // Text is drawn with Pango: it is laid out with Pango's measures too.
+  platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
+  platform::ui::Simulator simulator(platform::ui::SimulatedDevice::iPhone8());
   sdk::VirnelLoginKit::prepareForLaunch();
-  platform::ApplicationMain(argc, argv,
-                            [&session] { return std::make_shared<AppDelegate>(session); });
+  platform::runLoadHooks();
+  int exitCode = -1;
+  const char* display = std::getenv("DISPLAY");
+  if (!options.headless && display != nullptr && *display != '\0') {
+    exitCode = playInWindow(simulator);
+    if (exitCode < 0) step("no window could open: playing the tour instead");
+  }
+  if (exitCode < 0) exitCode = playTour(simulator, options, service, log);
   // The app ends here: its queued writes reach the disk.
   platform::Application::shared().terminate();
-  if (platform::Scheduler::shared().recordsMainTaskDurations()) printStats(session);
-  // A report failure logged while the session settled still counts.
-  if (!session.failure && session.steps.isDone(Step::OnlineReport)) {
-    if (auto failure = reports.poll().failure) fail(session, *failure);
-  }
-  explainFailure(session, log, timeLimit);
-  return !session.failure && !session.steps.firstMissing() ? 0 : 1;
+  if (platform::Scheduler::shared().recordsMainTaskDurations()) printStats();
+  return exitCode;
 }
 
-// The session against the local service, started here on a free port.
-int playWithLocalService(int argc, char** argv, const fs::path& sandbox,
-                         const demo::SdkLogWatch& log, double timeLimit) {
+// The demo against the local service, started here on a free port.
+int playWithLocalService(const demo::DemoOptions& options, const fs::path& sandbox,
+                         const demo::SdkLogWatch& log) {
   dev_service::ServiceOptions serviceOptions;
   serviceOptions.databasePath = (sandbox / "dev_service.sqlite").string();
   serviceOptions.logRequests = true;
+  if (options.code) serviceOptions.fixedCode = *options.code;
   dev_service::DevService service(serviceOptions);
   if (!service.start()) {
     step("the account service did not start");
@@ -417,19 +268,38 @@ int playWithLocalService(int argc, char** argv, const fs::path& sandbox,
   step("its /_dev/ admin routes take the header " + std::string(dev_service::kAdminSecretHeader) +
        ": " + service.adminSecret());
   demo::JournalReportWatch reports(service);
-  const int exitCode = playSession(argc, argv, sandbox, service.baseUrl(), service.origin(),
-                                   reports, log, timeLimit);
+  ServiceAccess access{service.baseUrl(), service.origin(), &reports, {}};
+  access.tour.reports = &reports;
+  access.tour.codeFor = [&service](const std::string& email) { return service.lastCodeFor(email); };
+  const int exitCode = play(options, sandbox, access, log);
   summarise(service);
   service.stop();
   return exitCode;
 }
 
-// The session against the service the command line names.
-int playWithService(int argc, char** argv, const fs::path& sandbox, const std::string& url,
-                    const demo::SdkLogWatch& log, double timeLimit) {
-  step("account service at " + url + " (product code " + kProductCode + ")");
+// The demo against the service the command line names.
+int playWithService(const demo::DemoOptions& options, const fs::path& sandbox,
+                    const demo::SdkLogWatch& log) {
+  const std::string& url = *options.serviceUrl;
+  const std::string gateway = options.gatewayUrl.value_or(originOf(url));
+  step("account service at " + url + " (product code " + host::AppDelegate::kDefaultProductCode +
+       "), gateway at " + gateway);
   demo::LogReportWatch reports(log, kReportReplyWindow);
-  return playSession(argc, argv, sandbox, url, std::nullopt, reports, log, timeLimit);
+  ServiceAccess access{url, gateway, &reports, {}};
+  access.tour.reports = &reports;
+  if (options.code) {
+    // The service's fixed code, once the SDK has asked for it to be sent.
+    access.tour.codeFor = [&log, code = *options.code](const std::string&) {
+      return log.attemptLine("v2/user/sendCodeByEmail") ? std::optional<std::string>(code)
+                                                        : std::nullopt;
+    };
+  } else {
+    access.tour.codeFor = [](const std::string&) { return std::optional<std::string>(); };
+    access.tour.noCodes =
+        "no verification code: the service's codes reach only the address "
+        "(give --code CODE for a test service with a fixed code)";
+  }
+  return play(options, sandbox, access, log);
 }
 
 }  // namespace
@@ -441,8 +311,8 @@ int main(int argc, char** argv) {
   if (const auto problem = demo::parseDemoOptions(argc, argv, options)) {
     step(*problem);
     std::fprintf(stderr,
-                 "usage: demo [--headless] [--sandbox DIR] [--service URL] "
-                 "[--time-limit SECONDS] [--stats]\n");
+                 "usage: demo [--headless] [--sandbox DIR] [--service URL [--gateway URL]] "
+                 "[--code CODE] [--shots DIR] [--time-limit SECONDS] [--stats]\n");
     return 2;
   }
   if (options.stats) platform::Scheduler::shared().setRecordsMainTaskDurations(true);
@@ -456,15 +326,12 @@ int main(int argc, char** argv) {
     step("web pages without WebKitGTK: " + problem);
   }
 
-  const int exitCode =
-      options.serviceUrl
-          ? playWithService(argc, argv, sandbox, *options.serviceUrl, log, options.timeLimit)
-          : playWithLocalService(argc, argv, sandbox, log, options.timeLimit);
+  const int exitCode = options.serviceUrl ? playWithService(options, sandbox, log)
+                                          : playWithLocalService(options, sandbox, log);
   if (temporarySandbox) {
     std::error_code ignored;
     fs::remove_all(sandbox, ignored);
   }
-  step(exitCode == 0 ? "demo finished: init, quick start, purchase, role, online time, logout"
-                     : "demo FAILED");
+  step(exitCode == 0 ? "demo finished" : "demo FAILED");
   return exitCode;
 }

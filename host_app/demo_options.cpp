@@ -60,16 +60,27 @@ std::optional<std::string> parseDemoOptions(int argc, char** argv, DemoOptions& 
       options.stats = true;
       continue;
     }
-    if (arg == "--sandbox" || arg == "--service" || arg == "--time-limit") {
+    if (arg == "--headless") {
+      options.headless = true;
+      continue;
+    }
+    if (arg == "--sandbox" || arg == "--service" || arg == "--gateway" || arg == "--code" ||
+        arg == "--shots" || arg == "--time-limit") {
       if (!hasValue) return std::string(arg) + " needs a value";
       const std::string_view value = argv[++i];
       if (arg == "--sandbox") {
         options.sandbox = std::filesystem::path(value);
-      } else if (arg == "--service") {
+      } else if (arg == "--shots") {
+        options.shotDirectory = std::filesystem::path(value);
+      } else if (arg == "--code") {
+        if (value.empty()) return "--code needs a code";
+        options.code = std::string(value);
+      } else if (arg == "--service" || arg == "--gateway") {
         if (const auto problem = serviceUrlProblem(value)) {
-          return "refusing the service URL \"" + std::string(value) + "\": " + *problem;
+          return "refusing the " + std::string(arg == "--service" ? "service" : "gateway") +
+                 " URL \"" + std::string(value) + "\": " + *problem;
         }
-        options.serviceUrl = std::string(value);
+        (arg == "--service" ? options.serviceUrl : options.gatewayUrl) = std::string(value);
       } else if (const auto seconds = readSeconds(value)) {
         options.timeLimit = *seconds;
       } else {

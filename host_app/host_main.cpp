@@ -16,8 +16,10 @@
 #include "platform/app/application.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/render/desktop_shell.h"
+#include "platform/ui/pango_text_measurer.h"
 #include "platform/ui/simulated_device.h"
 #include "platform/ui/simulator.h"
+#include "platform/ui/text_measurer.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     }
   }
   platform::Scheduler::shared().adoptCurrentThreadAsMain();
+  // Text is drawn with Pango: it is laid out with Pango's measures too.
+  platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
   platform::ui::Simulator simulator(deviceNamed(device));
   platform::render::DesktopShellOptions options;
   options.title = "Velmora host";

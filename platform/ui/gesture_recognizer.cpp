@@ -18,6 +18,12 @@ Point GestureRecognizer::locationInView(const View* view) const {
   return view->convertPointFrom(location_, nullptr);
 }
 
+bool GestureRecognizer::recognizesSimultaneouslyWith(GestureRecognizer& other) {
+  if (auto mine = delegate(); mine && mine->gestureRecognizer(*this, other)) return true;
+  auto theirs = other.delegate();
+  return theirs && theirs->gestureRecognizer(other, *this);
+}
+
 void GestureRecognizer::setTouch(GestureRecognizerState state, Point screenLocation) {
   state_ = state;
   location_ = screenLocation;

@@ -15,6 +15,17 @@ class View;
 
 enum class GestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, Failed };
 
+class GestureRecognizer;
+
+// The delegate a recogniser asks whether it may run together with another.
+class GestureRecognizerDelegate {
+ public:
+  virtual ~GestureRecognizerDelegate() = default;
+  // gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer: -
+  // whether `recognizer` may recognise while `other` does.
+  virtual bool gestureRecognizer(GestureRecognizer& recognizer, GestureRecognizer& other) = 0;
+};
+
 class GestureRecognizer : public Object {
  public:
   using Action = std::function<void(GestureRecognizer&)>;
@@ -32,6 +43,12 @@ class GestureRecognizer : public Object {
   View* view() const { return view_; }
   // The touch location in `view`'s coordinates (null: the screen's).
   Point locationInView(const View* view) const;
+  // Held weakly.
+  void setDelegate(Weak<GestureRecognizerDelegate> delegate) { delegate_ = std::move(delegate); }
+  Ref<GestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
+  // Whether this recogniser and `other` may run at once: either one's
+  // delegate says so (without delegates: no).
+  bool recognizesSimultaneouslyWith(GestureRecognizer& other);
 
   // Used by View and the touch routing.
   void setView(View* view) { view_ = view; }
@@ -49,6 +66,7 @@ class GestureRecognizer : public Object {
   View* view_ = nullptr;
   Point location_;
   std::vector<Target> targets_;
+  Weak<GestureRecognizerDelegate> delegate_;
 };
 
 class TapGestureRecognizer : public GestureRecognizer {

@@ -197,3 +197,47 @@ const std::vector<std::uint8_t>& Image::pixels(std::size_t frame) const {
 }
 
 }  // namespace platform::ui
+
+namespace platform::ui {
+
+std::shared_ptr<Image> Image::drawingImage(const Image& image, const Transform& transform) const {
+  std::vector<std::uint8_t> rgba = pixels();
+  const Transform& t = transform;
+  const double det = t.a * t.d - t.b * t.c;
+  if (std::abs(det) > 1e-12 && std::isfinite(det)) {
+    // The inverse maps a point of this image back into `image`.
+    const Transform inverse{t.d / det,
+                            -t.b / det,
+                            -t.c / det,
+                            t.a / det,
+                            (t.c * t.ty - t.d * t.tx) / det,
+                            (t.b * t.tx - t.a * t.ty) / det};
+    const std::vector<std::uint8_t>& source = image.pixels();
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const Point at = inverse.apply({(x + 0.5) / scale_, (y + 0.5) / scale_});
+        const double sx = std::floor(at.x * image.scale_);
+        const double sy = std::floor(at.y * image.scale_);
+        if (sx < 0 || sy < 0 || sx >= image.width_ || sy >= image.height_) continue;
+        const std::uint8_t* src =
+            &source[(static_cast<std::size_t>(sy) * image.width_ + static_cast<std::size_t>(sx)) *
+                    4];
+        std::uint8_t* dst = &rgba[(static_cast<std::size_t>(y) * width_ + x) * 4];
+        // Straight alpha: out = src + dst x (1 - src alpha).
+        const double sa = src[3] / 255.0;
+        const double da = dst[3] / 255.0;
+        const double oa = sa + da * (1 - sa);
+        for (int c = 0; c < 3; ++c) {
+          const double value = oa > 0 ? (src[c] * sa + dst[c] * da * (1 - sa)) / oa : 0;
+          dst[c] = static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+        }
+        dst[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
+      }
+    }
+  }
+  std::vector<Frame> frames;
+  frames.push_back({std::move(rgba), 0});
+  return std::make_shared<Image>(width_, height_, scale_, std::move(frames));
+}
+
+}  // namespace platform::ui

@@ -31,6 +31,12 @@ class Image {
   // A uniform image of the given point size.
   static std::shared_ptr<Image> solidColor(Size points, Color color, double scale = 1);
 
+  // This image (its first frame) with `image` drawn over it, source-over;
+  // `transform` takes `image`'s points to this image's points. Each pixel
+  // takes the nearest pixel of `image`; a transform that cannot be inverted
+  // draws nothing. A still image of this image's size and scale.
+  std::shared_ptr<Image> drawingImage(const Image& image, const Transform& transform) const;
+
   // The file an image path names, tried in this order:
   //  1. the path as it is;
   //  2. without an extension: the path + ".png";

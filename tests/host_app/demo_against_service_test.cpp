@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -24,9 +25,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Bounds on real time: a whole session takes a few seconds under the
+// Bounds on real time: the whole tour takes about half a minute under the
 // sanitizers; a refusal is immediate.
-constexpr auto kSessionLimit = 90s;
+constexpr auto kSessionLimit = 240s;
 constexpr auto kRefusalLimit = 20s;
 constexpr auto kStartLimit = 20s;
 
@@ -41,8 +42,10 @@ bool contains(const std::string& text, const std::string& part) {
 // A dev_service process on a free port of 127.0.0.1 with its store in memory.
 class ServiceProcess {
  public:
-  bool start() {
-    if (!program_.start({DEV_SERVICE_PROGRAM, "--quiet"})) return false;
+  bool start(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {DEV_SERVICE_PROGRAM, "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!program_.start(args)) return false;
     const auto url = program_.readLine(kStartLimit);
     const auto secret = program_.readLine(kStartLimit);
     if (!url || !secret || !secret->starts_with("admin secret: ")) return false;
@@ -82,14 +85,16 @@ class DemoAgainstService : public ::testing::Test {
  protected:
   // The demo's sandbox, inside this test's own.
   fs::path sandbox = platform::Sandbox::directory() / "demo";
+  fs::path shots = platform::Sandbox::directory() / "shots";
 
   ProgramRun runDemo(std::vector<std::string> args, std::chrono::milliseconds limit) {
-    args.insert(args.begin(), {DEMO_PROGRAM, "--headless", "--sandbox", sandbox.string()});
+    args.insert(args.begin(), {DEMO_PROGRAM, "--headless", "--sandbox", sandbox.string(), "--shots",
+                               shots.string()});
     return runProgram(args, limit);
   }
 };
 
-TEST_F(DemoAgainstService, ASeparateDevServiceProcessCarriesTheWholeSession) {
+TEST_F(DemoAgainstService, ASeparateDevServiceProcessCarriesTheTourWithoutTheCodeSteps) {
   ServiceProcess service;
   ASSERT_TRUE(service.start());
   ASSERT_TRUE(service.baseUrl().starts_with("http://127.0.0.1:")) << service.baseUrl();
@@ -101,15 +106,62 @@ TEST_F(DemoAgainstService, ASeparateDevServiceProcessCarriesTheWholeSession) {
   EXPECT_TRUE(contains(run.output, "posturlrequest：" + service.baseUrl() + "v2/auth/asyUonline"))
       << run.output;
   // The purchase went through the shipped store configuration and the service.
-  EXPECT_TRUE(contains(run.output, "demo: bought velmora.sdktest.ios.pack1")) << run.output;
+  EXPECT_TRUE(contains(run.output, "purchase: ok")) << run.output;
   EXPECT_TRUE(contains(run.output, service.baseUrl() + "v2/auth/createOrder")) << run.output;
   EXPECT_TRUE(contains(run.output, service.baseUrl() + "v2/user/postAppstoreTicket")) << run.output;
   EXPECT_TRUE(contains(run.output, "支付成功，订单号：")) << run.output;
-  EXPECT_TRUE(contains(run.output, "demo: heard gameLogoutComplete")) << run.output;
-  EXPECT_TRUE(contains(run.output,
-                       "demo finished: init, quick start, purchase, role, online time, logout"));
+  // The gateway is the service's own address, never the built-in one.
+  EXPECT_TRUE(contains(run.output, service.baseUrl() + "quest/v1/public/quest/event"))
+      << run.output;
+  // Without a code, the binding is skipped and the guest logs in again.
+  EXPECT_TRUE(contains(run.output, "binding screen: skipped: no verification code")) << run.output;
+  EXPECT_FALSE(contains(run.output, service.baseUrl() + "v2/auth/bindMail")) << run.output;
+  EXPECT_TRUE(contains(run.output, "用户从个人中心手动登出")) << run.output;
+  EXPECT_TRUE(contains(run.output, "login again: ok")) << run.output;
+  EXPECT_TRUE(contains(run.output, "logout at the end: ok")) << run.output;
+  EXPECT_TRUE(contains(run.output, "demo: demo finished")) << run.output;
   // No local service was started beside it.
   EXPECT_FALSE(contains(run.output, "/_dev/ admin routes")) << run.output;
+}
+
+TEST_F(DemoAgainstService, AServiceWithAFixedCodeCarriesTheBindingAndTheEmailLogin) {
+  ServiceProcess service;
+  ASSERT_TRUE(service.start({"--code", "246810"}));
+
+  const ProgramRun run =
+      runDemo({"--service", service.baseUrl(), "--code", "246810"}, kSessionLimit);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(contains(run.output, ": skipped:")) << run.output;
+  EXPECT_TRUE(contains(run.output, service.baseUrl() + "v2/auth/bindMail")) << run.output;
+  EXPECT_TRUE(contains(run.output, "bound: the guest keeps playing with the address: ok"))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "非游客登录")) << run.output;
+  EXPECT_TRUE(contains(run.output, "demo: demo finished")) << run.output;
+}
+
+// The demo's own case: the local service started in-process, its codes read
+// from the service's outbox, and a picture of every screen the tour passes.
+TEST_F(DemoAgainstService, TheLocalServicePlaysTheWholeTourAndEveryScreenIsPictured) {
+  const ProgramRun run = runDemo({}, kSessionLimit);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(contains(run.output, ": skipped:")) << run.output;
+  EXPECT_TRUE(contains(run.output, "bound: the guest keeps playing with the address: ok"))
+      << run.output;
+  std::vector<std::string> pictures;
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    pictures.push_back(entry.path().filename().string().substr(3));  // without "NN-"
+  }
+  for (const char* screen :
+       {"test-screen.png", "needs-a-player.png", "guest-tip.png", "game-notice.png",
+        "task-centre.png", "floating-button.png", "binding-test-screen.png",
+        "advertising-test-screen.png", "guest-user-centre.png", "binding-screen.png",
+        "register-to-bind.png", "registered-user-centre.png", "account-menu.png",
+        "login-screen.png", "playing-again.png", "account-deletion.png",
+        "account-deletion-page.png"}) {
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), screen), pictures.end()) << screen;
+  }
 }
 
 TEST_F(DemoAgainstService, AnAddressTheSdkMayNotUseIsRefusedBeforeAnythingStarts) {
@@ -147,9 +199,8 @@ TEST_F(DemoAgainstService, ADeadServiceEndsTheDemoWithTheStepThatDidNotHappen) {
   const ProgramRun run = runDemo({"--service", url, "--time-limit", "1.5"}, kSessionLimit);
   ASSERT_TRUE(run.finished) << run.output;
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_TRUE(contains(run.output,
-                       "the session did not finish within 1.5 s: the SDK's initialisation (no "
-                       "qgSDKInitDone) did not happen"))
+  EXPECT_TRUE(
+      contains(run.output, "the tour stopped at init (qgSDKInitDone): not seen within 1.5 s"))
       << run.output;
   EXPECT_TRUE(contains(run.output,
                        "the last request failure the SDK logged: OrvelsNetManager "
@@ -167,10 +218,10 @@ TEST_F(DemoAgainstService, AnOnlineReportThatLosesItsConnectionFailsTheDemo) {
   ASSERT_TRUE(run.finished) << run.output;
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_TRUE(contains(run.output,
-                       "demo: the online-time report was sent, then the SDK logged "
-                       "\"OrvelsNetManager errorCode="))
+                       "the tour stopped at online-time report: the online-time report was "
+                       "sent, then the SDK logged \"OrvelsNetManager errorCode="))
       << run.output;
-  EXPECT_FALSE(contains(run.output, "demo finished:"));
+  EXPECT_FALSE(contains(run.output, "demo finished"));
 }
 
 }  // namespace

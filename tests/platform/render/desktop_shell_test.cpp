@@ -68,7 +68,8 @@ TEST(DesktopShellTest, ShowsTheSampleScreenTakesATapAndTypingAndSavesAScreenshot
 
   pushKey(SDLK_F9);  // rotate: the window turns with the screen
   ASSERT_TRUE(shell.step(0.1));
-  EXPECT_EQ(shell.windowSize(), (ui::Size{667, 375}));
+  EXPECT_TRUE(testing::stepUntilWindowSize(shell, {667, 375}))
+      << "now " << shell.windowSize().width;
   EXPECT_TRUE(host->form->accountTextField->isFirstResponder()) << "focus handed to the twin";
   pushKey(SDLK_F12);
   ASSERT_TRUE(shell.step(0.1));

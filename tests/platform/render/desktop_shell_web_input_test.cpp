@@ -138,7 +138,7 @@ TEST(DesktopShellWebInputTest, ClicksAndTypingOnAWebPageGoToThePageUntilATapLand
   pushClick({30, 587});
   pushKey(SDLK_RIGHT, KMOD_LCTRL);
   ASSERT_TRUE(shell.step(0.1));
-  EXPECT_EQ(shell.windowSize(), (ui::Size{667, 375}));
+  EXPECT_TRUE(testing::stepUntilWindowSize(shell, {667, 375}));
   EXPECT_EQ(log.size(), 2u);
 
   page->removeFromSuperview();

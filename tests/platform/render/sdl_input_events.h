@@ -1,5 +1,6 @@
 // Input for the desktop shell's tests: SDL events pushed onto SDL's queue as
-// a player's mouse and keyboard would make them.
+// a player's mouse and keyboard would make them, and frames until the X
+// server has done what they asked.
 #pragma once
 
 #include <SDL.h>
@@ -7,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/render/desktop_shell.h"
 #include "platform/ui/geometry.h"
 
 namespace platform::render::testing {
@@ -43,6 +45,17 @@ inline void pushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
   e.key.keysym.sym = key;
   e.key.keysym.mod = mod;
   push(e);
+}
+
+// The X server resizes the window on its own time, and SDL stops waiting for
+// it after a tenth of a second (keeping the old size) while the shell asks
+// again every frame: frames until the window has `size`, within a bound.
+inline bool stepUntilWindowSize(DesktopShell& shell, platform::ui::Size size) {
+  for (int frame = 0; frame < 100; ++frame) {
+    if (shell.windowSize() == size) return true;
+    if (!shell.step(0)) return false;
+  }
+  return shell.windowSize() == size;
 }
 
 }  // namespace platform::render::testing
