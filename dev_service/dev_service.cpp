@@ -346,7 +346,7 @@ HttpResponse DevService::Impl::handleGateway(const std::string& route, const std
   // A fault scripted for the whole path comes before one for its route.
   std::optional<Fault> fault = takeFault(path);
   if (!fault) fault = takeFault(route);
-  GatewayExchange exchange = answerGateway(route, req, switches, origin, fault);
+  GatewayExchange exchange = answerGateway(route, req, switches, origin, store, fault);
   record(std::move(exchange.entry));
   return exchange.response;
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "dev_service/json_params.h"
+#include "dev_service/page_pictures.h"
 #include "dev_service/protocol_codec.h"
+#include "dev_service/store.h"
 
 namespace dev_service {
 
@@ -92,7 +94,7 @@ HttpResponse htmlPage(int status, std::string_view title, const std::string& bod
   return {status, std::move(page), "text/html; charset=utf-8", false};
 }
 
-// A small solid picture (8 x 8, RGB 80 153 252) for heads, banners and tiles.
+// A small solid picture (8 x 8, RGB 80 153 252) for any other picture name.
 constexpr std::array<unsigned char, 74> kPicture = {
     0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
     0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x08, 0x02, 0x00, 0x00, 0x00, 0x4b,
@@ -119,6 +121,9 @@ constexpr PageText kPages[] = {
 
 HttpResponse pageNamed(std::string_view name) {
   if (name.size() > 4 && name.substr(name.size() - 4) == ".png") {
+    if (const PagePicture* picture = pagePictureNamed(name)) {
+      return {200, std::string(picture->bytes), "image/png", false};
+    }
     return {200, std::string(kPicture.begin(), kPicture.end()), "image/png", false};
   }
   // The notice and the pop-up act through links carrying the SDK's markers
@@ -201,26 +206,38 @@ nlohmann::json queryJson(const HttpRequest& request) {
   return pairs;
 }
 
-nlohmann::json userCentreData(const std::string& uid, std::string_view origin) {
+// The name the centre shows for an address: the part before its "@" (the
+// whole address when that part is empty or there is no "@").
+std::string nicknameOf(std::string_view email) {
+  const std::size_t at = email.find('@');
+  return std::string(at == 0 || at == std::string_view::npos ? email : email.substr(0, at));
+}
+
+// `email` is the account's registered or bound address; an account without
+// one (a guest) gets a stand-in name and address made from its uid.
+nlohmann::json userCentreData(const std::string& uid, const std::string& email,
+                              std::string_view origin) {
   const std::string pages = std::string(origin) + "/" + std::string(kPagesPrefix);
-  auto tile = [&](const char* name, const char* page, bool redDot) {
-    return nlohmann::json{{"icon", pages + "tile.png"},
+  // The pictures are drawn at twice their size in points, hence "@2x".
+  auto tile = [&](const char* name, const char* page, const char* icon, bool redDot) {
+    return nlohmann::json{{"icon", pages + icon},
                           {"name", name},
                           {"url", pages + page},
                           {"showRedNotification", redDot}};
   };
   return {{"user",
            {{"id", uid},
-            {"nickname", "Player " + uid},
-            {"email", "player" + uid + "@example.com"},
-            {"configuration", {{"image", pages + "head.png"}}},
+            {"nickname", email.empty() ? "Player " + uid : nicknameOf(email)},
+            {"email", email.empty() ? "player" + uid + "@example.com" : email},
+            {"configuration", {{"image", pages + "head@2x.png"}}},
             {"friendCount", 3},
             {"totalCoin", 120}}},
           {"banners",
-           nlohmann::json::array({{{"image", pages + "banner.png"}, {"url", pages + "event"}}})},
-          {"buttons", nlohmann::json::array({tile("Daily rewards", "rewards", true),
-                                             tile("Events", "event", false),
-                                             tile("Community", "community", false)})},
+           nlohmann::json::array({{{"image", pages + "banner@2x.png"}, {"url", pages + "event"}}})},
+          {"buttons",
+           nlohmann::json::array({tile("Daily rewards", "rewards", "tile-rewards@2x.png", true),
+                                  tile("Events", "event", "tile-events@2x.png", false),
+                                  tile("Community", "community", "tile-community@2x.png", false)})},
           {"profileURL", pages + "profile"},
           {"friendURL", pages + "friends"},
           {"coinURL", pages + "coins"},
@@ -228,7 +245,8 @@ nlohmann::json userCentreData(const std::string& uid, std::string_view origin) {
 }
 
 GatewayExchange answerSignedRead(std::string_view route, const HttpRequest& request,
-                                 const GatewaySwitches& switches, std::string_view origin) {
+                                 const GatewaySwitches& switches, std::string_view origin,
+                                 const Store& store) {
   GatewayExchange exchange;
   const std::string_view path = std::string_view(request.path).substr(1);
   const auto signedPath = signedPathOf(path, route);
@@ -244,7 +262,8 @@ GatewayExchange answerSignedRead(std::string_view route, const HttpRequest& requ
     return exchange;
   }
   if (route == kUserCenterRoute) {
-    nlohmann::json data = userCentreData(signedPath->uid, origin);
+    nlohmann::json data =
+        userCentreData(signedPath->uid, store.emailOfUid(signedPath->uid), origin);
     if (!switches.userCenterDeleteURL) data.erase("deleteURL");
     exchange.response = switches.userCenterFails
                             ? jsonResponse(200, gatewayRefusal("The user centre is unavailable"))
@@ -301,7 +320,7 @@ GatewayExchange answerTaskCentre(const HttpRequest& request) {
   exchange.response = htmlPage(
       200, "Task centre",
       "<div class=\"card\"><h2>Task centre</h2>"
-      "<p><img src=\"/pages/tile.png\" width=\"24\" height=\"24\" alt=\"\"> "
+      "<p><img src=\"/pages/tile-rewards@2x.png\" width=\"28\" height=\"28\" alt=\"\"> "
       "任务中心 · <span dir=\"rtl\">مركز المهام</span></p>" +
           details +
           "<button onclick=\"post('handleEvent', {event: 'claimReward'})\">Claim reward</button> "
@@ -401,10 +420,10 @@ std::optional<std::string> gatewayRoute(std::string_view path) {
 
 GatewayExchange answerGateway(const std::string& route, const HttpRequest& request,
                               const GatewaySwitches& switches, std::string_view origin,
-                              const std::optional<Fault>& fault) {
+                              const Store& store, const std::optional<Fault>& fault) {
   GatewayExchange exchange;
   if (route == kUserCenterRoute || route == kPopupRoute) {
-    exchange = answerSignedRead(route, request, switches, origin);
+    exchange = answerSignedRead(route, request, switches, origin, store);
   } else if (route == kTaskEventRoute) {
     exchange = answerTaskEvent(request);
   } else if (route == kTaskCentreRoute) {

@@ -3,7 +3,9 @@
 // are not encrypted:
 //
 //   GET  account/v1/public/user-center/<uid>/<ts>/<code>/<token>
-//        the user centre's data; token = md5("userId=<uid>&ts=<ts>&<code>")
+//        the user centre's data; token = md5("userId=<uid>&ts=<ts>&<code>").
+//        The user is the account's e-mail address and the name before its
+//        "@" (a guest without one: "Player <uid>", "player<uid>@example.com")
 //   GET  account/v1/public/games/popup/<uid>/<ts>/<code>/<token>[?query]
 //        the address of a notice page (same token)
 //   POST quest/v1/public/quest/event
@@ -14,7 +16,8 @@
 //        [&accountID][&serverID][&...]&redirectType
 //        the task-centre page (same token, over userID)
 //   GET  pages/<name>
-//        the notice, pop-up and link pages and the pictures they show
+//        the notice, pop-up and link pages and the pictures they show (those
+//        of page_pictures.h; any other "<name>.png" is a small stand-in)
 //
 // Replies are JSON objects with "success" (boolean); a failure adds
 // "message" and "errors"."message". A token or signature that does not
@@ -37,6 +40,8 @@
 
 namespace dev_service {
 
+class Store;
+
 // The route of a gateway path (below the origin, without the leading "/"),
 // or nothing when the path is not the gateway's.
 std::optional<std::string> gatewayRoute(std::string_view path);
@@ -48,10 +53,11 @@ struct GatewayExchange {
 
 // Answers one gateway request of `route` (from gatewayRoute). `origin` is the
 // service's "http://127.0.0.1:<port>", used in the page addresses it hands
-// out; a scripted `fault` replaces the honest reply.
+// out; `store` gives the user centre the account's e-mail address; a
+// scripted `fault` replaces the honest reply.
 GatewayExchange answerGateway(const std::string& route, const HttpRequest& request,
                               const GatewaySwitches& switches, std::string_view origin,
-                              const std::optional<Fault>& fault);
+                              const Store& store, const std::optional<Fault>& fault);
 
 // The switches after an admin request {"popup": "notice" |
 // "invisible-background" | "none", "userCenterFails": bool, "deleteURL":

@@ -178,11 +178,11 @@ std::string originOf(const std::string& url) {
 }
 
 // A fresh address for every run, so that a second run against the same
-// service is not refused.
+// service is not refused; short enough to show whole in the user centre.
 std::string freshEmail() {
   std::random_device random;
-  return platform::stringf("tour-%lld-%04x@example.com", static_cast<long long>(std::time(nullptr)),
-                           random() & 0xffff);
+  const unsigned mixed = static_cast<unsigned>(std::time(nullptr)) * 2654435761u ^ random();
+  return platform::stringf("tour%06x@example.com", mixed & 0xffffff);
 }
 
 // Where the service is and how the tour reads what it cannot hear of

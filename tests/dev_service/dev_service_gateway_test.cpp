@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "dev_service/code_outbox.h"
 #include "service_client.h"
 
 namespace dev_service {
 namespace {
 
 using testing::adminPost;
+using testing::call;
+using testing::deviceParams;
 using testing::get;
 using testing::post;
 
@@ -42,6 +48,40 @@ class Gateway : public ::testing::Test {
 
   std::string pageAddress(const std::string& page) const {
     return service.origin() + "/pages/" + page;
+  }
+
+  // The user centre's "user" object for any uid (its path token computed as
+  // the SDK computes it).
+  nlohmann::json centreUserOf(const std::string& uid) {
+    const std::string token = md5Hex("userId=" + uid + "&ts=1767225600&" + kCode);
+    return getJson(std::string(kUserCentre) + "/" + uid + "/1767225600/" + kCode + "/" +
+                   token)["data"]["user"];
+  }
+
+  // A new guest of the device; its session token and uid.
+  std::pair<std::string, std::string> newGuest(const std::string& deviceId) {
+    const auto json = call(service, "v2/user/registerVisitor", deviceParams(deviceId)).json();
+    EXPECT_TRUE(json && (*json)["result"] == true);
+    if (!json) return {};
+    const auto& data = (*json)["data"];
+    return {data["auth_token"].get<std::string>(), data["user_data"]["uid"].get<std::string>()};
+  }
+
+  // Binds the address to the guest, as the binding screen does; its uid.
+  std::string boundGuest(const std::string& deviceId, const std::string& email) {
+    const auto [token, uid] = newGuest(deviceId);
+    nlohmann::json send = deviceParams(deviceId);
+    send["email"] = email;
+    send["sendType"] = kSendTypeBind;
+    EXPECT_EQ(call(service, "v2/user/sendCodeByEmail", send).json().value_or(nullptr)["result"],
+              true);
+    nlohmann::json bind = deviceParams(deviceId, kCode, token);
+    bind["uid"] = uid;
+    bind["email"] = email;
+    bind["code"] = service.lastCodeFor(email).value_or("");
+    bind["password"] = md5Hex("secret1");
+    EXPECT_EQ(call(service, "v2/auth/bindMail", bind).json().value_or(nullptr)["result"], true);
+    return uid;
   }
 
   DevService service;
@@ -92,11 +132,11 @@ TEST_F(Gateway, UserCentreDataHasWhatTheRegisteredCentreReads) {
   EXPECT_EQ(data["user"]["id"], "10001");
   EXPECT_TRUE(data["user"]["nickname"].is_string());
   EXPECT_TRUE(data["user"]["email"].is_string());
-  EXPECT_EQ(data["user"]["configuration"]["image"], pageAddress("head.png"));
+  EXPECT_EQ(data["user"]["configuration"]["image"], pageAddress("head@2x.png"));
   EXPECT_TRUE(data["user"]["friendCount"].is_number());
   EXPECT_TRUE(data["user"]["totalCoin"].is_number());
   ASSERT_FALSE(data["banners"].empty());
-  EXPECT_EQ(data["banners"][0]["image"], pageAddress("banner.png"));
+  EXPECT_EQ(data["banners"][0]["image"], pageAddress("banner@2x.png"));
   ASSERT_FALSE(data["buttons"].empty());
   for (const auto& tile : data["buttons"]) {
     EXPECT_TRUE(tile["icon"].is_string() && tile["name"].is_string() && tile["url"].is_string() &&
@@ -108,6 +148,79 @@ TEST_F(Gateway, UserCentreDataHasWhatTheRegisteredCentreReads) {
               200)
         << key;
   }
+}
+
+TEST_F(Gateway, UserCentreShowsTheAccountsOwnAddressAndANameMadeFromIt) {
+  const auto registered = service.seedEmailAccount("aster.lee@example.com", "secret1", kCode);
+  ASSERT_TRUE(registered);
+  const std::string bound = boundGuest("DEV-BOUND", "rowan@mail.example.org");
+  const std::string guest = newGuest("DEV-GUEST").second;
+  const struct {
+    const char* name;
+    std::string uid;
+    std::string email;
+    std::string nickname;
+  } cases[] = {
+      {"registered", registered->uid, "aster.lee@example.com", "aster.lee"},
+      {"bound guest", bound, "rowan@mail.example.org", "rowan"},
+      {"guest: stand-ins", guest, "player" + guest + "@example.com", "Player " + guest},
+      {"no such account: stand-ins", "10001", "player10001@example.com", "Player 10001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.uid.empty());
+    const auto user = centreUserOf(c.uid);
+    EXPECT_EQ(user["id"], c.uid);
+    EXPECT_EQ(user["email"], c.email);
+    EXPECT_EQ(user["nickname"], c.nickname);
+  }
+}
+
+// The width and height of a PNG file (from its IHDR chunk); 0 x 0 when it is
+// not a PNG file.
+std::pair<std::uint32_t, std::uint32_t> pictureSizeOf(const std::string& bytes) {
+  const std::string signature = "\x89PNG\r\n\x1a\n";
+  if (bytes.size() < 24 || bytes.compare(0, 8, signature) != 0 ||
+      bytes.compare(12, 4, "IHDR") != 0) {
+    return {0, 0};
+  }
+  auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(Gateway, TheCentresPicturesArePngFilesOfTheirSize) {
+  const auto data = getJson(signedPath(kUserCentre))["data"];
+  // Twice the size in points the centre shows them at.
+  const struct {
+    const char* name;
+    std::string address;
+    std::uint32_t width, height;
+  } cases[] = {
+      {"head", data["user"]["configuration"]["image"], 96, 96},
+      {"banner", data["banners"][0]["image"], 656, 128},
+      {"rewards tile", data["buttons"][0]["icon"], 112, 112},
+      {"events tile", data["buttons"][1]["icon"], 112, 112},
+      {"community tile", data["buttons"][2]["icon"], 112, 112},
+      {"another name: the small stand-in", pageAddress("tile.png"), 8, 8},
+  };
+  std::set<std::string> distinct;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.address.rfind(service.origin() + "/pages/", 0), 0u) << c.address;
+    const auto reply = get(service, c.address.substr(service.origin().size() + 1));
+    EXPECT_EQ(reply.status, 200);
+    const auto [width, height] = pictureSizeOf(reply.body);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_LT(reply.body.size(), 30u * 1024);
+    distinct.insert(reply.body);
+  }
+  EXPECT_EQ(distinct.size(), std::size(cases)) << "each picture is its own";
 }
 
 TEST_F(Gateway, AdminRouteSwitchesThePopupAndUserCentreAnswers) {
@@ -235,7 +348,8 @@ TEST_F(Gateway, PagesAreServed) {
       {"/pages/notice", 200, "text/html; charset=utf-8", "Notice"},
       {"/pages/invisible-background", 200, "text/html; charset=utf-8", "background:transparent"},
       {"/pages/delete-account", 200, "text/html; charset=utf-8", "Delete account"},
-      {"/pages/head.png", 200, "image/png", "PNG"},
+      {"/pages/head@2x.png", 200, "image/png", "PNG"},
+      {"/pages/unknown-picture.png", 200, "image/png", "PNG"},
       {"/pages/nothing-here", 404, "text/html; charset=utf-8", "no such page"},
   };
   for (const auto& c : cases) {

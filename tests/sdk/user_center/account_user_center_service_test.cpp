@@ -76,8 +76,8 @@ TEST_F(AccountUserCenterServiceTest, TheCentreShowsTheServicesData) {
   EXPECT_EQ(screen->portraitGridView()->subviews().size(), 3u);
   // The head picture came from the service.
   EXPECT_TRUE(platform::Scheduler::shared().pumpUntil([&] {
-    return platform::widgets::WebImageManager::shared().cachedImage(service.origin() +
-                                                                    "/pages/head.png") != nullptr;
+    return platform::widgets::WebImageManager::shared().cachedImage(
+               service.origin() + "/pages/head@2x.png") != nullptr;
   }));
   EXPECT_EQ(service.requestCount("account/v1/public/user-center"), 1u);
 }
