@@ -71,6 +71,8 @@ constexpr double kReportReplyWindow = 1.0;
 // Lets the last requests finish before the app terminates.
 constexpr double kSettleBeforeExit = 0.5;
 constexpr const char* kTourPassword = "tour1234";
+// What the host logs when the SDK's init succeeds.
+constexpr const char* kInitDoneLine = "初始化成功";
 
 void step(const std::string& text) {
   platform::logLine("demo: " + text);
@@ -169,6 +171,14 @@ void printStats() {
   if (!stats.longestCpuName.empty()) step("that task was queued as " + stats.longestCpuName);
 }
 
+// The launch (which initialises the SDK) to the init success, beyond the
+// 0.2 s by which the SDK always delays it (--stats).
+void printStartUp(std::chrono::steady_clock::duration took) {
+  const double ms = std::chrono::duration<double, std::milli>(took).count();
+  step(platform::stringf("SDK start-up: %.2f ms beyond the 0.2 s init delay (goal 15 ms)",
+                         ms - 200.0));
+}
+
 // scheme://host[:port] of `url`: where its gateway is unless named.
 std::string originOf(const std::string& url) {
   const auto scheme = url.find("://");
@@ -210,12 +220,20 @@ int playInWindow(platform::ui::Simulator& simulator) {
 int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& options,
              const ServiceAccess& service, const demo::SdkLogWatch& log) {
   host::ViewController::setAnimatesBackground(false);
-  simulator.launch(std::make_shared<host::AppDelegate>());
   const fs::path shots = options.shotDirectory.value_or("demo-tour");
   demo::Tour tour(simulator, shots);
   tour.setTimeLimit(options.timeLimit);
+  // The tour listens from before the launch, which starts the SDK: its init
+  // success is the tour's first step.
   demo::TourHands hands(simulator);
   demo::DemoTour script(hands, service.tour, freshEmail(), kTourPassword);
+  const platform::LogCapture initLog;
+  const auto launched = std::chrono::steady_clock::now();
+  simulator.launch(std::make_shared<host::AppDelegate>());
+  if (tour.waitUntil([&initLog] { return initLog.contains(kInitDoneLine); }, options.timeLimit) &&
+      platform::Scheduler::shared().recordsMainTaskDurations()) {
+    printStartUp(std::chrono::steady_clock::now() - launched);
+  }
   const demo::TourResult result = tour.play(script.steps());
   tour.pause(kSettleBeforeExit);
   if (result.failure) {

@@ -30,6 +30,7 @@ Tour::Tour(platform::ui::Simulator& simulator, std::filesystem::path shotDirecto
     : simulator_(simulator), shotDirectory_(std::move(shotDirectory)) {}
 
 void Tour::setTimeLimit(double seconds) {
+  timeLimit_ = seconds;
   deadline_ = std::chrono::steady_clock::now() +
               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                   std::chrono::duration<double>(seconds));
@@ -128,8 +129,12 @@ TourResult Tour::play(const std::vector<TourStep>& steps) {
       if (step.failed) failure = step.failed();
       return failure.has_value() || !step.done || step.done();
     };
+    // The step's own limit, or what is left of the tour's (which then names it).
     const double limit = boundedLimit(step.timeLimit);
-    if (!waitUntil(ended, limit)) failure = platform::stringf("not seen within %.3g s", limit);
+    if (!waitUntil(ended, limit)) {
+      const double named = limit < step.timeLimit && timeLimit_ ? *timeLimit_ : limit;
+      failure = platform::stringf("not seen within %.3g s", named);
+    }
     if (failure) {
       fail(result, number, step.name, *failure);
       return result;

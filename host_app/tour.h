@@ -75,6 +75,7 @@ class Tour {
 
   platform::ui::Simulator& simulator_;
   std::filesystem::path shotDirectory_;
+  std::optional<double> timeLimit_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 

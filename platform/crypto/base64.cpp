@@ -5,6 +5,7 @@
 // not zero (so every accepted text is the one the encoder would write).
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "platform/crypto/crypto.h"
@@ -33,90 +34,83 @@ std::uint8_t sextet(char c) {
 
 namespace {
 
-// Appends the Base64 text of `data` to `out`; with EscapePlus every "+" is
-// written "%2B" as it goes, so a form body needs no second pass.
-template <bool EscapePlus>
+// Two output characters for each 12-bit half of a group: one load and one
+// store where the plain table takes two of each.
+constexpr std::array<std::array<char, 2>, 4096> makePairTable() {
+  std::array<std::array<char, 2>, 4096> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {kAlphabet[i >> 6], kAlphabet[i & 0x3f]};
+  }
+  return table;
+}
+constexpr auto kPairs = makePairTable();
+
+// Appends the Base64 text of `data` to `out`, sized once, with no test in
+// the loop.
 void appendBase64(std::string& out, std::span<const std::uint8_t> data) {
-  const std::size_t groups = (data.size() + 2) / 3;
-  // Room for the text and, when escaping, the expected "%2B"s (one "+" in 64
-  // characters); grown on the rare text with more.
-  std::size_t start = out.size();
-  out.resize(start + 4 * groups + (EscapePlus ? groups / 8 + 12 : 0));
-  // Kept in locals: a store through a char pointer could change the string's
-  // own fields, so reading them in the loop would reload them every time.
+  const std::size_t start = out.size();
+  out.resize(start + 4 * ((data.size() + 2) / 3));
+  // Kept in a local: a store through a char pointer could change the
+  // string's own fields, so reading them in the loop would reload them.
   char* at = out.data() + start;
-  char* end = out.data() + out.size();
-  const auto put = [&](std::uint32_t sextet) {
-    if constexpr (EscapePlus) {
-      if (sextet == 62) {
-        at[0] = '%';
-        at[1] = '2';
-        at[2] = 'B';
-        at += 3;
-        return;
-      }
-    }
-    *at++ = kAlphabet[sextet];
-  };
-  const auto room = [&] {
-    if constexpr (EscapePlus) {
-      // A group takes at most 12 characters.
-      if (end - at < 12) {
-        const std::size_t written = static_cast<std::size_t>(at - out.data());
-        out.resize(out.size() * 2 + 12);
-        at = out.data() + written;
-        end = out.data() + out.size();
-      }
-    }
-  };
   const std::uint8_t* in = data.data();
   const std::size_t whole = data.size() / 3 * 3;
   for (std::size_t i = 0; i < whole; i += 3) {
-    room();
     const std::uint32_t group = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-    const std::uint32_t a = group >> 18;
-    const std::uint32_t b = (group >> 12) & 0x3f;
-    const std::uint32_t c = (group >> 6) & 0x3f;
-    const std::uint32_t d = group & 0x3f;
-    if (EscapePlus && (a == 62 || b == 62 || c == 62 || d == 62)) {
-      put(a);
-      put(b);
-      put(c);
-      put(d);
-      continue;
-    }
-    at[0] = kAlphabet[a];
-    at[1] = kAlphabet[b];
-    at[2] = kAlphabet[c];
-    at[3] = kAlphabet[d];
+    std::memcpy(at, kPairs[group >> 12].data(), 2);
+    std::memcpy(at + 2, kPairs[group & 0xfff].data(), 2);
     at += 4;
   }
   const std::size_t rest = data.size() - whole;
   if (rest > 0) {
-    room();
     const std::uint32_t group = (in[whole] << 16) | (rest == 2 ? in[whole + 1] << 8 : 0);
-    put(group >> 18);
-    put((group >> 12) & 0x3f);
-    if (rest == 2) {
-      put((group >> 6) & 0x3f);
-    } else {
-      *at++ = '=';
-    }
-    *at++ = '=';
+    at[0] = kAlphabet[group >> 18];
+    at[1] = kAlphabet[(group >> 12) & 0x3f];
+    at[2] = rest == 2 ? kAlphabet[(group >> 6) & 0x3f] : '=';
+    at[3] = '=';
   }
-  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+// Writes every "+" of out[start...] as "%2B", in place: the text grows once
+// and each run between two "+" moves once, from the back.
+void escapePlusFrom(std::string& out, std::size_t start) {
+  std::size_t count = 0;
+  {
+    const char* at = out.data() + start;
+    const char* end = out.data() + out.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '+', end - at))) != nullptr) {
+      ++count;
+      ++at;
+    }
+  }
+  if (count == 0) return;
+  std::size_t read = out.size();
+  out.resize(read + 2 * count);
+  char* data = out.data();
+  std::size_t write = out.size();
+  while (count-- > 0) {
+    const char* plus = static_cast<const char*>(memrchr(data + start, '+', read - start));
+    const std::size_t after = static_cast<std::size_t>(plus - data) + 1;
+    write -= read - after;
+    std::memmove(data + write, data + after, read - after);
+    write -= 3;
+    std::memcpy(data + write, "%2B", 3);
+    read = after - 1;
+  }
 }
 
 }  // namespace
 
 std::string base64Encode(const Bytes& data) {
   std::string text;
-  appendBase64<false>(text, data);
+  appendBase64(text, data);
   return text;
 }
 
 void appendBase64EscapingPlus(std::string& out, std::span<const std::uint8_t> data) {
-  appendBase64<true>(out, data);
+  const std::size_t start = out.size();
+  appendBase64(out, data);
+  escapePlusFrom(out, start);
 }
 
 std::optional<Bytes> base64Decode(std::string_view text) {

@@ -10,8 +10,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/short_decimal.h"
 #include "platform/foundation/utf8.h"
 
 namespace platform::json {
@@ -26,6 +30,19 @@ constexpr std::array<bool, 256> makePlainTable() {
   return table;
 }
 constexpr auto kPlain = makePlainTable();
+
+// Whether the eight bytes at `at` are all plain (see kPlain), tested at once.
+bool plainWord(const char* at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  // A byte below n sets its high bit in (word - n) & ~word (exact for n <= 0x80).
+  const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHighs; };
+  const std::uint64_t special = below(word, 0x20) | (word & kHighs) |
+                                below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1);
+  return special == 0;
+}
 
 }  // namespace
 
@@ -125,8 +142,26 @@ void Writer::writeInteger(long long number) {
 bool Writer::writeReal(double number) {
   if (!std::isfinite(number)) return false;
   char* at = room(64);
-  size_ += static_cast<std::size_t>(nlohmann::detail::to_chars(at, at + 64, number) - at);
+  char* end = writeShortDecimal(at, number);
+  if (end == nullptr) end = nlohmann::detail::to_chars(at, at + 64, number);
+  size_ += static_cast<std::size_t>(end - at);
   return true;
+}
+
+// A short decimal (short_decimal.h) well inside its real's rounding
+// interval: Grisu2 would find the same digits, so they are laid out the way
+// nlohmann's to_chars lays out Grisu2's. Null for any other real.
+char* Writer::writeShortDecimal(char* at, double number) {
+  if (number == 0) return nullptr;
+  const auto decimal = shortDecimalOf(std::fabs(number));
+  if (!decimal || !decimal->clearOfBoundary) return nullptr;
+  if (std::signbit(number)) *at++ = '-';
+  char* const digitsEnd = std::to_chars(at, at + 20, decimal->digits).ptr;
+  const int length = static_cast<int>(digitsEnd - at);
+  constexpr int kMinExponent = -4;
+  constexpr int kMaxExponent = std::numeric_limits<double>::digits10;
+  return nlohmann::detail::dtoa_impl::format_buffer(at, length, decimal->exponent, kMinExponent,
+                                                    kMaxExponent);
 }
 
 void Writer::writeString(std::string_view text) {
@@ -135,6 +170,10 @@ void Writer::writeString(std::string_view text) {
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < text.size()) {
+    if (text.size() - i >= 8 && plainWord(text.data() + i)) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     if (kPlain[c]) {
       ++i;

@@ -38,6 +38,7 @@ class Writer {
   void newLine(std::size_t level);
   void writeInteger(long long number);
   bool writeReal(double number);
+  static char* writeShortDecimal(char* at, double number);
   void writeString(std::string_view text);
   void writeEscape(unsigned char c);
   void writeIllFormedString(std::string_view text);

@@ -55,4 +55,8 @@ std::filesystem::path appStoreReceiptURL() {
   return StoreSimulator::shared()->receiptPath();
 }
 
+std::optional<Bytes> appStoreReceiptData() {
+  return StoreSimulator::shared()->receiptData();
+}
+
 }  // namespace platform::storekit

@@ -34,5 +34,8 @@ class AppStoreReceipt {
 // (in the sandbox, Library/StoreKit/sandboxReceipt). The file may be
 // missing: before the first purchase, or when a script withholds it.
 std::filesystem::path appStoreReceiptURL();
+// The receipt's bytes as a read of appStoreReceiptURL() gives them, a write
+// the store has queued included; null when there is no receipt.
+std::optional<Bytes> appStoreReceiptData();
 
 }  // namespace platform::storekit

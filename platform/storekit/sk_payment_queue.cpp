@@ -5,7 +5,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
-#include "platform/storekit/store_files.h"
+#include "platform/storekit/store_file_writer.h"
 #include "platform/storekit/transaction_archive.h"
 
 namespace platform::storekit {
@@ -151,15 +151,27 @@ SKPaymentTransactions SKPaymentQueue::stillListed(const SKPaymentTransactions& t
 }
 
 void SKPaymentQueue::persistLocked() const {
-  if (ensurePrivateDirectory(archivePath_.parent_path())) {
-    TransactionArchive::save(archivePath_, transactions_);
-  }
+  TransactionArchive::save(archivePath_, transactions_);
 }
 
 void SKPaymentQueue::post(std::function<void(SKPaymentQueue&)> work) {
   DispatchQueue::main().async([weakSelf = weak_from_this(), work = std::move(work)] {
     if (auto self = weakSelf.lock()) work(*self);
   });
+}
+
+void SKPaymentQueue::postWhenSaved(std::function<void(SKPaymentQueue&)> work) {
+  StoreFileWriter::shared().afterQueuedChanges(
+      [weakSelf = weak_from_this(), work = std::move(work)]() mutable {
+        DispatchQueue::main().async([weakSelf = std::move(weakSelf), work = std::move(work)] {
+          if (auto self = weakSelf.lock()) work(*self);
+        });
+      });
+}
+
+void SKPaymentQueue::whenSaved(std::function<void()> work) {
+  StoreFileWriter::shared().afterQueuedChanges(
+      [work = std::move(work)]() mutable { DispatchQueue::main().async(std::move(work)); });
 }
 
 void SKPaymentQueue::deliverUpdated(const SKPaymentTransactions& transactions,
@@ -194,7 +206,7 @@ void SKPaymentQueue::addPayment(const SKPayment& payment) {
     transactions_.push_back(transaction);
     persistLocked();
   }
-  post([transaction](SKPaymentQueue& queue) {
+  postWhenSaved([transaction](SKPaymentQueue& queue) {
     queue.deliverUpdated({transaction});
     queue.scheduleOutcome(transaction);
   });
@@ -215,7 +227,8 @@ void SKPaymentQueue::resolve(const std::shared_ptr<SKPaymentTransaction>& transa
     applyOutcomeLocked(*transaction, transaction->pendingOutcome());
     persistLocked();
   }
-  deliverUpdated({transaction});
+  // Reported once the purchase, its receipt and the list are on disk.
+  postWhenSaved([transaction](SKPaymentQueue& queue) { queue.deliverUpdated({transaction}); });
 }
 
 void SKPaymentQueue::applyOutcomeLocked(SKPaymentTransaction& transaction, PaymentOutcome outcome) {
@@ -264,7 +277,7 @@ void SKPaymentQueue::finishTransaction(const std::shared_ptr<SKPaymentTransactio
     transactions_.erase(found);
     persistLocked();
   }
-  post([transaction](SKPaymentQueue& queue) {
+  postWhenSaved([transaction](SKPaymentQueue& queue) {
     for (const auto& observer : queue.liveObservers()) {
       observer->removedTransactions(queue, {transaction});
     }
@@ -300,16 +313,24 @@ void SKPaymentQueue::runRestore() {
     transaction->markRestored(now);
     restored.push_back(std::move(transaction));
   }
-  if (!restored.empty()) {
-    store_->refreshReceipt();
+  auto report = [restored](SKPaymentQueue& queue) {
+    queue.deliverUpdated(restored);
+    for (const auto& observer : queue.liveObservers()) {
+      observer->paymentQueueRestoreCompletedTransactionsFinished(queue);
+    }
+  };
+  if (restored.empty()) {
+    report(*this);
+    return;
+  }
+  store_->refreshReceipt();
+  {
     std::lock_guard lock(mutex_);
     transactions_.insert(transactions_.end(), restored.begin(), restored.end());
     persistLocked();
   }
-  deliverUpdated(restored);
-  for (const auto& observer : liveObservers()) {
-    observer->paymentQueueRestoreCompletedTransactionsFinished(*this);
-  }
+  // Reported once the refreshed receipt and the list are on disk.
+  postWhenSaved(std::move(report));
 }
 
 // --- simulator controls ---------------------------------------------------------------
@@ -329,7 +350,9 @@ std::size_t SKPaymentQueue::answerDeferred(std::string_view productIdentifier,
     }
     if (!changed.empty()) persistLocked();
   }
-  if (!changed.empty()) deliverUpdated(changed);
+  if (changed.empty()) return 0;
+  StoreFileWriter::shared().flush();  // a control: reported at once, once on disk
+  deliverUpdated(changed);
   return changed.size();
 }
 
@@ -361,6 +384,7 @@ bool SKPaymentQueue::renewSubscription(std::string_view productIdentifier) {
     transactions_.push_back(renewal);
     persistLocked();
   }
+  StoreFileWriter::shared().flush();  // a control: reported at once, once on disk
   deliverUpdated({renewal});
   return true;
 }

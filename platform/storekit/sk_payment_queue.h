@@ -7,9 +7,11 @@
 // Life of a payment: addPayment() lists a new transaction in state
 // purchasing and reports it; after the store's payment delay (scheduler
 // clock) the scripted outcome moves it to purchased, failed or deferred and
-// reports it again. Every change of the list is written to the sandbox
-// before it is reported, so a transaction stays listed, across process runs,
-// until finishTransaction() drops it.
+// reports it again. The list and the store's files are written behind the
+// caller, in order, on the I/O queue (store_file_writer.h); a change of the
+// list is reported only once it is on disk, so a transaction stays listed,
+// across process runs, until finishTransaction() drops it. (The simulator
+// controls below wait for the disk, then report at once.)
 //
 // Rules the purchase flow relies on:
 //   - finishTransaction() drops the transaction from the list at once; it is
@@ -99,6 +101,9 @@ class SKPaymentQueue : public std::enable_shared_from_this<SKPaymentQueue> {
   // scripted outcome.
   void addPayment(const SKPayment& payment);
   void finishTransaction(const std::shared_ptr<SKPaymentTransaction>& transaction);
+  // Runs `work` on the main queue once every change of the store made so
+  // far (a finished transaction's removal included) is on disk. Any thread.
+  void whenSaved(std::function<void()> work);
   // The unfinished transactions, oldest first.
   SKPaymentTransactions transactions() const;
   void restoreCompletedTransactions();
@@ -123,6 +128,8 @@ class SKPaymentQueue : public std::enable_shared_from_this<SKPaymentQueue> {
   using Observers = std::vector<std::shared_ptr<SKPaymentTransactionObserver>>;
   // Runs `work` on the main queue while this queue is alive.
   void post(std::function<void(SKPaymentQueue&)> work);
+  // The same, once the store's changes queued so far are on disk.
+  void postWhenSaved(std::function<void(SKPaymentQueue&)> work);
   Observers liveObservers() const;
   bool isListed(const SKPaymentTransaction& transaction) const;
   SKPaymentTransactions stillListed(const SKPaymentTransactions& transactions) const;

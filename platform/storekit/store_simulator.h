@@ -5,11 +5,12 @@
 //
 // Its state lives in the sandbox (Library/StoreKit): "store.plist" holds the
 // purchases, the next transaction number and whether a withheld receipt is
-// due; "sandboxReceipt" is the receipt. Both are written to a temporary file
-// and renamed into place, mode 0600.
+// due; "sandboxReceipt" is the receipt. Both are written behind the caller
+// on the I/O queue (store_file_writer.h): to a temporary file, renamed into
+// place, mode 0600. Reads through the store see a write still queued.
 //
 // Creating a store is its start: a receipt withheld by "receipt-later" is
-// written then. A test simulates the next process run by creating a fresh
+// written then (the start waits for it). A test simulates the next process run by creating a fresh
 // store (and payment queue) over the same directory
 // (SKPaymentQueue::resetDefaultQueueForTesting()).
 //
@@ -84,8 +85,9 @@ class StoreSimulator {
   std::string issueTransactionIdentifier();
   // Remembers a purchase (once per transaction identifier) and updates the
   // receipt as the outcome says: approve writes it, no-receipt removes it,
-  // receipt-later removes it until the next start. False when the store's
-  // file could not be written (the purchase is still remembered in memory).
+  // receipt-later removes it until the next start. The files are written
+  // behind (a failure there is logged); false when the store's state could
+  // not even be encoded (the purchase is still remembered in memory).
   bool recordPurchase(const PurchaseRecord& purchase, PaymentOutcome outcome);
   // A restore refreshes the receipt: it lists every purchase again.
   void refreshReceipt();
@@ -95,6 +97,9 @@ class StoreSimulator {
   // The first purchase of a product (what a subscription renews), if any.
   std::optional<PurchaseRecord> firstPurchase(std::string_view productIdentifier) const;
   bool isReceiptPending() const;
+  // The receipt's bytes as the app reads them at receiptPath(), a write the
+  // store has queued included; null when there is no receipt.
+  std::optional<Bytes> receiptData() const;
 
  private:
   void loadStateLocked();

@@ -1,8 +1,8 @@
 #include "platform/storekit/transaction_archive.h"
 
-#include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
+#include "platform/storekit/store_file_writer.h"
 #include "platform/storekit/store_files.h"
 
 namespace platform::storekit {
@@ -126,8 +126,9 @@ TransactionArchive::Loaded TransactionArchive::decode(const Value& archive) {
 }
 
 TransactionArchive::Loaded TransactionArchive::load(const std::filesystem::path& path) {
-  if (!FileManager::fileExists(path)) return {};
-  auto value = plist::readFile(path);
+  const auto bytes = StoreFileWriter::shared().contents(path);
+  if (!bytes) return {};
+  auto value = plist::read(*bytes);
   Loaded loaded = value ? decode(*value) : Loaded{{}, {"not a property list"}};
   for (const auto& problem : loaded.problems) {
     logLine("StoreKit: " + path.filename().string() + ": " + problem + "; skipped");
@@ -139,9 +140,13 @@ TransactionArchive::Loaded TransactionArchive::load(const std::filesystem::path&
 bool TransactionArchive::save(
     const std::filesystem::path& path,
     const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) {
-  if (plist::writeFileAtomically(path, encode(transactions))) return true;
-  logLine("StoreKit: could not write " + path.string() + "; the previous file is kept");
-  return false;
+  Bytes bytes = plist::writeBinary(encode(transactions));
+  if (bytes.empty()) {
+    logLine("StoreKit: could not encode the transactions; " + path.string() + " is kept");
+    return false;
+  }
+  StoreFileWriter::shared().write(path, std::move(bytes));
+  return true;
 }
 
 }  // namespace platform::storekit

@@ -1,7 +1,8 @@
 // The payment queue's unfinished transactions on disk, so that a purchase
 // the process did not finish survives to the next run: a property list
-// (binary) written to a temporary file and renamed over the old one, mode
-// 0600.
+// (binary), written behind the caller on the I/O queue (store_file_writer.h)
+// to a temporary file and renamed over the old one, mode 0600. Loading reads
+// through the writer, so it sees a write still queued.
 //
 // Each transaction keeps its state, identifier, date, payment (product,
 // quantity, application user name), error, original transaction and, while
@@ -33,6 +34,7 @@ class TransactionArchive {
 
   // Missing file: nothing, no problem.
   static Loaded load(const std::filesystem::path& path);
+  // Queues the write; false when the list could not be encoded.
   static bool save(const std::filesystem::path& path,
                    const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions);
 

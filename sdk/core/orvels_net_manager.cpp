@@ -3,9 +3,12 @@
 #include "sdk/core/orvels_net_manager.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 
 #include "platform/crypto/crypto.h"
@@ -139,28 +142,71 @@ RequestResult transportFailure(Variant variant, const platform::URLError& error)
   return result;
 }
 
-// A parameter in the signature's sort, small so that sorting moves little.
-// Keys compare by their bytes (as unsigned values); the first eight bytes,
-// read as one big-endian number with zeros past the end, decide most
-// comparisons without a memcmp. `text` is the value's text form.
+// A parameter of the signature: its key and its value's text form. Keys
+// compare by their bytes (as unsigned values).
 struct SignEntry {
-  std::uint64_t prefix = 0;
   std::string_view key;
   std::string_view text;
+};
 
-  static SignEntry of(std::string_view key, std::string_view text) {
+// Where an entry goes in the signature's sort: its key's first eight bytes,
+// read as one big-endian number with zeros past the end (they decide most
+// comparisons without a memcmp), and the entry's index. Small, so that
+// sorting moves little.
+struct SignOrder {
+  std::uint64_t prefix = 0;
+  std::uint32_t index = 0;
+
+  static SignOrder of(std::string_view key, std::size_t index) {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      prefix <<= 8;
-      if (i < key.size()) prefix |= static_cast<unsigned char>(key[i]);
+    if (key.size() >= 8 && std::endian::native == std::endian::little) {
+      std::memcpy(&prefix, key.data(), 8);  // one load; bytes put in order below
+      prefix = __builtin_bswap64(prefix);
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+      }
     }
-    return {prefix, key, text};
-  }
-  bool operator<(const SignEntry& other) const {
-    if (prefix != other.prefix) return prefix < other.prefix;
-    return key < other.key;
+    return {prefix, static_cast<std::uint32_t>(index)};
   }
 };
+
+// A signature's working lists, kept per thread between signatures. The
+// texts point into the dictionary signed, so they are cleared first thing
+// each time; an unusually large one is let go afterwards.
+struct SignScratch {
+  static constexpr std::size_t kKeptBytes = 256 * 1024;
+  std::vector<SignEntry> entries;
+  std::vector<SignOrder> order;
+  std::string numbers;
+  std::string text;
+
+  void trim() {
+    if (text.capacity() + numbers.capacity() + entries.capacity() * sizeof(SignEntry) >
+        kKeptBytes) {
+      *this = SignScratch{};
+    }
+  }
+};
+
+// Copies a piece without a call for each short one (most keys and values of
+// a signature are a few bytes long): two fixed-size copies that may overlap.
+char* copyPiece(char* at, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t n = piece.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + n - 4, from + n - 4, 4);
+  } else if (n > 16) {
+    std::memcpy(at, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+  }
+  return at + n;
+}
 
 std::string readMainUrl() {
   const platform::Dictionary style = readStyleList();
@@ -391,40 +437,62 @@ std::optional<std::string> OrvelsNetManager::makeSignStringWithDic(
     const platform::Dictionary& dic) const {
   if (dic.empty()) return std::nullopt;
   // The entries in byte order of their keys, read in place: no key is copied
-  // or looked up again.
-  // A value's text form is its description: a string as it is (read in
-  // place), any other value's description made once, kept here.
+  // or looked up again. A value's text form is its description: a string as
+  // it is (read in place); an integer or a flag written into `numbers`
+  // (sized for every value at once, so the texts never move); any other
+  // value's description made once and kept in `described`.
+  // The working lists are kept per thread between signatures: a request's
+  // signature then allocates nothing in the common case.
+  thread_local SignScratch scratch;
+  std::vector<SignEntry>& entries = scratch.entries;
+  std::vector<SignOrder>& order = scratch.order;
+  entries.clear();
+  order.clear();
   std::vector<std::string> described;
-  described.reserve(dic.size());
-  std::vector<SignEntry> sorted;
-  sorted.reserve(dic.size());
+  constexpr std::size_t kIntegerRoom = 24;
+  scratch.numbers.resize(kIntegerRoom * dic.size());  // before any text points into it
+  char* number = scratch.numbers.data();
   for (const auto& [key, value] : dic) {
     if (const std::string* string = value.asString()) {
-      sorted.push_back(SignEntry::of(key, *string));
+      entries.push_back({key, *string});
+    } else if (const long long* integer = value.asInteger()) {
+      char* end = std::to_chars(number, number + kIntegerRoom, *integer).ptr;
+      entries.push_back({key, std::string_view(number, end - number)});
+      number = end;
+    } else if (value.isBool()) {
+      entries.push_back({key, value.boolValue() ? "1" : "0"});
     } else {
-      sorted.push_back(SignEntry::of(key, described.emplace_back(value.description())));
+      if (described.empty()) described.reserve(dic.size());
+      entries.push_back({key, described.emplace_back(value.description())});
     }
   }
-  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    order.push_back(SignOrder::of(entries[i].key, i));
+  }
+  std::sort(order.begin(), order.end(), [&entries](const SignOrder& a, const SignOrder& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return entries[a.index].key < entries[b.index].key;
+  });
 
   // "k1=v1&k2=v2...&<key>", sized once and copied piece by piece.
   const std::string& sharedKey = SdkSettings::shared().accountApiSharedKey();
   std::size_t length = sharedKey.size();
-  for (const SignEntry& entry : sorted) length += entry.key.size() + entry.text.size() + 2;
-  std::string text(length, '\0');
+  for (const SignEntry& entry : entries) length += entry.key.size() + entry.text.size() + 2;
+  std::string& text = scratch.text;
+  text.resize(length);
   char* at = text.data();
-  const auto copy = [&at](std::string_view piece) {
-    std::memcpy(at, piece.data(), piece.size());
-    at += piece.size();
-  };
-  for (const SignEntry& entry : sorted) {
-    copy(entry.key);
+  for (const SignOrder& place : order) {
+    const SignEntry& entry = entries[place.index];
+    at = copyPiece(at, entry.key);
     *at++ = '=';
-    copy(entry.text);
+    at = copyPiece(at, entry.text);
     *at++ = '&';
   }
-  copy(sharedKey);
-  return md5String(text);
+  copyPiece(at, sharedKey);
+  std::string sign = md5String(text);
+  entries.clear();  // they point into `dic`
+  scratch.trim();
+  return sign;
 }
 
 std::string OrvelsNetManager::makeUrlEncodeDataParamWithDictionary(

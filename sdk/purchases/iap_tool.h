@@ -12,8 +12,9 @@
 //
 // A purchased transaction (or a restored one the game did not ask for) is
 // completed: its receipt record is written to the receipt history FIRST,
-// the transaction is finished only once the record is saved, then
-// "CONST_IAP_OK" is posted and the receipt uploaded. A process that ends
+// the transaction is finished only once the record is saved, then, once the
+// store has its removal on disk (a later main-queue task), "CONST_IAP_OK" is
+// posted and the receipt uploaded. A process that ends
 // between finishing and posting loses only the game's callback: the receipt
 // is saved and uploaded at the next start. A transaction that cannot be
 // saved, or whose receipt cannot be read yet, stays unfinished (the player
@@ -127,6 +128,9 @@ class IAPTool : public GameIAPBuyDelegate,
   std::optional<std::string> readReceipt() const;
   void announceUnsettled(const platform::storekit::SKPaymentTransaction& t,
                          const std::string& message);
+  // After the finished transaction is on disk: "CONST_IAP_OK", then the upload.
+  void announceCompleted(const platform::storekit::SKPaymentTransaction& t,
+                         OrvelsIAPTransaction record, const std::optional<std::string>& orderNo);
   void storeRenewalRecord(const platform::storekit::SKPaymentTransaction& t,
                           const std::optional<platform::Dictionary>& orderRecord);
   static void finish(const std::shared_ptr<platform::storekit::SKPaymentTransaction>& t);

@@ -1,8 +1,5 @@
 // IAPTool: the store's transaction observer and the completion of a
 // purchase (receipt record saved before the transaction is finished).
-#include <fstream>
-#include <iterator>
-
 #include "platform/app/device_profile.h"
 #include "platform/crypto/crypto.h"
 #include "platform/foundation/dispatch.h"
@@ -85,11 +82,10 @@ void IAPTool::restoreTransaction(const std::shared_ptr<sk::SKPaymentTransaction>
 std::optional<std::string> IAPTool::readReceipt() const {
   const auto path = sk::appStoreReceiptURL();
   platform::logf("receipt url:%s", path.c_str());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const platform::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (bytes.empty()) return std::nullopt;
-  return platform::crypto::base64Encode(bytes);
+  // Through the store: a receipt it has written but not yet put on disk counts.
+  const std::optional<platform::Bytes> bytes = sk::appStoreReceiptData();
+  if (!bytes || bytes->empty()) return std::nullopt;
+  return platform::crypto::base64Encode(*bytes);
 }
 
 void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction>& t) {
@@ -126,7 +122,7 @@ void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction
     const std::string message = contactUs("orderId", transactionId);
     platform::logLine(message);
     finish(t);
-    postFailure("0", message);
+    sk::SKPaymentQueue::defaultQueue()->whenSaved([message] { postFailure("0", message); });
     return;
   }
   if (!history_->paymentSuccessSaveTransaction(record)) {
@@ -138,7 +134,22 @@ void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction
   passPurchaseStep(PurchaseStep::HistoryWritten);
   finish(t);
   announcedUnsettled_.erase(transactionId);
+  // The game hears of the purchase once the store's removal of the
+  // transaction is on disk as well: a process that ends after the game
+  // heard it cannot be handed the same transaction again.
+  std::weak_ptr<IAPTool> weak = weak_from_this();
+  sk::SKPaymentQueue::defaultQueue()->whenSaved([weak, t, record, orderNo] {
+    if (auto self = weak.lock()) self->announceCompleted(*t, record, orderNo);
+  });
+}
+
+void IAPTool::announceCompleted(const sk::SKPaymentTransaction& t, OrvelsIAPTransaction record,
+                                const std::optional<std::string>& orderNo) {
   passPurchaseStep(PurchaseStep::TransactionFinished);
+  const std::string& recordId = record.orderId;
+  const std::string& transactionId = record.transactionIdentifier;
+  const std::string productId = t.payment().productIdentifier();
+  const std::string original = originalIdentifier(t);
 
   SdkMessage message{platform::Value(recordId)};
   message.with("SDKNotiDicKeyProductId", productId)
@@ -153,9 +164,9 @@ void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction
       record.gameOrderId = *game->asString();
     }
   }
-  if (t->originalTransaction()) {
+  if (t.originalTransaction()) {
     message.with("origintransactionId", original);
-    storeRenewalRecord(*t, orderRecord);
+    storeRenewalRecord(t, orderRecord);
   }
   postSdkNotification(kConstIapOk, message);
   passPurchaseStep(PurchaseStep::SuccessPosted);

@@ -5,6 +5,7 @@
 #include "sdk/include/virnel_login_kit.h"
 #include "sdk/purchases/iap_purchase_flow.h"
 #include "sdk/ui/float_button.h"
+#include "sdk/ui/guest_banner_warm_up.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
 #include "sdk/user_center/guest_center_binding.h"
@@ -30,6 +31,7 @@ void registerSdkScreens() {
 void VirnelLoginKit::prepareForLaunch() {
   registerSdkScreens();
   registerSdkLoad(sdkHandOvers());
+  guest_banners::warmUpAfterGuestLogins();
 }
 
 }  // namespace sdk

@@ -132,7 +132,9 @@ TEST(DecimalNumber, KeepsExactDigitsAndPrintsThemAsThePlatformDoes) {
     SCOPED_TRACE(c.text);
     const auto number = DecimalNumber::fromString(c.text);
     ASSERT_EQ(number.has_value(), c.printed != nullptr);
-    if (number) EXPECT_EQ(number->description(), c.printed);
+    if (number) {
+      EXPECT_EQ(number->description(), c.printed);
+    }
   }
   EXPECT_DOUBLE_EQ(DecimalNumber::fromString("0.99")->doubleValue(), 0.99);
 }

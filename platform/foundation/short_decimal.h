@@ -1,0 +1,28 @@
+// Reals that are short decimals (prices, halves, eighths: at most 15
+// significant digits, at most six after the point), found without the
+// general shortest-digits algorithms.
+//
+// Any two decimals of up to 15 significant digits read back as different
+// reals, so when such a decimal reads back as the real its digits are the
+// real's shortest round-trip digits, and the only ones of that length.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+struct ShortDecimal {
+  std::uint64_t digits = 0;  // no trailing zero
+  int exponent = 0;          // the real is digits * 10^exponent
+  // The decimal lies well inside the real's rounding interval (not within
+  // a twentieth of a unit in the last place of either end), so algorithms
+  // that narrow the interval slightly (Grisu2) find it too.
+  bool clearOfBoundary = false;
+};
+
+// The short decimal that reads back as `magnitude` (positive and finite),
+// if there is one.
+std::optional<ShortDecimal> shortDecimalOf(double magnitude);
+
+}  // namespace platform

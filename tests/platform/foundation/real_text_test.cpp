@@ -1,0 +1,115 @@
+// A real's texts: its description is its shortest round-trip text as
+// std::to_chars writes it; in JSON it is the text nlohmann's writer gives
+// (Grisu2 digits, its own layout), which the account service has always
+// received. Both are checked against those references over reals that take
+// the quick path for short decimals and reals that do not.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/json.h"
+#include "platform/foundation/value.h"
+
+namespace platform {
+namespace {
+
+// std::to_chars's shortest form; its exponents already have two digits.
+std::string reference(double d) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+  return std::string(buffer, result.ptr);
+}
+
+std::string jsonReference(double d) {
+  char buffer[64];
+  return std::string(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d));
+}
+
+void expectSame(double d) {
+  ASSERT_EQ(Value(d).description(), reference(d)) << "bits " << std::hexfloat << d;
+  ASSERT_EQ(json::write(Value(d)), jsonReference(d)) << "bits " << std::hexfloat << d;
+}
+
+TEST(RealTextTest, ShortDecimalsReadAsStdToChars) {
+  const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+  for (long long m = 1; m < 3000; ++m) {
+    for (double p : powers) {
+      expectSame(static_cast<double>(m) / p);
+      expectSame(-static_cast<double>(m) / p);
+      expectSame(static_cast<double>(m) * p);
+    }
+    expectSame(static_cast<double>(m) / 8.0);
+    expectSame(static_cast<double>(m) / 3.0);  // not a short decimal
+  }
+}
+
+TEST(RealTextTest, EdgesOfTheQuickPathReadAsStdToChars) {
+  const std::vector<double> table = {0.0,
+                                     -0.0,
+                                     1.0,
+                                     0.1,
+                                     0.2,
+                                     0.3,
+                                     0.7,
+                                     1e-6,
+                                     1e-7,
+                                     1.5e-6,
+                                     0.001,
+                                     0.0001,
+                                     0.00012,
+                                     1e6,
+                                     1e7,
+                                     123456.0,
+                                     1e14,
+                                     1e15,
+                                     1e16,
+                                     999999999999999.0,
+                                     99999999999999.9,
+                                     0.999999,
+                                     123456789012.345,
+                                     4503599627370496.5,
+                                     9007199254740993.0,
+                                     1e21,
+                                     1e22,
+                                     1e100,
+                                     1e-100,
+                                     2.5e-5,
+                                     12345678.9,
+                                     0.1 + 0.2,
+                                     1.0 / 3.0,
+                                     100.0 / 3.0,
+                                     std::numeric_limits<double>::min(),
+                                     std::numeric_limits<double>::max(),
+                                     std::numeric_limits<double>::denorm_min(),
+                                     std::numeric_limits<double>::epsilon()};
+  for (double d : table) {
+    expectSame(d);
+    expectSame(-d);
+  }
+}
+
+TEST(RealTextTest, RandomRealsReadAsStdToChars) {
+  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    // Short decimals at every scale, and arbitrary bit patterns.
+    const double decimal =
+        static_cast<double>(state % 100000000) / std::pow(10.0, static_cast<int>(state >> 60) % 9);
+    expectSame(decimal);
+    double bits = 0;
+    std::memcpy(&bits, &state, sizeof bits);
+    if (std::isfinite(bits)) expectSame(bits);
+  }
+}
+
+}  // namespace
+}  // namespace platform
