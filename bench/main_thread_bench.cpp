@@ -1,8 +1,7 @@
 // The main-thread budget and the start-up of a whole session, as a game would
-// see them: runs the headless demo (initSDK, quick start as a guest, role and
-// online-time reports, logout, against the local account service) several
-// times, each in a fresh process and sandbox, and reports per run and as a
-// median:
+// see them: runs the headless demo (the host test app's tour of every button
+// and flow against the local account service) several times, each in a fresh
+// process and sandbox, and reports per run and as a median:
 //  - the longest single task on the main queue (goal: 2 ms of a 16 ms frame),
 //    timed by the scheduler (`demo --stats`), with the most CPU time one task
 //    used (what a busy machine's preemptions cannot stretch) and the blocks
