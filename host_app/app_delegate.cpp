@@ -56,7 +56,7 @@ bool AppDelegate::continueUserActivity(const platform::Dictionary&) {
 }
 
 void AppDelegate::qgSDKInitDone() {
-  platform::logLine("初始化成功");
+  platform::logLine(kInitDoneLine);
   platform::logf("国家码：%s",
                  platform::Value(HostFacade::shared().getNationCode()).description().c_str());
 }

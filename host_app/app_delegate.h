@@ -29,6 +29,8 @@ class AppDelegate : public platform::ApplicationDelegate,
   // "HostProductCode" gives another.
   static constexpr const char* kDefaultProductCode = "20240101000000000000000000000001";
   static std::string productCode();
+  // The line logged when the SDK's init succeeds.
+  static constexpr const char* kInitDoneLine = "初始化成功";
 
   bool didFinishLaunching(const platform::Dictionary& launchOptions) override;
   void didRegisterForRemoteNotificationsWithDeviceToken(

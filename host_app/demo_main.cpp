@@ -71,8 +71,6 @@ constexpr double kReportReplyWindow = 1.0;
 // Lets the last requests finish before the app terminates.
 constexpr double kSettleBeforeExit = 0.5;
 constexpr const char* kTourPassword = "tour1234";
-// What the host logs when the SDK's init succeeds.
-constexpr const char* kInitDoneLine = "初始化成功";
 
 void step(const std::string& text) {
   platform::logLine("demo: " + text);
@@ -230,7 +228,8 @@ int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& option
   const platform::LogCapture initLog;
   const auto launched = std::chrono::steady_clock::now();
   simulator.launch(std::make_shared<host::AppDelegate>());
-  if (tour.waitUntil([&initLog] { return initLog.contains(kInitDoneLine); }, options.timeLimit) &&
+  if (tour.waitUntil([&initLog] { return initLog.contains(host::AppDelegate::kInitDoneLine); },
+                     options.timeLimit) &&
       platform::Scheduler::shared().recordsMainTaskDurations()) {
     printStartUp(std::chrono::steady_clock::now() - launched);
   }

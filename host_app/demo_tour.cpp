@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host_app/app_delegate.h"
 #include "platform/services/facebook_share.h"
 #include "sdk/include/virnel_login_kit.h"
 
@@ -71,8 +72,9 @@ std::optional<std::string> DemoTour::skipForGuests() const {
 
 std::vector<TourStep> DemoTour::hostSteps() {
   std::vector<TourStep> steps;
-  steps.push_back(
-      {.name = "init (qgSDKInitDone)", .done = heard("初始化成功"), .shot = "test-screen"});
+  steps.push_back({.name = "init (qgSDKInitDone)",
+                   .done = heard(host::AppDelegate::kInitDoneLine),
+                   .shot = "test-screen"});
   steps.push_back({.name = "a player is needed before login",
                    .act = tap("Pay"),
                    .done = [this] { return hands_.visibleText("请先登录") != nullptr; },
