@@ -1,6 +1,7 @@
 // VirnelLoginKit: the game's callback objects, the account and session
 // operations, the screens and switches the manager carries, the role report
 // and the opened URLs. Each forwards to PelnorManager or the callback helper.
+#include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "sdk/core/event_forwarding.h"
 #include "sdk/core/game_role_info.h"
@@ -123,9 +124,15 @@ void VirnelLoginKit::guestBindTipDisableAfterOrder(bool disable) {
   OrvelProduct::sharedInstance().setGuestBindAfterOrder(disable);
 }
 
-void VirnelLoginKit::setUserCenterTextIsHidden(bool /*hidden*/) {}
+// Accepted for games written against earlier versions; no screen has these
+// texts to hide, so the call only leaves a line in the log.
+void VirnelLoginKit::setUserCenterTextIsHidden(bool hidden) {
+  platform::logf("setUserCenterTextIsHidden:%d (no effect)", hidden ? 1 : 0);
+}
 
-void VirnelLoginKit::setBindAccountTextIsHidden(bool /*hidden*/) {}
+void VirnelLoginKit::setBindAccountTextIsHidden(bool hidden) {
+  platform::logf("setBindAccountTextIsHidden:%d (no effect)", hidden ? 1 : 0);
+}
 
 void VirnelLoginKit::configAccountDeletionTipContent(const std::optional<std::string>& content) {
   if (!content || content->empty()) return;

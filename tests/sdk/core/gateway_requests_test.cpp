@@ -125,6 +125,9 @@ TEST_F(GatewayRequests, TaskEventBodyHasIntegersAndSignsTheirTexts) {
       {"level_up", 0.0, "", Value(""), 1767225600, 0, "9f0aba261cd29621e219e54e6d073fa2"},
       {"daily_login", 0.6, "10001", Value(2.5), 1767225601, 10001,
        "a1dad98d0378d7202d57740660cece92"},
+      // ts at x.5 s: "%.0f" rounds the half to the even second.
+      {"level_up", 0.5, "10001", Value("5"), 1767225600, 10001, "bd34892adf8518c43c1e2480d0e4c053"},
+      {"level_up", 1.5, "10001", Value("5"), 1767225602, 10001, "2d138305e496012a9ff9caedfd17088c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " uid=" + c.uid);

@@ -257,6 +257,14 @@ TEST_F(ManagerOperations, Switches) {
   EXPECT_FALSE(sdk::OrvelsMessage::sharedInstance().facebukLoginEnabled());
   sdk::VirnelLoginKit::guestBingTipDisable(true);
   EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("IgoreGuestTip"));
+  // Accepted and logged; nothing else changes.
+  platform::LogCapture log;
+  fakes().calls.clear();
+  sdk::VirnelLoginKit::setUserCenterTextIsHidden(true);
+  sdk::VirnelLoginKit::setBindAccountTextIsHidden(false);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"setUserCenterTextIsHidden:1 (no effect)",
+                                                   "setBindAccountTextIsHidden:0 (no effect)"}));
+  EXPECT_EQ(seamCalls(), Names{});
 }
 
 TEST_F(ManagerOperations, OpenedUrlsAndActivitiesGoToAppsFlyerThenFacebook) {

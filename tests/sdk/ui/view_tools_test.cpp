@@ -1,13 +1,15 @@
 // The screen coordinator: which screen each request asks for (by user kind
 // and switches), the floating button's calls, the notice choice across a
-// day change, the task-centre address, and the pop-up road through the
-// gateway with its integration reports.
+// day change, the task-centre address (also as the facade opens it), and
+// the pop-up road through the gateway with its integration reports.
 #include "sdk/ui/view_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dev_service/protocol_codec.h"
@@ -24,8 +26,8 @@
 #include "sdk/core/orvels_message.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/sdk_settings.h"
-#include "sdk/core/text_codec.h"
 #include "sdk/core/user.h"
+#include "sdk/include/virnel_login_kit.h"
 #include "sdk/ui/notice_day.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/sdk_screens.h"
@@ -78,6 +80,7 @@ class ViewToolsTest : public ::testing::Test {
       SdkScreens::shared().registerScreen(name, [this, name](const ScreenRequest& request) {
         made.push_back(name);
         requests.push_back(request);
+        buttonCallsAtMake = button ? button->calls : std::vector<std::string>{};
         return std::make_shared<ButtonScreen>();
       });
     }
@@ -111,12 +114,30 @@ class ViewToolsTest : public ::testing::Test {
 
   std::string lastMade() const { return made.empty() ? "" : made.back(); }
 
+  // "<slug> <success>" of each integration report sent.
+  std::vector<std::string> reports() const {
+    std::vector<std::string> out;
+    for (const auto& request : transport->requests()) {
+      if (request.url.find("labs/third-party-integration") == std::string::npos) continue;
+      const std::string body(request.body.begin(), request.body.end());
+      const auto decoded =
+          dev_service::decodeRequestBody(body, SdkSettings::shared().accountApiSharedKey());
+      auto slug = decoded.params.find("slug");
+      auto success = decoded.params.find("success");
+      out.push_back((slug == decoded.params.end() ? "?" : slug->second.text) + " " +
+                    (success == decoded.params.end() ? "?" : success->second.text));
+    }
+    return out;
+  }
+
   platform::ui::Simulator sim{platform::ui::SimulatedDevice::iPhone8(), anyOrientation()};
   std::shared_ptr<Game> game = std::make_shared<Game>();
   std::shared_ptr<RecordingFloatButton> button;
   std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
   std::vector<std::string> made;
   std::vector<ScreenRequest> requests;
+  // The floating button's calls when the last screen was made.
+  std::vector<std::string> buttonCallsAtMake;
 };
 
 struct Route {
@@ -141,8 +162,11 @@ TEST_P(ViewToolsRouting, AsksForTheScreenOfTheUserAndSwitches) {
   if (op == "guestTip") tools().showGuestBindTipView();
   if (op == "floatTap") tools().userDidClickedFloatBtn();
   EXPECT_EQ(lastMade(), r.screen) << op;
-  if (!made.empty() && made.back() == std::string("GuestTipViewController")) {
+  if (lastMade() == "GuestTipViewController") {
     EXPECT_EQ(requests.back().type, 1);
+  }
+  if (lastMade() == "AccountDeleteViewController") {
+    EXPECT_EQ(requests.back().text, "") << "an empty tipContent: the screen fetches its page";
   }
 }
 
@@ -194,6 +218,12 @@ TEST_F(ViewToolsTest, FloatingButtonCalls) {
   button->calls.clear();
   tools().userCenter();
   EXPECT_EQ(button->calls, std::vector<std::string>{"dismissTopBtn"}) << "not as the player's";
+  EXPECT_EQ(buttonCallsAtMake, std::vector<std::string>{"dismissTopBtn"}) << "hidden first";
+  button->calls.clear();
+  tools().userDidClickedFloatBtn();  // a tap with a user id: the centre, then hidden again
+  EXPECT_EQ(lastMade(), "AccountUserCenterViewController");
+  EXPECT_EQ(button->calls, (std::vector<std::string>{"dismissTopBtn", "dismissTopBtn"}));
+  OrvelsWindow::sharedInstance().dissmissWindow();
   button->calls.clear();
   tools().dismissMenu();
   EXPECT_EQ(button->calls, std::vector<std::string>{"dismissTopBtnByUser"});
@@ -209,6 +239,16 @@ TEST_F(ViewToolsTest, FloatingButtonCalls) {
   button->calls.clear();
   tools().userCenter();  // the screen is missing: the button is still hidden
   EXPECT_EQ(button->calls, std::vector<std::string>{"dismissTopBtn"});
+}
+
+TEST_F(ViewToolsTest, WithoutAnInstalledButtonEachCallIsLogged) {
+  tools().setFloatButton(nullptr);
+  platform::LogCapture log;
+  tools().showFloatButton(false, 120);
+  tools().dismissMenu();
+  EXPECT_EQ(log.count("floating button dismissTopBtnByUser (not wired)"), 2u);
+  EXPECT_TRUE(log.contains("floating button showWithIsLeft 0 120.0 (not wired)"));
+  EXPECT_TRUE(log.contains("floating button setButtonDelegate (not wired)"));
 }
 
 TEST_F(ViewToolsTest, NoticeChoiceAcrossADayChangeAtLocalMidnight) {
@@ -234,11 +274,19 @@ TEST_F(ViewToolsTest, NoticeChoiceAcrossADayChangeAtLocalMidnight) {
   platform::TimeZone::resetDefault();
 }
 
+// The clock is 2026-01-01 00:00:00 UTC plus `clock` seconds; ts is "%.0f" of
+// it (halves round to even). token = md5("userId=<uid>&ts=<ts>&<code>"),
+// computed once outside the code for the test product code.
 struct TaskCenterCase {
+  double clock;
+  Who who;
   const char* accountID;
   const char* serverID;
   const char* redirectType;
   platform::Dictionary extra;
+  const char* uid;
+  const char* ts;
+  const char* token;
   const char* tail;
 };
 
@@ -247,33 +295,98 @@ class ViewToolsTaskCenter : public ViewToolsTest,
 
 TEST_P(ViewToolsTaskCenter, AddressEndsWithTheEncodedParameters) {
   const auto& c = GetParam();
-  logIn(Who::Registered);
-  setWallTime(1700000000.4);
+  logIn(c.who);
+  setWallTime(1767225600 + c.clock);
   const std::string address =
       ViewTools::taskCenterAddress(c.accountID, c.serverID, c.redirectType, c.extra);
-  const std::string token =
-      md5String(std::string("userId=1234&ts=1700000000&") + test_support::kProductCode);
   const std::string head =
       std::string(kGateway) +
       "/account/v1/public/user-center/redirect?productCode=" + test_support::kProductCode +
-      "&ts=1700000000&userID=1234&token=" + token;
+      "&ts=" + c.ts + "&userID=" + c.uid + "&token=" + c.token;
   ASSERT_EQ(address.substr(0, head.size()), head);
   EXPECT_EQ(address.substr(head.size()), c.tail);
 }
 
+constexpr const char* kToken1234At600 = "aaf4591a674de061e8c1e1861ed6b217";
+constexpr const char* kToken1234At601 = "6ad4dc302a3c9020c22001b8e7de5827";
+constexpr const char* kToken1234At602 = "b40586772fdda854e7952411d9c037fb";
+constexpr const char* kTokenNoUidAt600 = "082a6ffa11a2bbd1bc195f6760eed9b7";
+
+// A row for the registered user "1234" (or nobody, with an empty uid).
+TaskCenterCase row(double clock, const char* ts, const char* token, const char* accountID,
+                   const char* serverID, const char* redirectType, const char* tail,
+                   platform::Dictionary extra = {}, Who who = Who::Registered) {
+  const char* uid = who == Who::Nobody ? "" : "1234";
+  return {clock, who, accountID, serverID, redirectType, std::move(extra), uid, ts, token, tail};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ViewToolsTaskCenter,
-    ::testing::Values(
-        TaskCenterCase{"1", "2", "", {}, "&accountID=1&serverID=2&redirectType=reward"},
-        TaskCenterCase{"", "", "shop", {}, "&redirectType=shop"},
-        TaskCenterCase{"a&b", "s=1", "", {}, "&accountID=a%26b&serverID=s%3D1&redirectType=reward"},
-        TaskCenterCase{
-            "", "", "", {{"lang", "zh cn"}, {"x", 2}}, "&lang=zh%20cn&x=2&redirectType=reward"},
-        TaskCenterCase{"",
-                       "",
-                       "",
-                       {{"redirectType", "evil&admin=1"}},
-                       "&redirectType=evil%26admin%3D1&redirectType=reward"}));
+    ::testing::Values(row(0.4, "1767225600", kToken1234At600, "1", "2", "",
+                          "&accountID=1&serverID=2&redirectType=reward"),
+                      row(0.4, "1767225600", kToken1234At600, "", "", "shop", "&redirectType=shop"),
+                      row(0.4, "1767225600", kToken1234At600, "a&b", "s=1", "",
+                          "&accountID=a%26b&serverID=s%3D1&redirectType=reward"),
+                      row(0.4, "1767225600", kToken1234At600, "", "", "",
+                          "&lang=zh%20cn&x=2&redirectType=reward", {{"lang", "zh cn"}, {"x", 2}}),
+                      row(0.4, "1767225600", kToken1234At600, "", "", "",
+                          "&redirectType=evil%26admin%3D1&redirectType=reward",
+                          {{"redirectType", "evil&admin=1"}}),
+                      // ts rounding: x.5 goes to the even second, x.6 up.
+                      row(0.5, "1767225600", kToken1234At600, "", "", "", "&redirectType=reward"),
+                      row(0.6, "1767225601", kToken1234At601, "", "", "", "&redirectType=reward"),
+                      row(1.5, "1767225602", kToken1234At602, "", "", "", "&redirectType=reward"),
+                      // Without a user the address is still built, with an empty uid.
+                      row(0.0, "1767225600", kTokenNoUidAt600, "", "", "", "&redirectType=reward",
+                          {}, Who::Nobody)));
+
+// The facade's task centre through the installed coordinator: an absent id
+// is left out of the address; without a user id nothing opens.
+struct FacadeTaskCenterCase {
+  const char* what;
+  Who who;
+  std::optional<std::string> accountID;
+  std::optional<std::string> serverID;
+  const char* redirectType;
+  const char* tail;  // the address after its token; nullptr: nothing opens
+};
+
+class ViewToolsFacadeTaskCenter : public ViewToolsTest,
+                                  public ::testing::WithParamInterface<FacadeTaskCenterCase> {};
+
+TEST_P(ViewToolsFacadeTaskCenter, AbsentIdsAreDroppedAndNoUserOpensNothing) {
+  const auto& c = GetParam();
+  HandOverSet set;
+  set.screens = ViewTools::sharedPointer();
+  HandOvers::install(set);
+  logIn(c.who);
+  platform::LogCapture log;
+  VirnelLoginKit::showGameTaskCenterAccountID(c.accountID, c.serverID, c.redirectType, nullptr);
+  if (!c.tail) {
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(log.contains("please logTaskEvent after login success"));
+    return;
+  }
+  ASSERT_EQ(lastMade(), "UserCenterMoreViewController");
+  const std::string& address = requests.back().text;
+  const auto token = address.find("&token=");
+  ASSERT_NE(token, std::string::npos) << address;
+  EXPECT_EQ(address.substr(token + std::string("&token=").size() + 32), c.tail) << address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewToolsFacadeTaskCenter,
+    ::testing::Values(FacadeTaskCenterCase{"both ids", Who::Registered, "1", "2", "",
+                                           "&accountID=1&serverID=2&redirectType=reward"},
+                      FacadeTaskCenterCase{"absent account id", Who::Registered, std::nullopt, "2",
+                                           "", "&serverID=2&redirectType=reward"},
+                      FacadeTaskCenterCase{"absent server id", Who::Guest, "1", std::nullopt, "",
+                                           "&accountID=1&redirectType=reward"},
+                      FacadeTaskCenterCase{"both absent", Who::Registered, std::nullopt,
+                                           std::nullopt, "shop", "&redirectType=shop"},
+                      FacadeTaskCenterCase{"no user", Who::Nobody, "1", "2", "", nullptr},
+                      FacadeTaskCenterCase{"a user without a uid", Who::RegisteredWithoutUid, "1",
+                                           "2", "", nullptr}));
 
 TEST_F(ViewToolsTest, TaskCenterOpensTheWebPageWithAnEventBlock) {
   logIn(Who::Registered);
@@ -292,6 +405,7 @@ TEST_F(ViewToolsTest, TaskCenterOpensTheWebPageWithAnEventBlock) {
 struct PopupCase {
   const char* what;
   std::optional<ScriptedTransport::Reply> reply;  // empty: transport failure
+  bool debug;                                     // the host's "isDebug"
   const char* screen;                             // "" for none
   const char* report;                             // "true", "false" or "" for none
 };
@@ -300,20 +414,9 @@ class ViewToolsPopup : public ViewToolsTest, public ::testing::WithParamInterfac
  protected:
   void SetUp() override {
     ViewToolsTest::SetUp();
-    writeMainBundle(true);  // integration reports are sent in debug builds only
-  }
-  // The "success" of each integration report sent.
-  std::vector<std::string> reports() const {
-    std::vector<std::string> out;
-    for (const auto& request : transport->requests()) {
-      if (request.url.find("labs/third-party-integration") == std::string::npos) continue;
-      const std::string body(request.body.begin(), request.body.end());
-      const auto decoded =
-          dev_service::decodeRequestBody(body, SdkSettings::shared().accountApiSharedKey());
-      auto it = decoded.params.find("success");
-      out.push_back(it == decoded.params.end() ? "?" : it->second.text);
-    }
-    return out;
+    // Integration reports are sent only when the host's Info.plist says
+    // "isDebug" is true.
+    writeMainBundle(GetParam().debug);
   }
 };
 
@@ -329,33 +432,54 @@ TEST_P(ViewToolsPopup, ReplyDecidesTheScreenAndTheReport) {
   if (std::string(c.report).empty()) {
     EXPECT_TRUE(sent.empty()) << c.what;
   } else {
-    EXPECT_EQ(sent, std::vector<std::string>{c.report}) << c.what;
+    EXPECT_EQ(sent, std::vector<std::string>{std::string("in-game-popup-integration ") + c.report})
+        << c.what;
   }
   ASSERT_GE(transport->attempts("/games/popup/"), 1u);
   const std::string url = transport->requests().front().url;
   EXPECT_NE(url.find("?gameId=7"), std::string::npos) << url;
 }
 
+const ScriptedTransport::Reply kNoticeReply = ScriptedTransport::json(
+    platform::Dictionary{{"success", true}, {"data", "https://notice.example.test/n1"}});
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ViewToolsPopup,
     ::testing::Values(
-        PopupCase{"transport failure", std::nullopt, "", "false"},
+        PopupCase{"transport failure", std::nullopt, true, "", "false"},
         PopupCase{"success false",
-                  ScriptedTransport::json(platform::Dictionary{{"success", false}}), "", "false"},
-        PopupCase{"success with a notice address",
-                  ScriptedTransport::json(platform::Dictionary{
-                      {"success", true}, {"data", "https://notice.example.test/n1"}}),
-                  "ShowNoticeViewController", "true"},
+                  ScriptedTransport::json(platform::Dictionary{{"success", false}}), true, "",
+                  "false"},
+        PopupCase{"success with a notice address", kNoticeReply, true, "ShowNoticeViewController",
+                  "true"},
         PopupCase{
             "success with a pop-up address",
             ScriptedTransport::json(platform::Dictionary{
                 {"success", true}, {"data", "https://notice.example.test/invisible-background"}}),
-            "PopUpViewController", "true"},
+            true, "PopUpViewController", "true"},
         PopupCase{"success without an address",
-                  ScriptedTransport::json(platform::Dictionary{{"success", true}}), "", ""},
+                  ScriptedTransport::json(platform::Dictionary{{"success", true}}), true, "", ""},
         PopupCase{"success with an empty address",
                   ScriptedTransport::json(platform::Dictionary{{"success", true}, {"data", ""}}),
-                  "", ""}));
+                  true, "", ""},
+        PopupCase{"transport failure, not a debug build", std::nullopt, false, "", ""},
+        PopupCase{"success false, not a debug build",
+                  ScriptedTransport::json(platform::Dictionary{{"success", false}}), false, "", ""},
+        PopupCase{"notice address, not a debug build", kNoticeReply, false,
+                  "ShowNoticeViewController", ""}));
+
+TEST_F(ViewToolsTest, TaskCenterReportsTheSpecialButtonEvenWhileItsScreenIsMissing) {
+  writeMainBundle(true);
+  transport->script("labs/third-party-integration", {ScriptedTransport::accepted()});
+  logIn(Who::Registered);
+  SdkScreens::shared().registerScreen("UserCenterMoreViewController", nullptr);
+  platform::LogCapture log;
+  tools().showGameTaskCenterAccountID("1", "2", "", {}, nullptr);
+  for (int i = 0; i < 5; ++i) sim.advance(1);
+  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(log.contains("SDK screen UserCenterMoreViewController is missing"));
+  EXPECT_EQ(reports(), std::vector<std::string>{"special-button true"});
+}
 
 }  // namespace
 }  // namespace sdk::ui_test

@@ -4,6 +4,7 @@
 // account service and gateway.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,9 +15,14 @@
 #include "platform/app/application.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/locale.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/simulator.h"
+#include "platform/ui/window.h"
 #include "sdk/include/virnel_login_kit.h"
 #include "tests/support/product_code.h"
 #include "tests/support/recording_game.h"
@@ -39,6 +45,18 @@ class Host : public platform::ApplicationDelegate {
  private:
   std::shared_ptr<Game> game_;
 };
+
+// The top screen of a shown window (the SDK shows its screens in a window of
+// its own), or null when no window shows one.
+platform::ui::ViewController* shownScreen() {
+  for (platform::ui::Window* window : platform::ui::Application::sharedApplication().windows()) {
+    if (window->isHidden()) continue;
+    auto* root = window->rootViewController();
+    auto* stack = dynamic_cast<platform::ui::NavigationController*>(root);
+    if (auto* top = stack ? stack->topViewController() : root) return top;
+  }
+  return nullptr;
+}
 
 struct TaskAnswer {
   int calls = 0;
@@ -102,11 +120,46 @@ TEST_F(GameIncludeSetTest, BeforeLoginTheAccountOperationsOnlyLog) {
   launch();
   platform::LogCapture log;
   VirnelLoginKit::enterUserCenter();
-  EXPECT_TRUE(log.contains("notlogin")) << "enterUserCenter before login";
+  platform::Scheduler::shared().advance(1);
+  EXPECT_TRUE(log.contains("+[PelnorManager userCenter]notlogin")) << "enterUserCenter";
+  EXPECT_EQ(shownScreen(), nullptr);
   EXPECT_TRUE(VirnelLoginKit::getUserBindInfo().empty());
   EXPECT_FALSE(VirnelLoginKit::userID());
   EXPECT_EQ(logTask("level_up", false).calls, 0);
   EXPECT_TRUE(log.contains("please logTaskEvent after login success"));
+}
+
+TEST_F(GameIncludeSetTest, TheUserCentreOpensOnlyAfterLogin) {
+  // The shipped resources (the centre's interface file and texts), pointed
+  // at the service, on a simulated phone.
+  const char* source = std::getenv("SDK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const auto root = platform::Sandbox::directory() / "HostApp.app";
+  std::filesystem::remove_all(root);
+  std::filesystem::copy(std::filesystem::path(source) / "resources", root,
+                        std::filesystem::copy_options::recursive);
+  const auto styleFile = root / "KQBundle.bundle" / "ColorStyle.plist";
+  auto style = *platform::plist::readFile(styleFile)->asDictionary();
+  style.set("mainurl", service.baseUrl());
+  ASSERT_TRUE(platform::plist::writeFileAtomically(styleFile, platform::Value(style), false));
+  const auto infoFile = root / "Info.plist";
+  auto info = *platform::plist::readFile(infoFile)->asDictionary();
+  info.set("GATEWAY_BASE_URL", service.origin());
+  ASSERT_TRUE(platform::plist::writeFileAtomically(infoFile, platform::Value(info), false));
+  platform::Bundle::setMainBundlePath(root);
+  platform::ui::Simulator sim(platform::ui::SimulatedDevice::iPhone8());
+  launch();
+
+  VirnelLoginKit::enterUserCenter();
+  sim.advance(1);
+  EXPECT_EQ(shownScreen(), nullptr) << "before login";
+
+  VirnelLoginKit::fastlyStartGame();
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("loginUid") >= 1; })) << "no login";
+  VirnelLoginKit::enterUserCenter();
+  sim.advance(1);
+  ASSERT_NE(shownScreen(), nullptr) << "after login";
+  EXPECT_EQ(shownScreen()->className(), "UserCenterViewController") << "a guest's centre";
 }
 
 TEST_F(GameIncludeSetTest, InitQuickStartQueriesRoleTaskEventAndLogout) {
@@ -114,13 +167,23 @@ TEST_F(GameIncludeSetTest, InitQuickStartQueriesRoleTaskEventAndLogout) {
   VirnelLoginKit::fastlyStartGame();
   ASSERT_TRUE(waitFor([&] { return game->heard.count("loginUid") >= 1; })) << "no login";
 
+  // The quick start made a guest of this device on the service.
+  const auto guest =
+      service.guestAccount(VirnelLoginKit::getDeviceID(), test_support::kProductCode);
+  ASSERT_TRUE(guest);
   ASSERT_TRUE(VirnelLoginKit::userID());
-  EXPECT_EQ(*VirnelLoginKit::userID(), game->lastUid());
+  EXPECT_EQ(*VirnelLoginKit::userID(), guest->uid);
+  EXPECT_EQ(game->lastUid(), guest->uid);
+  EXPECT_FALSE(VirnelLoginKit::getUserToken().empty());
   EXPECT_EQ(VirnelLoginKit::getUserToken(), game->lastToken());
   EXPECT_TRUE(VirnelLoginKit::isUserGuest());
   EXPECT_EQ(VirnelLoginKit::getUserAccount(), "") << "a guest has no account name";
-  const platform::Dictionary nation = VirnelLoginKit::getNationCode();
-  EXPECT_TRUE(nation.contains("ip"));
+  // The locale's country, and the address and country the service gave at init.
+  platform::Locale::setOverride("en_GB");
+  EXPECT_EQ(VirnelLoginKit::getNationCode(),
+            (platform::Dictionary{{"countryCode", "GB"},
+                                  {"ip", "127.0.0.1"},
+                                  {"ipCountryCode", service.options().countryCode}}));
 
   sdk::VirnelRoleInfo role;
   role.server_name = "S1";
@@ -129,6 +192,12 @@ TEST_F(GameIncludeSetTest, InitQuickStartQueriesRoleTaskEventAndLogout) {
   role.game_role_id = "r-1";
   VirnelLoginKit::setGameRoleInfo(role);
   ASSERT_TRUE(waitFor([&] { return service.requestCount("v2/auth/setGameRoleInfo") >= 1; }));
+  const auto reported = service.journalFor("v2/auth/setGameRoleInfo").front();
+  EXPECT_EQ(reported.text("uid"), guest->uid);
+  EXPECT_EQ(reported.text("gameRoleName"), "Ann");
+  EXPECT_EQ(reported.text("gameRoleId"), "r-1");
+  EXPECT_EQ(reported.text("serverId"), "1");
+  EXPECT_EQ(reported.text("serverName"), "S1");
 
   const TaskAnswer answer = logTask("level_up", true);
   EXPECT_EQ(answer.message, "success");
