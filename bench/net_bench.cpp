@@ -48,8 +48,9 @@ size_t discard(char*, size_t size, size_t count, void*) {
   return size * count;
 }
 
-// A curl handle that POSTs the body as the URL session does (no
-// "Expect: 100-continue" round trip) and throws the reply away.
+// A curl handle that POSTs the body as the URL session does, header for
+// header (its User-Agent and Accept-Encoding, no "Expect: 100-continue"
+// round trip), and throws the reply away.
 class BareRequest {
  public:
   BareRequest(const std::string& url, const std::string& body)
@@ -59,6 +60,8 @@ class BareRequest {
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size()));
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "URLSession/1.0 (Linux)");
+    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   }
   ~BareRequest() {
     curl_easy_cleanup(easy_);
@@ -161,9 +164,12 @@ void BM_CurlMulti100(benchmark::State& state) {
   curl_multi_cleanup(multi);
 }
 
-BENCHMARK(BM_SdkRequest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UrlSessionRequest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareCurlRequest)->Unit(benchmark::kMicrosecond);
+// Wall time throughout, also for how many iterations make a run: the
+// benchmarking thread mostly waits, so its CPU time would call for
+// thousands of iterations more than the wall time needs.
+BENCHMARK(BM_SdkRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UrlSessionRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BareCurlRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Sdk100Concurrent)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurlMulti100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

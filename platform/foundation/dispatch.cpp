@@ -95,6 +95,9 @@ struct Scheduler::Impl {
   std::map<DeadlineKey, Task> deadlines;
   std::uint64_t nextSequence = 0;
   std::size_t activities = 0;
+  // settle() waits for quiet (guarded by mutex): only then do activities
+  // ending and the pool going idle wake the main thread.
+  bool settling = false;
   std::atomic<bool> recordDurations{false};
   MainTaskStats taskStats;  // guarded by mutex
   // The callable types of the longest tasks in real and in CPU time
@@ -127,9 +130,10 @@ struct Scheduler::Impl {
     manualWall.store(manualWall.load() + delta);
   }
 
+  // The pool went idle: news only for a settle() in progress.
   void notifyMain() {
     std::lock_guard lock(mutex);
-    mainCv.notify_all();
+    if (settling) mainCv.notify_all();
   }
 
   void enqueueMain(Task task) {
@@ -258,7 +262,9 @@ struct Scheduler::Impl {
       if (quietLocked()) return true;
       const auto now = SteadyClock::now();
       if (now >= until) return false;
+      settling = true;
       mainCv.wait_until(lock, std::min(until, now + kPollPeriod));
+      settling = false;
     }
   }
 
@@ -685,7 +691,10 @@ void Scheduler::beginActivity() {
 void Scheduler::endActivity() {
   std::lock_guard lock(impl_->mutex);
   if (impl_->activities > 0) --impl_->activities;
-  impl_->mainCv.notify_all();
+  // Only a settle() waits for the last activity; waking the main thread for
+  // any other end would cost it (and the ending thread) a trip through the
+  // kernel for nothing.
+  if (impl_->activities == 0 && impl_->settling) impl_->mainCv.notify_all();
 }
 
 void Scheduler::setRecordsMainTaskDurations(bool on) {

@@ -114,9 +114,10 @@ namespace {
 template <typename Written>
 std::optional<std::string> writeText(const Written& written, bool pretty) {
   try {
-    Writer writer(pretty);
+    TextBuffer text;
+    Writer writer(text, pretty);
     if (!writer.write(written)) return std::nullopt;
-    return writer.take();
+    return text.str();
   } catch (const std::exception&) {  // allocation failure
     return std::nullopt;
   }
@@ -130,6 +131,17 @@ std::optional<std::string> write(const Value& value, bool pretty) {
 
 std::optional<std::string> write(const Dictionary& dictionary, bool pretty) {
   return writeText(dictionary, pretty);
+}
+
+bool writeInto(TextBuffer& out, const Dictionary& dictionary, bool pretty) {
+  const std::size_t start = out.size();
+  try {
+    Writer writer(out, pretty);
+    if (writer.write(dictionary)) return true;
+  } catch (const std::exception&) {  // allocation failure
+  }
+  out.truncate(start);
+  return false;
 }
 
 }  // namespace platform::json

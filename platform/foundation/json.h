@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/text_buffer.h"
 #include "platform/foundation/value.h"
 
 namespace platform::json {
@@ -23,5 +24,8 @@ ParseResult parse(const Bytes& bytes);
 std::optional<std::string> write(const Value& value, bool pretty = false);
 // The same for a dictionary, written in place (no copy into a Value).
 std::optional<std::string> write(const Dictionary& dictionary, bool pretty = false);
+// The same text appended to `out`; false, with `out` as it was, when the
+// dictionary cannot be written. For callers that reuse one buffer.
+bool writeInto(TextBuffer& out, const Dictionary& dictionary, bool pretty = false);
 
 }  // namespace platform::json

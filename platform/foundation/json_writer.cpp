@@ -15,6 +15,10 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/foundation/short_decimal.h"
 #include "platform/foundation/utf8.h"
 
@@ -31,18 +35,53 @@ constexpr std::array<bool, 256> makePlainTable() {
 }
 constexpr auto kPlain = makePlainTable();
 
-// Whether the eight bytes at `at` are all plain (see kPlain), tested at once.
-bool plainWord(const char* at) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
+// Whether the bytes of a word are all plain (see kPlain), tested at once.
+template <typename Word>
+bool plainBytes(Word word) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ULL);
+  constexpr Word kHighs = static_cast<Word>(0x8080808080808080ULL);
   // A byte below n sets its high bit in (word - n) & ~word (exact for n <= 0x80).
-  const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHighs; };
-  const std::uint64_t special = below(word, 0x20) | (word & kHighs) |
-                                below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1);
+  const auto below = [](Word w, Word n) -> Word { return (w - kOnes * n) & ~w & kHighs; };
+  const Word special = below(word, 0x20) | (word & kHighs) | below(word ^ (kOnes * '"'), 1) |
+                       below(word ^ (kOnes * '\\'), 1);
   return special == 0;
 }
+
+template <typename Word>
+bool plainWordAt(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return plainBytes(word);
+}
+
+// Whether the sixteen bytes at `at` are all plain.
+bool plainBlock(const char* at) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // Compared as signed bytes, those from 0x80 up are negative: one
+  // comparison finds them together with the control characters.
+  const __m128i special = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  return _mm_movemask_epi8(special) == 0;
+#else
+  return plainWordAt<std::uint64_t>(at) && plainWordAt<std::uint64_t>(at + 8);
+#endif
+}
+
+// Copies `n` plain bytes (checked beforehand) with fixed-size copies that
+// may overlap.
+template <std::size_t Size>
+void copyOverlapping(char* to, const char* from, std::size_t n) {
+  std::memcpy(to, from, Size);
+  std::memcpy(to + n - Size, from + n - Size, Size);
+}
+
+// A line break followed by indents, and a comma before it: a member's
+// separator is copied from here in one fixed-size piece.
+constexpr std::size_t kQuickIndent = 32;  // sixteen levels
+constexpr char kBreak[] = ",\n                                ";
+static_assert(sizeof kBreak == 2 + kQuickIndent + 1);
 
 }  // namespace
 
@@ -102,8 +141,7 @@ bool Writer::writeDictionary(const Dictionary& dictionary, std::size_t depth) {
   bool first = true;
   for (const auto& [key, element] : dictionary) {
     separate(first, depth + 1);
-    writeString(key);
-    put(pretty_ ? std::string_view(": ") : std::string_view(":"));
+    writeString(key, pretty_ ? std::string_view(": ") : std::string_view(":"));
     if (!writeValue(element, depth + 1)) return false;
   }
   close('}', depth);
@@ -113,9 +151,18 @@ bool Writer::writeDictionary(const Dictionary& dictionary, std::size_t depth) {
 // Before each member: a comma after the previous one, and when pretty a line
 // break and the member's indent.
 void Writer::separate(bool& first, std::size_t level) {
-  if (!first) put(',');
+  const std::size_t comma = first ? 0 : 1;
   first = false;
-  if (pretty_) newLine(level);
+  const std::size_t indent = 2 * level;
+  if (!pretty_ || indent > kQuickIndent) {
+    if (comma != 0) put(',');
+    if (pretty_) newLine(level);
+    return;
+  }
+  // A fixed-size copy: without the comma it ends on the text's final NUL.
+  char* at = out_.room(2 + kQuickIndent);
+  std::memcpy(at, kBreak + 1 - comma, 2 + kQuickIndent);
+  out_.commit(comma + 1 + indent);
 }
 
 void Writer::close(char bracket, std::size_t level) {
@@ -124,53 +171,124 @@ void Writer::close(char bracket, std::size_t level) {
 }
 
 void Writer::newLine(std::size_t level) {
-  char* at = room(1 + 2 * level);
-  *at = '\n';
-  std::memset(at + 1, ' ', 2 * level);
-  size_ += 1 + 2 * level;
-}
-
-void Writer::grow(std::size_t bytes) {
-  out_.resize(std::max(2 * out_.size(), size_ + bytes + 256));
+  const std::size_t indent = 2 * level;
+  char* at = out_.room(1 + std::max(indent, kQuickIndent));
+  if (indent <= kQuickIndent) {
+    std::memcpy(at, kBreak + 1, 1 + kQuickIndent);
+  } else {
+    *at = '\n';
+    std::memset(at + 1, ' ', indent);
+  }
+  out_.commit(1 + indent);
 }
 
 void Writer::writeInteger(long long number) {
-  char* at = room(24);
-  size_ += static_cast<std::size_t>(std::to_chars(at, at + 24, number).ptr - at);
+  char* at = out_.room(24);
+  out_.commitTo(std::to_chars(at, at + 24, number).ptr);
 }
 
 bool Writer::writeReal(double number) {
   if (!std::isfinite(number)) return false;
-  char* at = room(64);
+  char* at = out_.room(64);
   char* end = writeShortDecimal(at, number);
   if (end == nullptr) end = nlohmann::detail::to_chars(at, at + 64, number);
-  size_ += static_cast<std::size_t>(end - at);
+  out_.commitTo(end);
   return true;
 }
 
 // A short decimal (short_decimal.h) well inside its real's rounding
 // interval: Grisu2 would find the same digits, so they are laid out the way
 // nlohmann's to_chars lays out Grisu2's. Null for any other real.
+//
+// The two fixed layouts most reals take (a whole number with ".0", or a
+// point among the digits) are written here with fixed-size copies; the
+// others (leading zeros after the point, exponents) by nlohmann's layout.
+// The caller's room is 64 bytes.
 char* Writer::writeShortDecimal(char* at, double number) {
   if (number == 0) return nullptr;
   const auto decimal = shortDecimalOf(std::fabs(number));
   if (!decimal || !decimal->clearOfBoundary) return nullptr;
   if (std::signbit(number)) *at++ = '-';
-  char* const digitsEnd = std::to_chars(at, at + 20, decimal->digits).ptr;
-  const int length = static_cast<int>(digitsEnd - at);
   constexpr int kMinExponent = -4;
   constexpr int kMaxExponent = std::numeric_limits<double>::digits10;
+  char digits[32];
+  const int length =
+      static_cast<int>(std::to_chars(digits, digits + 20, decimal->digits).ptr - digits);
+  const int point = length + decimal->exponent;  // digits before the point
+  if (length <= point && point <= kMaxExponent) {
+    // Whole: the digits, the exponent's zeros, ".0".
+    std::memcpy(at, digits, 16);
+    std::memset(at + length, '0', 16);
+    std::memcpy(at + point, ".0", 2);
+    return at + point + 2;
+  }
+  if (0 < point && point <= kMaxExponent) {
+    std::memcpy(at, digits, 16);
+    at[point] = '.';
+    std::memcpy(at + point + 1, digits + point, 16);
+    return at + length + 1;
+  }
+  std::memcpy(at, digits, 20);
   return nlohmann::detail::dtoa_impl::format_buffer(at, length, decimal->exponent, kMinExponent,
                                                     kMaxExponent);
 }
 
-void Writer::writeString(std::string_view text) {
-  const std::size_t start = size_;
+void Writer::writeString(std::string_view text, std::string_view after) {
+  if (writePlainString(text, after)) return;
+  writeEscapedString(text);
+  put(after);
+}
+
+// The common case: a string with nothing to escape and nothing beyond ASCII
+// is checked and copied in word- and block-sized pieces, the quotes and
+// `after` written around it, all in room taken once. False, with nothing
+// written, for any other string.
+bool Writer::writePlainString(std::string_view text, std::string_view after) {
+  const std::size_t n = text.size();
+  char* const at = out_.room(n + 2 + kMaxAfter);
+  const char* from = text.data();
+  char* to = at + 1;
+  if (n >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      if (!plainBlock(from + i)) return false;
+      std::memcpy(to + i, from + i, 16);
+    }
+    if (i < n) {
+      if (!plainBlock(from + n - 16)) return false;
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    }
+  } else if (n >= 8) {
+    if (!plainWordAt<std::uint64_t>(from) || !plainWordAt<std::uint64_t>(from + n - 8)) {
+      return false;
+    }
+    copyOverlapping<8>(to, from, n);
+  } else if (n >= 4) {
+    if (!plainWordAt<std::uint32_t>(from) || !plainWordAt<std::uint32_t>(from + n - 4)) {
+      return false;
+    }
+    copyOverlapping<4>(to, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!kPlain[static_cast<unsigned char>(from[i])]) return false;
+      to[i] = from[i];
+    }
+  }
+  *at = '"';
+  to[n] = '"';
+  std::memcpy(to + n + 1, after.data(), after.size());
+  out_.commit(n + 2 + after.size());
+  return true;
+}
+
+// Any string: escapes, UTF-8 checked sequence by sequence.
+void Writer::writeEscapedString(std::string_view text) {
+  const std::size_t start = out_.size();
   put('"');
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < text.size()) {
-    if (text.size() - i >= 8 && plainWord(text.data() + i)) {
+    if (text.size() - i >= 8 && plainWordAt<std::uint64_t>(text.data() + i)) {
       i += 8;
       continue;
     }
@@ -188,7 +306,7 @@ void Writer::writeString(std::string_view text) {
     const std::size_t length = utf8SequenceLength(text.substr(i));
     if (length == 0) {
       // Ill-formed UTF-8: the replacement rules are the reference writer's own.
-      size_ = start;
+      out_.truncate(start);
       writeIllFormedString(text);
       return;
     }

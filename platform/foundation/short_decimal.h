@@ -7,6 +7,7 @@
 // real's shortest round-trip digits, and the only ones of that length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -24,5 +25,14 @@ struct ShortDecimal {
 // The short decimal that reads back as `magnitude` (positive and finite),
 // if there is one.
 std::optional<ShortDecimal> shortDecimalOf(double magnitude);
+
+// The most a real's text takes ("-2.2250738585072014e-308" is 24 bytes).
+inline constexpr std::size_t kRealTextRoom = 32;
+
+// A real's description, written at `at` (kRealTextRoom bytes of room): its
+// shortest round-trip text laid out as std::to_chars lays it out (fixed or
+// scientific, whichever is shorter, fixed on a tie; exponents of at least
+// two digits); "nan", "inf" or "-inf" for the others. Returns the end.
+char* writeShortestReal(char* at, double number);
 
 }  // namespace platform

@@ -246,12 +246,28 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   };
   using TransferPtr = std::unique_ptr<Transfer>;
 
+  // delegateQueue(): blocks for the session thread.
+  class Queue final : public DispatchQueue {
+   public:
+    explicit Queue(Impl& impl) : impl_(impl) {}
+    void async(Task task) override { impl_.enqueueBlock(std::move(task)); }
+    const std::string& label() const override { return label_; }
+
+   private:
+    Impl& impl_;
+    std::string label_ = "urlsession";
+  };
+
   explicit Impl(URLSessionConfiguration configuration);
   ~Impl();
 
   void start();
   void enqueueStart(const StatePtr& task);
   void enqueueCancel(const StatePtr& task);
+  void enqueueBlock(Task task);
+  // Wakes the session thread if it sleeps in curl_multi_poll; otherwise it
+  // looks at its queues before it polls again. With the mutex held.
+  void wakeLocked();
   void shutdown();
   void finish(const StatePtr& task, std::optional<Bytes> data,
               std::optional<HTTPURLResponse> response, std::optional<URLError> error);
@@ -264,6 +280,11 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
 
   // Session thread only.
   void run();
+  void runBlocks();
+  // Whether anything is queued for the session thread; with the mutex held.
+  bool hasQueuedWorkLocked() const {
+    return !toRun.empty() || !toStart.empty() || !toCancel.empty() || stopping;
+  }
   void begin(const StatePtr& task);
   void startHop(TransferPtr transfer);
   // The request address's check, remembered per address: the check is a
@@ -298,7 +319,15 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   mutable std::mutex mutex;
   std::vector<StatePtr> toStart;   // guarded by mutex
   std::vector<StatePtr> toCancel;  // guarded by mutex
+  std::vector<Task> toRun;         // blocks of delegateQueue(), guarded by mutex
   bool stopping = false;           // guarded by mutex
+  // The session thread sleeps in curl_multi_poll, and whether a wake-up has
+  // been sent since it went to sleep (guarded by mutex): a wake-up costs the
+  // sleeping thread a trip through the kernel, so only one is sent, and none
+  // while the thread is awake anyway.
+  bool polling = false;
+  bool wakeSent = false;
+  Queue queue{*this};
   std::atomic<std::size_t> inFlight{0};
   std::atomic<std::uint64_t> nextIdentifier{1};
 
@@ -352,7 +381,7 @@ void URLSession::Impl::enqueueStart(const StatePtr& task) {
     std::lock_guard lock(mutex);
     if (!stopping) {
       toStart.push_back(task);
-      curl_multi_wakeup(multi);
+      wakeLocked();
       return;
     }
   }
@@ -365,11 +394,47 @@ void URLSession::Impl::enqueueCancel(const StatePtr& task) {
     std::lock_guard lock(mutex);
     if (!stopping) {
       toCancel.push_back(task);
-      curl_multi_wakeup(multi);
+      wakeLocked();
       return;
     }
   }
   finishWithError(task, kURLErrorCancelled);
+}
+
+void URLSession::Impl::wakeLocked() {
+  if (!polling || wakeSent) return;
+  wakeSent = true;
+  curl_multi_wakeup(multi);
+}
+
+// A queued block counts as an activity of the scheduler until it has run.
+void URLSession::Impl::enqueueBlock(Task task) {
+  Scheduler::shared().beginActivity();
+  {
+    std::lock_guard lock(mutex);
+    if (!stopping) {
+      toRun.push_back(std::move(task));
+      wakeLocked();
+      return;
+    }
+  }
+  DispatchQueue::global().async([task = std::move(task)] {
+    task();
+    Scheduler::shared().endActivity();
+  });
+}
+
+void URLSession::Impl::runBlocks() {
+  std::vector<Task> blocks;
+  {
+    std::lock_guard lock(mutex);
+    blocks.swap(toRun);
+  }
+  for (auto& block : blocks) {
+    block();
+    block = nullptr;  // what it holds goes before the scheduler hears it ended
+    Scheduler::shared().endActivity();
+  }
 }
 
 void URLSession::Impl::shutdown() {
@@ -377,7 +442,7 @@ void URLSession::Impl::shutdown() {
     std::lock_guard lock(mutex);
     if (!stopping) {
       stopping = true;
-      curl_multi_wakeup(multi);
+      wakeLocked();
     }
   }
   std::lock_guard join(joinMutex);
@@ -398,6 +463,8 @@ void URLSession::Impl::finish(const StatePtr& task, std::optional<Bytes> data,
 
 void URLSession::Impl::run() {
   for (;;) {
+    // Blocks first: the tasks they resume start in this same turn.
+    runBlocks();
     std::vector<StatePtr> starts;
     std::vector<StatePtr> cancels;
     bool stop = false;
@@ -420,19 +487,39 @@ void URLSession::Impl::run() {
     if (curl_multi_timeout(multi, &curlWait) == CURLM_OK && curlWait >= 0) {
       wait = std::min(wait, static_cast<int>(curlWait));
     }
+    {
+      // Work queued meanwhile (a completion may have queued some) is taken
+      // at once; otherwise a thread that queues work from now on wakes the
+      // poll below.
+      std::lock_guard lock(mutex);
+      if (hasQueuedWorkLocked()) continue;
+      polling = true;
+    }
     curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+    std::lock_guard lock(mutex);
+    polling = false;
+    wakeSent = false;
   }
 
-  // Shutting down: whatever is still running or queued ends as cancelled.
+  // Shutting down: whatever is still running or queued ends as cancelled;
+  // blocks still queued run on the global queue.
   while (!active.empty()) cancelActive(active.begin()->second->task);
   std::vector<StatePtr> left;
+  std::vector<Task> blocks;
   {
     std::lock_guard lock(mutex);
     left.swap(toStart);
     left.insert(left.end(), toCancel.begin(), toCancel.end());
     toCancel.clear();
+    blocks.swap(toRun);
   }
   for (const auto& task : left) finishWithError(task, kURLErrorCancelled);
+  for (auto& block : blocks) {
+    DispatchQueue::global().async([block = std::move(block)] {
+      block();
+      Scheduler::shared().endActivity();
+    });
+  }
 }
 
 void URLSession::Impl::begin(const StatePtr& task) {
@@ -892,6 +979,10 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(URLRequest request,
   state->completion = std::move(completion);
   state->session = impl_;
   return std::shared_ptr<URLSessionDataTask>(new URLSessionDataTask(std::move(state)));
+}
+
+DispatchQueue& URLSession::delegateQueue() {
+  return impl_->queue;
 }
 
 const URLSessionConfiguration& URLSession::configuration() const {

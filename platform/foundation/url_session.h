@@ -5,6 +5,9 @@
 // the caller's thread and never on the global queue; hop to the main queue
 // (DispatchQueue::main().async) before touching main-thread state. A
 // completion must not block waiting for another task of the same session.
+// The session thread also serves as a serial queue (delegateQueue()): work
+// that ends in a transfer, such as building the request, can run there, and
+// the transfer then starts on that thread without another hand-over.
 // Every resumed task completes exactly once: with a response, with an error,
 // with -999 when cancelled, or with -999 when the session shuts down.
 //
@@ -126,6 +129,7 @@ struct URLSessionConfiguration {
   static URLSessionConfiguration defaultSessionConfiguration() { return {}; }
 };
 
+class DispatchQueue;
 class URLSession;
 struct URLSessionTaskState;  // shared by a task and its session (url_session.cpp)
 
@@ -177,6 +181,15 @@ class URLSession {
   URLSession& operator=(const URLSession&) = delete;
 
   std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, Completion completion);
+
+  // The session thread as a serial queue: blocks run there one at a time, in
+  // the order given, between the session's own work on its transfers; a task
+  // a block resumes starts as soon as the block returns. A block must not
+  // wait for a transfer of this session. The scheduler counts a queued block
+  // as work in flight (Scheduler::settle() waits for it). Once the session
+  // has shut down, blocks run on the global queue instead. The queue lives
+  // as long as the session.
+  DispatchQueue& delegateQueue();
 
   // The configuration the session was created with (a value <= 0 or 0
   // replaced by its default).

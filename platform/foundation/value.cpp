@@ -272,78 +272,10 @@ long long realToInteger(double d) {
   return static_cast<long long>(d);
 }
 
-// The shortest text of a real that is a short decimal (short_decimal.h),
-// written as std::to_chars writes the shortest form: fixed or scientific,
-// whichever is shorter, fixed on a tie. Null when the real is not one (the
-// caller then uses std::to_chars).
-char* writeShortDecimal(char* at, double d) {
-  const auto decimal = shortDecimalOf(std::fabs(d));
-  if (!decimal) return nullptr;
-  const int exponent = decimal->exponent;
-  char digits[20];
-  char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, decimal->digits).ptr;
-  const int count = static_cast<int>(digitsEnd - digits);
-  const int scientificExponent = exponent + count - 1;
-  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 +
-                               (scientificExponent >= 100 || scientificExponent <= -100 ? 3 : 2);
-  int fixedLength = 0;
-  if (exponent >= 0) {
-    fixedLength = count + exponent;
-  } else if (count > -exponent) {
-    fixedLength = count + 1;
-  } else {
-    fixedLength = 2 - exponent;
-  }
-  if (d < 0) *at++ = '-';
-  if (fixedLength <= scientificLength) {
-    if (exponent >= 0) {
-      at = std::copy(digits, digitsEnd, at);
-      return std::fill_n(at, exponent, '0');
-    }
-    const int point = count + exponent;  // digits before the point
-    if (point > 0) {
-      at = std::copy(digits, digits + point, at);
-      *at++ = '.';
-      return std::copy(digits + point, digitsEnd, at);
-    }
-    *at++ = '0';
-    *at++ = '.';
-    at = std::fill_n(at, -point, '0');
-    return std::copy(digits, digitsEnd, at);
-  }
-  *at++ = digits[0];
-  if (count > 1) {
-    *at++ = '.';
-    at = std::copy(digits + 1, digitsEnd, at);
-  }
-  *at++ = 'e';
-  *at++ = scientificExponent < 0 ? '-' : '+';
-  const int shown = scientificExponent < 0 ? -scientificExponent : scientificExponent;
-  if (shown < 10) *at++ = '0';
-  return std::to_chars(at, at + 4, shown).ptr;
-}
-
+// A real's description: its shortest round-trip text (short_decimal.h).
 std::string realText(double d) {
-  if (std::isnan(d)) return "nan";
-  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-  char buffer[64];
-  if (char* end = writeShortDecimal(buffer, d)) return std::string(buffer, end);
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
-  std::string text(buffer, result.ptr);
-  // The platform prints exponents with at least two digits ("1e-07").
-  const auto e = text.find('e');
-  if (e != std::string::npos) {
-    std::string mantissa = text.substr(0, e);
-    std::string exponent = text.substr(e + 1);
-    char sign = '+';
-    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
-      sign = exponent[0];
-      exponent.erase(0, 1);
-    }
-    if (exponent.size() < 2) exponent.insert(0, "0");
-    text = mantissa + "e" + sign + exponent;
-  }
-  return text;
+  char buffer[kRealTextRoom];
+  return std::string(buffer, writeShortestReal(buffer, d));
 }
 
 std::string dateText(const Date& date) {

@@ -17,6 +17,12 @@ std::optional<std::string> toJsonString(const platform::Dictionary& dic) {
   return text;
 }
 
+bool appendJsonString(platform::TextBuffer& out, const platform::Dictionary& dic) {
+  if (platform::json::writeInto(out, dic, /*pretty=*/true)) return true;
+  platform::logLine("dic error：NSJSONSerialization #CREAT json# fail");
+  return false;
+}
+
 std::optional<platform::Bytes> jsonData(const platform::Dictionary& dic) {
   auto text = platform::json::write(dic, /*pretty=*/false);
   if (!text) {

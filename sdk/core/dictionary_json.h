@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/text_buffer.h"
 #include "platform/foundation/value.h"
 
 namespace sdk {
@@ -13,6 +14,9 @@ namespace sdk {
 // serialisation error (logged "dic error：NSJSONSerialization #CREAT json# fail").
 std::optional<std::string> toJsonString(const platform::Dictionary& dic);
 std::optional<std::string> toJsonString(const platform::Value& value);
+// The same text appended to `out`; false, `out` as it was and the same log
+// line, on a serialisation error.
+bool appendJsonString(platform::TextBuffer& out, const platform::Dictionary& dic);
 
 // Compact JSON bytes; nothing on error (logged "... #CREAT data# fail").
 std::optional<platform::Bytes> jsonData(const platform::Dictionary& dic);

@@ -2,7 +2,17 @@
 
 #include <utility>
 
+#include "platform/foundation/dispatch.h"
+
 namespace sdk {
+
+platform::DispatchQueue& NetTransport::requestQueue() {
+  return platform::DispatchQueue::global();
+}
+
+platform::DispatchQueue& URLSessionTransport::requestQueue() {
+  return session_.delegateQueue();
+}
 
 void URLSessionTransport::send(TransportRequest request, TransportCompletion completion) {
   platform::URLRequest urlRequest;

@@ -24,6 +24,7 @@
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/orvels_message.h"
+#include "sdk/core/request_codec.h"
 #include "sdk/core/sdk_resources.h"
 #include "sdk/core/sdk_settings.h"
 #include "sdk/core/text_codec.h"
@@ -142,72 +143,6 @@ RequestResult transportFailure(Variant variant, const platform::URLError& error)
   return result;
 }
 
-// A parameter of the signature: its key and its value's text form. Keys
-// compare by their bytes (as unsigned values).
-struct SignEntry {
-  std::string_view key;
-  std::string_view text;
-};
-
-// Where an entry goes in the signature's sort: its key's first eight bytes,
-// read as one big-endian number with zeros past the end (they decide most
-// comparisons without a memcmp), and the entry's index. Small, so that
-// sorting moves little.
-struct SignOrder {
-  std::uint64_t prefix = 0;
-  std::uint32_t index = 0;
-
-  static SignOrder of(std::string_view key, std::size_t index) {
-    std::uint64_t prefix = 0;
-    if (key.size() >= 8 && std::endian::native == std::endian::little) {
-      std::memcpy(&prefix, key.data(), 8);  // one load; bytes put in order below
-      prefix = __builtin_bswap64(prefix);
-    } else {
-      for (std::size_t i = 0; i < 8; ++i) {
-        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-      }
-    }
-    return {prefix, static_cast<std::uint32_t>(index)};
-  }
-};
-
-// A signature's working lists, kept per thread between signatures. The
-// texts point into the dictionary signed, so they are cleared first thing
-// each time; an unusually large one is let go afterwards.
-struct SignScratch {
-  static constexpr std::size_t kKeptBytes = 256 * 1024;
-  std::vector<SignEntry> entries;
-  std::vector<SignOrder> order;
-  std::string numbers;
-  std::string text;
-
-  void trim() {
-    if (text.capacity() + numbers.capacity() + entries.capacity() * sizeof(SignEntry) >
-        kKeptBytes) {
-      *this = SignScratch{};
-    }
-  }
-};
-
-// Copies a piece without a call for each short one (most keys and values of
-// a signature are a few bytes long): two fixed-size copies that may overlap.
-char* copyPiece(char* at, std::string_view piece) {
-  const char* from = piece.data();
-  const std::size_t n = piece.size();
-  if (n >= 8 && n <= 16) {
-    std::memcpy(at, from, 8);
-    std::memcpy(at + n - 8, from + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(at, from, 4);
-    std::memcpy(at + n - 4, from + n - 4, 4);
-  } else if (n > 16) {
-    std::memcpy(at, from, n);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
-  }
-  return at + n;
-}
-
 std::string readMainUrl() {
   const platform::Dictionary style = readStyleList();
   const platform::Value* value = style.get("mainurl");
@@ -235,6 +170,10 @@ struct OrvelsNetManager::Impl {
     if (!transport) transport = std::make_shared<URLSessionTransport>(urlSession());
     return transport;
   }
+
+  // Where a request is built and its attempts start: the transport's
+  // background queue (the URL session's thread for the URL session).
+  platform::DispatchQueue& requestQueue() { return currentTransport()->requestQueue(); }
 
   // Starts the attempts of one request; the result is delivered on the main
   // queue once the last attempt has ended.
@@ -348,25 +287,9 @@ void OrvelsNetManager::addRequestWithNecessaryCheck(const std::string& path,
 
 namespace {
 
-// Appends the request's payload: the indented JSON text encrypted with
-// AES-128-ECB under the shared key, in Base64 with "+" written "%2B" (nothing
-// when the text cannot be written or encrypted).
-void appendPayload(std::string& out, const platform::Dictionary& dic) {
-  const std::string json = toJsonString(dic).value_or("");
-  const auto cipher = platform::crypto::aes128EcbText(
-      platform::crypto::Op::Encrypt, aesKeyBytes(SdkSettings::shared().accountApiSharedKey()),
-      json);
-  if (cipher) platform::crypto::appendBase64EscapingPlus(out, *cipher);
-}
-
 // "data=<payload>&sign=<sign>", written into one string.
 std::string bodyText(const platform::Dictionary& dic, const std::optional<std::string>& sign) {
-  const std::string_view signText = sign ? std::string_view(*sign) : std::string_view("(null)");
-  std::string body = "data=";
-  appendPayload(body, dic);
-  body += "&sign=";
-  body += signText;
-  return body;
+  return request_codec::bodyOf(dic, sign, SdkSettings::shared().accountApiSharedKey());
 }
 
 Outgoing formPost(const OrvelsNetManager& manager, Variant variant, const std::string& path,
@@ -386,8 +309,7 @@ Outgoing formPost(const OrvelsNetManager& manager, Variant variant, const std::s
 
 void OrvelsNetManager::addRequest(const std::string& path, const platform::Dictionary& param,
                                   RequestCompletion backeBlock) {
-  platform::DispatchQueue::global().async([this, path, param,
-                                           completion = std::move(backeBlock)]() mutable {
+  impl_->requestQueue().async([this, path, param, completion = std::move(backeBlock)]() mutable {
     impl_->perform(*this, formPost(*this, Variant::FormPost, path, param), std::move(completion));
   });
 }
@@ -395,28 +317,25 @@ void OrvelsNetManager::addRequest(const std::string& path, const platform::Dicti
 void OrvelsNetManager::addRequestWithoutRetry(const std::string& path,
                                               const platform::Dictionary& param,
                                               RequestCompletion backeBlock) {
-  platform::DispatchQueue::global().async(
-      [this, path, param, completion = std::move(backeBlock)]() mutable {
-        impl_->perform(*this, formPost(*this, Variant::FormPostOnce, path, param),
-                       std::move(completion));
-      });
+  impl_->requestQueue().async([this, path, param, completion = std::move(backeBlock)]() mutable {
+    impl_->perform(*this, formPost(*this, Variant::FormPostOnce, path, param),
+                   std::move(completion));
+  });
 }
 
 void OrvelsNetManager::addGetRequestWithUrl(const std::string& url, RequestCompletion backeBlock) {
-  platform::DispatchQueue::global().async(
-      [this, url, completion = std::move(backeBlock)]() mutable {
-        impl_->perform(*this, Outgoing{Variant::Get, url, "GET", {}, {}}, std::move(completion));
-      });
+  impl_->requestQueue().async([this, url, completion = std::move(backeBlock)]() mutable {
+    impl_->perform(*this, Outgoing{Variant::Get, url, "GET", {}, {}}, std::move(completion));
+  });
 }
 
 void OrvelsNetManager::addPostRequestWithUrl(const std::string& url, const platform::Value& param,
                                              RequestCompletion backeBlock) {
-  platform::DispatchQueue::global().async(
-      [this, url, param, completion = std::move(backeBlock)]() mutable {
-        const std::string json = toJsonString(param).value_or("");
-        impl_->perform(*this, Outgoing{Variant::JsonPost, url, "POST", platform::toBytes(json), {}},
-                       std::move(completion));
-      });
+  impl_->requestQueue().async([this, url, param, completion = std::move(backeBlock)]() mutable {
+    const std::string json = toJsonString(param).value_or("");
+    impl_->perform(*this, Outgoing{Variant::JsonPost, url, "POST", platform::toBytes(json), {}},
+                   std::move(completion));
+  });
 }
 
 std::optional<platform::Dictionary> OrvelsNetManager::dictionaryFromJsonData(
@@ -435,70 +354,13 @@ std::optional<platform::Value> OrvelsNetManager::objectFromJsonData(const platfo
 
 std::optional<std::string> OrvelsNetManager::makeSignStringWithDic(
     const platform::Dictionary& dic) const {
-  if (dic.empty()) return std::nullopt;
-  // The entries in byte order of their keys, read in place: no key is copied
-  // or looked up again. A value's text form is its description: a string as
-  // it is (read in place); an integer or a flag written into `numbers`
-  // (sized for every value at once, so the texts never move); any other
-  // value's description made once and kept in `described`.
-  // The working lists are kept per thread between signatures: a request's
-  // signature then allocates nothing in the common case.
-  thread_local SignScratch scratch;
-  std::vector<SignEntry>& entries = scratch.entries;
-  std::vector<SignOrder>& order = scratch.order;
-  entries.clear();
-  order.clear();
-  std::vector<std::string> described;
-  constexpr std::size_t kIntegerRoom = 24;
-  scratch.numbers.resize(kIntegerRoom * dic.size());  // before any text points into it
-  char* number = scratch.numbers.data();
-  for (const auto& [key, value] : dic) {
-    if (const std::string* string = value.asString()) {
-      entries.push_back({key, *string});
-    } else if (const long long* integer = value.asInteger()) {
-      char* end = std::to_chars(number, number + kIntegerRoom, *integer).ptr;
-      entries.push_back({key, std::string_view(number, end - number)});
-      number = end;
-    } else if (value.isBool()) {
-      entries.push_back({key, value.boolValue() ? "1" : "0"});
-    } else {
-      if (described.empty()) described.reserve(dic.size());
-      entries.push_back({key, described.emplace_back(value.description())});
-    }
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    order.push_back(SignOrder::of(entries[i].key, i));
-  }
-  std::sort(order.begin(), order.end(), [&entries](const SignOrder& a, const SignOrder& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return entries[a.index].key < entries[b.index].key;
-  });
-
-  // "k1=v1&k2=v2...&<key>", sized once and copied piece by piece.
-  const std::string& sharedKey = SdkSettings::shared().accountApiSharedKey();
-  std::size_t length = sharedKey.size();
-  for (const SignEntry& entry : entries) length += entry.key.size() + entry.text.size() + 2;
-  std::string& text = scratch.text;
-  text.resize(length);
-  char* at = text.data();
-  for (const SignOrder& place : order) {
-    const SignEntry& entry = entries[place.index];
-    at = copyPiece(at, entry.key);
-    *at++ = '=';
-    at = copyPiece(at, entry.text);
-    *at++ = '&';
-  }
-  copyPiece(at, sharedKey);
-  std::string sign = md5String(text);
-  entries.clear();  // they point into `dic`
-  scratch.trim();
-  return sign;
+  return request_codec::signatureOf(dic, SdkSettings::shared().accountApiSharedKey());
 }
 
 std::string OrvelsNetManager::makeUrlEncodeDataParamWithDictionary(
     const platform::Dictionary& dic) const {
   std::string payload;
-  appendPayload(payload, dic);
+  request_codec::appendPayload(payload, dic, SdkSettings::shared().accountApiSharedKey());
   return payload;
 }
 

@@ -6,7 +6,10 @@
 //
 // Threads:
 // - Every operation may be called from any thread; the parameters are built
-//   on the caller's thread, the transfer runs on the global queue.
+//   on the caller's thread, the body (signature, encryption) and the
+//   transfer in the background: on the transport's request queue, which for
+//   the URL session is its own thread, so a request reaches the network
+//   after one hand-over.
 // - Every RequestCompletion runs once, on the main queue, EXCEPT the -9996
 //   refusal of the "check" entry (no product code set), which runs on the
 //   caller's thread before the operation returns.

@@ -74,6 +74,9 @@ TEST(RealTextTest, EdgesOfTheQuickPathReadAsStdToChars) {
                                      99999999999999.9,
                                      0.999999,
                                      123456789012.345,
+                                     12345678901234.5,  // fifteen digits, the point last
+                                     1234567890123.45,
+                                     0.012345,
                                      4503599627370496.5,
                                      9007199254740993.0,
                                      1e21,

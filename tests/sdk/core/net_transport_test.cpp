@@ -1,6 +1,8 @@
 // The transport against the local account service on 127.0.0.1: what goes on
 // the wire, how replies are classified, attempts, the -9996 refusal and the
 // threads completions run on.
+#include "sdk/core/net_transport.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -13,7 +15,9 @@
 #include <thread>
 
 #include "net_fixture.h"
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/url_session.h"
 #include "sdk/core/orvels_net_error_interface.h"
 #include "sdk/core/sdk_settings.h"
 #include "tests/support/local_http_server.h"
@@ -355,6 +359,20 @@ TEST_F(NetTransportHeldReplies, RequestsRunInParallel) {
   EXPECT_EQ(c.code(), 0);
   // All three were in the server at the same time.
   EXPECT_EQ(server.servedTogether(), 3);
+}
+
+// Where a request's body is built: on the session thread for the URL
+// session (the transfer then starts there without another hand-over), on
+// the global queue for any other transport.
+TEST(NetTransportQueues, TheUrlSessionBuildsRequestsOnItsOwnThread) {
+  struct Plain : sdk::NetTransport {
+    void send(TransportRequest, TransportCompletion) override {}
+  };
+  Plain plain;
+  EXPECT_EQ(&plain.requestQueue(), &platform::DispatchQueue::global());
+  platform::URLSession session;
+  URLSessionTransport overSession(session);
+  EXPECT_EQ(&overSession.requestQueue(), &session.delegateQueue());
 }
 
 TEST(NetTransportSession, WholeExchangeEndsWithinTwoMinutes) {

@@ -1,0 +1,175 @@
+// The sign text's order and value texts against a plain reference: entries
+// sorted by their keys' bytes in a std::map, values as their descriptions.
+// The cases aim at the sort's short cuts: keys decided by their first eight
+// bytes, keys that share them, keys that are prefixes of others, bytes from
+// 0x80 up, an embedded NUL, key sets large enough for the radix sort, and
+// key sets that arrive already sorted.
+#include "sdk/core/request_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/value.h"
+#include "sdk/core/text_codec.h"
+
+namespace sdk {
+namespace {
+
+using platform::Array;
+using platform::Dictionary;
+using platform::Value;
+
+constexpr std::string_view kKey = "0123456789abcdef";
+
+std::string referenceSignature(const Dictionary& dic) {
+  std::map<std::string, std::string> sorted;
+  for (const auto& [key, value] : dic) sorted[key] = value.description();
+  std::string text;
+  for (const auto& [key, value] : sorted) text += key + "=" + value + "&";
+  return md5String(text + std::string(kKey));
+}
+
+Dictionary withKeys(const std::vector<std::string>& keys) {
+  Dictionary dic;
+  for (std::size_t i = 0; i < keys.size(); ++i) dic.set(keys[i], static_cast<long long>(i));
+  return dic;
+}
+
+// Keys with a shared stem of `stem` bytes, in a scrambled order.
+std::vector<std::string> stemmedKeys(const std::string& stem, int count) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i) keys.push_back(stem + std::to_string((i * 7919) % count));
+  return keys;
+}
+
+TEST(RequestCodecTest, SignTextOrdersKeysByTheirBytes) {
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;
+  } table[] = {
+      {"short keys, prefixes of each other", {"abc", "a", "ab", "b", "", "abcd", "aa"}},
+      {"eight shared bytes", {"parameter_b", "parameter_a", "parameter", "parameter_", "paramete"}},
+      {"same eight bytes, different lengths",
+       {"abcdefgh", "abcdefghij", "abcdefghi", "abcdefgh\x01", "abcdefg"}},
+      {"bytes from 0x80 up", {"\xe9\x94\xae", "z", "\xff", "\xc3\xa9", "A", "\x7f"}},
+      {"embedded NUL", {std::string("ab\0c", 4), "ab", std::string("ab\0", 3), "ab\x01"}},
+      {"already sorted", {"a", "b", "c", "d", "e"}},
+      {"reverse order", {"e", "d", "c", "b", "a"}},
+      {"start-up keys",
+       {"sdk_ver", "sdkVersion", "device_id", "deviceId", "deviceName", "role_id", "role_name",
+        "role_level", "time", "time_stamp"}},
+  };
+  for (const auto& row : table) {
+    const Dictionary dic = withKeys(row.keys);
+    EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic)) << row.name;
+  }
+}
+
+TEST(RequestCodecTest, LargeKeySetsSortLikeTheReference) {
+  const struct {
+    const char* stem;
+    int count;
+  } table[] = {
+      {"key_", 63},
+      {"key_", 64},
+      {"key_", 300},
+      {"k", 1000},
+      // Every key's first eight bytes the same: the whole keys decide.
+      {"common_stem_", 300},
+  };
+  for (const auto& row : table) {
+    const Dictionary dic = withKeys(stemmedKeys(row.stem, row.count));
+    EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic))
+        << row.stem << " " << row.count;
+  }
+  // Inserted in order.
+  std::vector<std::string> sorted = stemmedKeys("key_", 500);
+  std::sort(sorted.begin(), sorted.end());
+  const Dictionary dic = withKeys(sorted);
+  EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic));
+}
+
+// Keys of any bytes and lengths, too many for a comparison sort: every byte
+// of the eight-byte prefixes takes part in the radix sort.
+TEST(RequestCodecTest, ArbitraryKeysSortLikeTheReference) {
+  std::uint64_t state = 0x2545f4914f6cdd1dULL;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (const int count : {64, 300, 2000}) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) {
+      std::string key(next() % 13, '\0');
+      for (char& c : key) c = static_cast<char>(next() % 255 + 1);
+      keys.push_back(key);
+    }
+    const Dictionary dic = withKeys(keys);
+    EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic)) << count;
+  }
+}
+
+TEST(RequestCodecTest, ValuesAreSignedAsTheirDescriptions) {
+  Dictionary dic;
+  dic.set("tenth", 0.1);
+  dic.set("eighth", 4.625);
+  dic.set("minus zero", -0.0);
+  dic.set("third", 1.0 / 3.0);
+  dic.set("big", 1e21);
+  dic.set("small", 1e-7);
+  dic.set("largest", std::numeric_limits<double>::max());
+  dic.set("not a number", std::nan(""));
+  dic.set("infinite", -std::numeric_limits<double>::infinity());
+  dic.set("min", std::numeric_limits<long long>::min());
+  dic.set("max", std::numeric_limits<long long>::max());
+  dic.set("yes", true);
+  dic.set("no", false);
+  dic.set("null", Value());
+  dic.set("list", Array{Value(1), Value("two")});
+  dic.set("inner", Dictionary{{"a", 1}});
+  dic.set("text", "x y");
+  dic.set("empty", "");
+  EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic));
+}
+
+TEST(RequestCodecTest, SignTextStopsAtANul) {
+  Dictionary dic;
+  dic.set("a", std::string("be\0fore", 7));
+  dic.set("b", "after");
+  EXPECT_EQ(request_codec::signatureOf(dic, kKey), md5String("a=be"));
+}
+
+TEST(RequestCodecTest, EmptyDictionaryHasNoSignature) {
+  EXPECT_FALSE(request_codec::signatureOf(Dictionary{}, kKey).has_value());
+}
+
+// The working buffers are kept per thread: a large request and then a small
+// one are each signed as on their own.
+TEST(RequestCodecTest, BuffersKeptBetweenSignaturesDoNotLeakIntoTheNext) {
+  const Dictionary large = withKeys(stemmedKeys("a_rather_long_key_stem_", 20000));
+  const Dictionary small = withKeys({"b", "a"});
+  EXPECT_EQ(request_codec::signatureOf(large, kKey), referenceSignature(large));
+  EXPECT_EQ(request_codec::signatureOf(small, kKey), referenceSignature(small));
+  EXPECT_EQ(request_codec::signatureOf(large, kKey), referenceSignature(large));
+}
+
+TEST(RequestCodecTest, BodyIsThePayloadAndTheSignature) {
+  const Dictionary dic = withKeys({"b", "a"});
+  std::string payload;
+  request_codec::appendPayload(payload, dic, kKey);
+  const auto signature = request_codec::signatureOf(dic, kKey);
+  EXPECT_EQ(request_codec::bodyOf(dic, signature, kKey), "data=" + payload + "&sign=" + *signature);
+  EXPECT_EQ(request_codec::bodyOf(dic, std::nullopt, kKey), "data=" + payload + "&sign=(null)");
+}
+
+}  // namespace
+}  // namespace sdk
