@@ -23,7 +23,9 @@
 #include "platform/foundation/json.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/foundation/text_buffer.h"
 #include "ratio_reporter.h"
+#include "sdk/core/dictionary_json.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/sdk_settings.h"
 
@@ -138,10 +140,28 @@ void BM_RawOpenSsl_300Keys(benchmark::State& state) {
   rawCodec(state, sdk::testing::manyKeysPayload());
 }
 
+// The codec's parts for 300 keys, to show where its time goes: the
+// signature (sign text and MD5) and the JSON text alone.
+void BM_SdkSignature_300Keys(benchmark::State& state) {
+  const platform::Dictionary params = sdk::testing::manyKeysPayload();
+  auto& net = sdk::OrvelsNetManager::sharedInstance();
+  for (auto _ : state) benchmark::DoNotOptimize(net.makeSignStringWithDic(params));
+}
+void BM_SdkJsonText_300Keys(benchmark::State& state) {
+  const platform::Dictionary params = sdk::testing::manyKeysPayload();
+  platform::TextBuffer text;
+  for (auto _ : state) {
+    text.clear();
+    benchmark::DoNotOptimize(sdk::appendJsonString(text, params));
+  }
+}
+
 BENCHMARK(BM_SdkCodec_Init)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawOpenSsl_Init)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdkCodec_300Keys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawOpenSsl_300Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdkSignature_300Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdkJsonText_300Keys)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -192,14 +192,43 @@ constexpr AfterPlusShuffles makeAfterPlusShuffles() {
 }
 constexpr AfterPlusShuffles kAfterPlus = makeAfterPlusShuffles();
 
+// A block of sixteen characters goes in with at most one "+" (all but about
+// one in forty) without a branch on it: the block, then "%2B" over the "+"
+// and the characters after it moved two places on (with no "+", both land
+// past the block's end). Other blocks, and any block when the room runs
+// short, go a character at a time. `left`: the characters after the block.
+// The position is kept in the caller's locals so that it stays in a
+// register.
+__attribute__((target("ssse3"))) inline void putBlock(EscapingWriter& writer, char*& at,
+                                                      const char*& end, __m128i characters,
+                                                      unsigned plusSigns, std::size_t left) {
+  // A block writes at most 16 + 3 + 16 bytes from where it starts.
+  constexpr std::size_t kBlockReach = 35;
+  if ((plusSigns & (plusSigns - 1)) != 0 ||
+      static_cast<std::size_t>(end - at) < left + kBlockReach + EscapingWriter::kSpare) {
+    char text[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), characters);
+    writer.moveTo(at);
+    writer.putEscaped(text, 16, left);
+    at = writer.at();
+    end = writer.end();
+    return;
+  }
+  const unsigned plus = static_cast<unsigned>(__builtin_ctz(plusSigns | 0x10000u));
+  const __m128i after = _mm_shuffle_epi8(
+      characters, _mm_load_si128(reinterpret_cast<const __m128i*>(kAfterPlus.rows[plus])));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), characters);
+  std::memcpy(at + plus, "%2B", 3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + plus + 3), after);
+  at += plusSigns != 0 ? 18 : 16;
+}
+
 // Twelve bytes at a time make sixteen characters with SSSE3 (every x86-64
 // processor of the last fifteen years has it; the others take the word loop
 // below): the bytes are spread so that each 32-bit lane holds one group, the
 // four 6-bit indices are moved into place by two multiplications, and each
 // index becomes its character by adding the offset of its range, found with
-// one byte shuffle. A block with at most one "+" (all but about one in
-// forty) is written without a branch on it; the position is kept in a local
-// so that it stays in a register. Returns the bytes consumed.
+// one byte shuffle. Returns the bytes consumed.
 __attribute__((target("ssse3"))) std::size_t encodeBlocksSsse3(EscapingWriter& writer,
                                                                const std::uint8_t* in,
                                                                std::size_t size, std::size_t left) {
@@ -209,8 +238,6 @@ __attribute__((target("ssse3"))) std::size_t encodeBlocksSsse3(EscapingWriter& w
   const __m128i offsets =
       _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                     '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  // A block writes at most 16 + 3 + 16 bytes from where it starts.
-  constexpr std::size_t kBlockReach = 35;
   char* at = writer.at();
   const char* end = writer.end();
   std::size_t i = 0;
@@ -231,30 +258,65 @@ __attribute__((target("ssse3"))) std::size_t encodeBlocksSsse3(EscapingWriter& w
     left -= 16;
     const auto plusSigns =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8('+'))));
-    if ((plusSigns & (plusSigns - 1)) != 0 ||
-        static_cast<std::size_t>(end - at) < left + kBlockReach + EscapingWriter::kSpare) {
-      // Two "+" or more, or the room runs short: a character at a time.
-      char text[16];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(text), characters);
-      writer.moveTo(at);
-      writer.putEscaped(text, 16, left);
-      at = writer.at();
-      end = writer.end();
-      continue;
-    }
-    // The block, then "%2B" over the "+" and the characters after it moved
-    // two places on (with no "+", both land past the block's end).
-    const unsigned plus = static_cast<unsigned>(__builtin_ctz(plusSigns | 0x10000u));
-    const __m128i after = _mm_shuffle_epi8(
-        characters, _mm_load_si128(reinterpret_cast<const __m128i*>(kAfterPlus.rows[plus])));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), characters);
-    std::memcpy(at + plus, "%2B", 3);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + plus + 3), after);
-    at += plusSigns != 0 ? 18 : 16;
+    putBlock(writer, at, end, characters, plusSigns, left);
   }
   writer.moveTo(at);
   writer.keepRoomFor(left);
   return i;
+}
+
+// The same with AVX2, twenty-four bytes (two groups of twelve, one in each
+// half) to thirty-two characters at a time. A step without a "+" (three in
+// five) is one store; the others go as two blocks of sixteen.
+__attribute__((target("avx2"))) std::size_t encodeBlocksAvx2(EscapingWriter& writer,
+                                                             const std::uint8_t* in,
+                                                             std::size_t size, std::size_t left) {
+  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
+                                          2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m128i offsets128 =
+      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  const __m256i offsets = _mm256_broadcastsi128_si256(offsets128);
+  // The plain store writes 32 bytes from where it starts.
+  constexpr std::size_t kStepReach = 32;
+  char* at = writer.at();
+  const char* end = writer.end();
+  std::size_t i = 0;
+  // The second half reads sixteen bytes from twelve on.
+  for (; size - i >= 28; i += 24) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 12));
+    const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+    const __m256i lanes = _mm256_shuffle_epi8(bytes, spread);
+    const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0fc0fc00)),
+                                            _mm256_set1_epi32(0x04000040));
+    const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x003f03f0)),
+                                           _mm256_set1_epi32(0x01000010));
+    const __m256i indices = _mm256_or_si256(high, low);
+    __m256i range = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
+    const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices);
+    range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+    const __m256i characters = _mm256_add_epi8(indices, _mm256_shuffle_epi8(offsets, range));
+    left -= 32;
+    const auto plusSigns = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(characters, _mm256_set1_epi8('+'))));
+    if (plusSigns == 0 &&
+        static_cast<std::size_t>(end - at) >= left + kStepReach + EscapingWriter::kSpare) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), characters);
+      at += 32;
+      continue;
+    }
+    putBlock(writer, at, end, _mm256_castsi256_si128(characters), plusSigns & 0xffff, left + 16);
+    putBlock(writer, at, end, _mm256_extracti128_si256(characters, 1), plusSigns >> 16, left);
+  }
+  writer.moveTo(at);
+  writer.keepRoomFor(left);
+  return i;
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
 
 bool hasSsse3() {
@@ -281,9 +343,14 @@ void appendBase64EscapingPlus(std::string& out, std::span<const std::uint8_t> da
   std::size_t left = plain;
   std::size_t i = 0;
 #if defined(__x86_64__)
-  if (hasSsse3()) {
-    i = encodeBlocksSsse3(writer, in, size, left);
+  if (hasAvx2()) {
+    i = encodeBlocksAvx2(writer, in, size, left);
     left -= i / 3 * 4;
+  }
+  if (hasSsse3()) {
+    const std::size_t done = encodeBlocksSsse3(writer, in + i, size - i, left);
+    i += done;
+    left -= done / 3 * 4;
   }
 #endif
   // Eight bytes are read for the six used.

@@ -83,6 +83,9 @@ constexpr std::size_t kQuickIndent = 32;  // sixteen levels
 constexpr char kBreak[] = ",\n                                ";
 static_assert(sizeof kBreak == 2 + kQuickIndent + 1);
 
+// What follows a key, padded to the four bytes copied.
+constexpr char kKeyEnd[4] = {':', ' ', '\0', '\0'};
+
 }  // namespace
 
 bool Writer::write(const Value& value) {
@@ -140,8 +143,7 @@ bool Writer::writeDictionary(const Dictionary& dictionary, std::size_t depth) {
   put('{');
   bool first = true;
   for (const auto& [key, element] : dictionary) {
-    separate(first, depth + 1);
-    writeString(key, pretty_ ? std::string_view(": ") : std::string_view(":"));
+    writeMemberStart(first, depth + 1, key);
     if (!writeValue(element, depth + 1)) return false;
   }
   close('}', depth);
@@ -165,6 +167,30 @@ void Writer::separate(bool& first, std::size_t level) {
   out_.commit(comma + 1 + indent);
 }
 
+// A dictionary member's separator, key and ": ". The common case (pretty,
+// a shallow indent, a plain key) goes into room taken once: the separator
+// as one fixed-size copy, then the quoted key.
+void Writer::writeMemberStart(bool& first, std::size_t level, std::string_view key) {
+  const std::size_t indent = 2 * level;
+  if (!pretty_ || indent > kQuickIndent) {
+    separate(first, level);
+    writeString(key, keyEnd_);
+    return;
+  }
+  const std::size_t comma = first ? 0 : 1;
+  first = false;
+  const std::size_t separator = comma + 1 + indent;
+  char* at = out_.room(2 + kQuickIndent + key.size() + kQuotedRoom);
+  std::memcpy(at, kBreak + 1 - comma, 2 + kQuickIndent);
+  if (!copyPlainQuoted(at + separator, key)) {
+    out_.commit(separator);
+    writeString(key, keyEnd_);
+    return;
+  }
+  std::memcpy(at + separator + key.size() + 2, kKeyEnd, 4);
+  out_.commit(separator + key.size() + 2 + keyEnd_);
+}
+
 void Writer::close(char bracket, std::size_t level) {
   if (pretty_) newLine(level);
   put(bracket);
@@ -183,8 +209,7 @@ void Writer::newLine(std::size_t level) {
 }
 
 void Writer::writeInteger(long long number) {
-  char* at = out_.room(24);
-  out_.commitTo(std::to_chars(at, at + 24, number).ptr);
+  out_.commitTo(platform::writeInteger(out_.room(kIntegerTextRoom), number));
 }
 
 bool Writer::writeReal(double number) {
@@ -212,8 +237,8 @@ char* Writer::writeShortDecimal(char* at, double number) {
   constexpr int kMinExponent = -4;
   constexpr int kMaxExponent = std::numeric_limits<double>::digits10;
   char digits[32];
-  const int length =
-      static_cast<int>(std::to_chars(digits, digits + 20, decimal->digits).ptr - digits);
+  std::memcpy(digits, decimal->digits, 16);
+  const int length = decimal->count;
   const int point = length + decimal->exponent;  // digits before the point
   if (length <= point && point <= kMaxExponent) {
     // Whole: the digits, the exponent's zeros, ".0".
@@ -228,26 +253,36 @@ char* Writer::writeShortDecimal(char* at, double number) {
     std::memcpy(at + point + 1, digits + point, 16);
     return at + length + 1;
   }
-  std::memcpy(at, digits, 20);
+  std::memcpy(at, digits, 16);
   return nlohmann::detail::dtoa_impl::format_buffer(at, length, decimal->exponent, kMinExponent,
                                                     kMaxExponent);
 }
 
-void Writer::writeString(std::string_view text, std::string_view after) {
+void Writer::writeString(std::string_view text, std::size_t after) {
   if (writePlainString(text, after)) return;
   writeEscapedString(text);
-  put(after);
+  put(std::string_view(kKeyEnd, after));
 }
 
-// The common case: a string with nothing to escape and nothing beyond ASCII
-// is checked and copied in word- and block-sized pieces, the quotes and
-// `after` written around it, all in room taken once. False, with nothing
+// The common case: a string with nothing to escape and nothing beyond ASCII,
+// its quotes and `after` written in room taken once. False, with nothing
 // written, for any other string.
-bool Writer::writePlainString(std::string_view text, std::string_view after) {
+bool Writer::writePlainString(std::string_view text, std::size_t after) {
+  char* const at = out_.room(text.size() + kQuotedRoom);
+  if (!copyPlainQuoted(at, text)) return false;
+  std::memcpy(at + text.size() + 2, kKeyEnd, 4);
+  out_.commit(text.size() + 2 + after);
+  return true;
+}
+
+// Writes the string quoted at `to` (its size and two bytes) when it has
+// nothing to escape and nothing beyond ASCII, checked and copied in word-
+// and block-sized pieces; false otherwise, with the bytes at `to` left
+// unspecified.
+bool Writer::copyPlainQuoted(char* to, std::string_view text) {
   const std::size_t n = text.size();
-  char* const at = out_.room(n + 2 + kMaxAfter);
   const char* from = text.data();
-  char* to = at + 1;
+  *to++ = '"';
   if (n >= 16) {
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -274,10 +309,7 @@ bool Writer::writePlainString(std::string_view text, std::string_view after) {
       to[i] = from[i];
     }
   }
-  *at = '"';
   to[n] = '"';
-  std::memcpy(to + n + 1, after.data(), after.size());
-  out_.commit(n + 2 + after.size());
   return true;
 }
 

@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxDepth = 512;
 class Writer {
  public:
   // Appends to `out`.
-  Writer(TextBuffer& out, bool pretty) : out_(out), pretty_(pretty) {}
+  Writer(TextBuffer& out, bool pretty) : out_(out), pretty_(pretty), keyEnd_(pretty ? 2 : 1) {}
 
   // Appends the value's text; false (the text is then incomplete) for values
   // JSON cannot hold: bytes, dates, reals that are not finite, nesting deeper
@@ -29,25 +29,30 @@ class Writer {
   bool writeArray(const Array& array, std::size_t depth);
   bool writeDictionary(const Dictionary& dictionary, std::size_t depth);
   void separate(bool& first, std::size_t level);
+  void writeMemberStart(bool& first, std::size_t level, std::string_view key);
   void close(char bracket, std::size_t level);
   void newLine(std::size_t level);
   void writeInteger(long long number);
   bool writeReal(double number);
   static char* writeShortDecimal(char* at, double number);
-  // A string, then `after` (at most kMaxAfter bytes: a key's ": ").
-  void writeString(std::string_view text, std::string_view after = "");
-  bool writePlainString(std::string_view text, std::string_view after);
+  // A string, then the first `after` bytes of a key's ": " (none for a value).
+  void writeString(std::string_view text, std::size_t after = 0);
+  bool writePlainString(std::string_view text, std::size_t after);
+  static bool copyPlainQuoted(char* to, std::string_view text);
   void writeEscapedString(std::string_view text);
   void writeEscape(unsigned char c);
   void writeIllFormedString(std::string_view text);
 
-  static constexpr std::size_t kMaxAfter = 4;
+  // What a quoted plain string takes at most besides its bytes: its quotes
+  // and what is copied after it (": " in a four-byte copy).
+  static constexpr std::size_t kQuotedRoom = 2 + 4;
 
   void put(char c) { out_.append(c); }
   void put(std::string_view text) { out_.append(text); }
 
   TextBuffer& out_;
   bool pretty_;
+  std::size_t keyEnd_;  // the bytes of ": " after a key: ":" when compact
 };
 
 }  // namespace platform::json

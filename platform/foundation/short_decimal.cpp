@@ -1,6 +1,7 @@
 #include "platform/foundation/short_decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -11,13 +12,13 @@ namespace platform {
 namespace {
 
 // Whether the decimal whole / power lies well inside the rounding interval
-// of `magnitude` (see ShortDecimal::clearOfBoundary).
+// of `magnitude` (see ShortDecimal::clearOfBoundary). `magnitude * power`
+// rounds to `whole`, so their difference is small, has few bits and comes
+// out of a fused multiply-add exactly: the distance is the same at every
+// scale, with one rounding in the division.
 bool liesClearOfBoundary(double magnitude, double power, std::uint64_t whole) {
-  // How far the decimal lies from the real, in extended precision (off by
-  // far less than the margin below).
-  const long double error =
-      static_cast<long double>(magnitude) * power - static_cast<long double>(whole);
-  const double distance = static_cast<double>(std::fabs(error) / power);
+  const double error = std::fma(magnitude, power, -static_cast<double>(whole));
+  const double distance = std::fabs(error) / power;
   // The gaps to the neighbouring reals: a unit in the last place, and half
   // that below a power of two.
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
@@ -29,13 +30,20 @@ bool liesClearOfBoundary(double magnitude, double power, std::uint64_t whole) {
   return distance < halfGap - down / 20;
 }
 
+// A decimal found at some scale: whole * 10^exponent.
+struct FoundDecimal {
+  std::uint64_t whole = 0;
+  int exponent = 0;
+  bool clearOfBoundary = false;
+};
+
 // Drops the decimal's trailing zeros (at most fourteen: it has fifteen
 // digits at most and is not zero) in four steps without a branch.
-void dropTrailingZeros(ShortDecimal& decimal) {
+void dropTrailingZeros(FoundDecimal& decimal) {
   const auto drop = [&decimal](std::uint64_t power, int zeros) {
-    const std::uint64_t quotient = decimal.digits / power;
-    const bool divisible = quotient * power == decimal.digits;
-    decimal.digits = divisible ? quotient : decimal.digits;
+    const std::uint64_t quotient = decimal.whole / power;
+    const bool divisible = quotient * power == decimal.whole;
+    decimal.whole = divisible ? quotient : decimal.whole;
     decimal.exponent += divisible ? zeros : 0;
   };
   drop(100000000, 8);
@@ -47,7 +55,7 @@ void dropTrailingZeros(ShortDecimal& decimal) {
 constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
 
 // The decimal whole / 10^k when it reads back as `magnitude`.
-std::optional<ShortDecimal> decimalAt(double magnitude, int k, bool boundary) {
+std::optional<FoundDecimal> decimalAt(double magnitude, int k) {
   const double power = kPowers[k];
   const double scaled = magnitude * power;
   const auto whole = static_cast<std::uint64_t>(scaled);
@@ -56,39 +64,80 @@ std::optional<ShortDecimal> decimalAt(double magnitude, int k, bool boundary) {
   if (static_cast<double>(whole) != scaled || static_cast<double>(whole) / power != magnitude) {
     return std::nullopt;
   }
-  ShortDecimal decimal;
-  decimal.digits = whole;
+  FoundDecimal decimal;
+  decimal.whole = whole;
   decimal.exponent = -k;
-  if (boundary) decimal.clearOfBoundary = liesClearOfBoundary(magnitude, power, whole);
+  decimal.clearOfBoundary = liesClearOfBoundary(magnitude, power, whole);
   dropTrailingZeros(decimal);
   return decimal;
 }
 
-// The short decimal of shortDecimalOf; its clearOfBoundary is worked out
-// only when `boundary` is set (it takes extended precision, and a real's
-// description does not need it).
-std::optional<ShortDecimal> findShortDecimal(double magnitude, bool boundary) {
+std::optional<FoundDecimal> findShortDecimal(double magnitude) {
   static constexpr double kMaxDigits = 1e15;  // below: at most 15 digits
   if (!(magnitude >= 1e-6) || !(magnitude < kMaxDigits)) return std::nullopt;
-  // Without the boundary, most short decimals below 10^9 show at the
-  // finest scale at once: a decimal found at any scale is the only one of
-  // up to fifteen digits that reads back as the real, so it is the one the
-  // coarser scales would find. (How clear of the boundary it lies is worked
-  // out at the scale where it is first found, as it always has been.)
-  if (!boundary && magnitude < kMaxDigits / kPowers[6]) {
-    if (auto decimal = decimalAt(magnitude, 6, false)) return decimal;
+  // Most short decimals below 10^9 show at the finest scale at once: a
+  // decimal found at any scale is the only one of up to fifteen digits that
+  // reads back as the real, so it is the one the coarser scales would find.
+  const bool finestFirst = magnitude < kMaxDigits / kPowers[6];
+  if (finestFirst) {
+    if (auto decimal = decimalAt(magnitude, 6)) return decimal;
   }
-  for (int k = 0; k < 7; ++k) {
+  for (int k = 0; k < (finestFirst ? 6 : 7); ++k) {
     if (magnitude * kPowers[k] >= kMaxDigits) return std::nullopt;
-    if (auto decimal = decimalAt(magnitude, k, boundary)) return decimal;
+    if (auto decimal = decimalAt(magnitude, k)) return decimal;
   }
   return std::nullopt;
+}
+
+// The answers kept per thread: a small table indexed by a hash of the
+// real's bits, each slot holding the last real that fell into it. A slot
+// of zeros is the right answer for +0.0 (no short decimal), so the table
+// needs no setting up.
+struct KeptAnswer {
+  std::uint64_t bits = 0;
+  char digits[16] = {};
+  std::int8_t count = 0;
+  std::int8_t exponent = 0;
+  bool found = false;
+  bool clearOfBoundary = false;
+};
+static_assert(sizeof(KeptAnswer) == 32);
+
+constexpr int kKeptAnswerBits = 8;
+
+KeptAnswer& keptAnswerFor(std::uint64_t bits) {
+  thread_local KeptAnswer kept[std::size_t{1} << kKeptAnswerBits];
+  return kept[(bits * 0x9e3779b97f4a7c15ULL) >> (64 - kKeptAnswerBits)];
+}
+
+KeptAnswer answerFor(double magnitude, std::uint64_t bits) {
+  KeptAnswer answer;
+  answer.bits = bits;
+  const auto decimal = findShortDecimal(magnitude);
+  if (!decimal) return answer;
+  char text[24] = {};
+  const char* end = std::to_chars(text, text + sizeof text, decimal->whole).ptr;
+  std::memcpy(answer.digits, text, sizeof answer.digits);
+  answer.count = static_cast<std::int8_t>(end - text);
+  answer.exponent = static_cast<std::int8_t>(decimal->exponent);
+  answer.found = true;
+  answer.clearOfBoundary = decimal->clearOfBoundary;
+  return answer;
 }
 
 }  // namespace
 
 std::optional<ShortDecimal> shortDecimalOf(double magnitude) {
-  return findShortDecimal(magnitude, true);
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  KeptAnswer& kept = keptAnswerFor(bits);
+  if (kept.bits != bits) kept = answerFor(magnitude, bits);
+  if (!kept.found) return std::nullopt;
+  ShortDecimal decimal;
+  std::memcpy(decimal.digits, kept.digits, sizeof decimal.digits);
+  decimal.count = kept.count;
+  decimal.exponent = kept.exponent;
+  decimal.clearOfBoundary = kept.clearOfBoundary;
+  return decimal;
 }
 
 namespace {
@@ -102,12 +151,12 @@ namespace {
 // past the text's end; the furthest reaches 32 bytes from `at` (a sign, a
 // point after fourteen digits, then sixteen bytes), within kRealTextRoom.
 char* writeShortDecimalText(char* at, double d) {
-  const auto decimal = findShortDecimal(std::fabs(d), false);
+  const auto decimal = shortDecimalOf(std::fabs(d));
   if (!decimal) return nullptr;
   const int exponent = decimal->exponent;
   char digits[32];
-  const int count =
-      static_cast<int>(std::to_chars(digits, digits + 20, decimal->digits).ptr - digits);
+  std::memcpy(digits, decimal->digits, 16);
+  const int count = decimal->count;
   const int scientificExponent = exponent + count - 1;
   const int scientificLength = count + (count > 1 ? 1 : 0) + 2 +
                                (scientificExponent >= 100 || scientificExponent <= -100 ? 3 : 2);
@@ -153,6 +202,66 @@ char* writeShortDecimalText(char* at, double d) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of 00 to 99, two characters each, the first in the low byte.
+constexpr std::array<std::uint16_t, 100> makeDigitPairs() {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
+  }
+  return pairs;
+}
+constexpr auto kDigitPairs = makeDigitPairs();
+
+// The eight digits of `value` (below 10^8) with leading zeros, the first in
+// the low byte: two halves of four digits worked out side by side.
+std::uint64_t eightDigits(std::uint32_t value) {
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  return std::uint64_t{kDigitPairs[high / 100]} | (std::uint64_t{kDigitPairs[high % 100]} << 16) |
+         (std::uint64_t{kDigitPairs[low / 100]} << 32) |
+         (std::uint64_t{kDigitPairs[low % 100]} << 48);
+}
+
+void storeWord(char* at, std::uint64_t word) {
+  if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, 8);
+}
+
+// Eight digits without their leading zeros (one "0" for zero).
+char* writeLeadingDigits(char* at, std::uint32_t value) {
+  const std::uint64_t digits = eightDigits(value);
+  // A leading "0" is a zero byte here; the top byte always counts.
+  const std::uint64_t nonZero = (digits ^ 0x3030303030303030ULL) | (std::uint64_t{1} << 56);
+  const int zeros = __builtin_ctzll(nonZero) / 8;
+  storeWord(at, digits >> (8 * zeros));
+  return at + (8 - zeros);
+}
+
+}  // namespace
+
+char* writeInteger(char* at, long long number) {
+  std::uint64_t value = static_cast<std::uint64_t>(number);
+  if (number < 0) {
+    *at++ = '-';
+    value = 0 - value;
+  }
+  constexpr std::uint64_t kEight = 100000000;
+  if (value < kEight) return writeLeadingDigits(at, static_cast<std::uint32_t>(value));
+  const std::uint64_t upper = value / kEight;
+  const auto last = static_cast<std::uint32_t>(value % kEight);
+  if (upper < kEight) {
+    at = writeLeadingDigits(at, static_cast<std::uint32_t>(upper));
+  } else {
+    at = writeLeadingDigits(at, static_cast<std::uint32_t>(upper / kEight));
+    storeWord(at, eightDigits(static_cast<std::uint32_t>(upper % kEight)));
+    at += 8;
+  }
+  storeWord(at, eightDigits(last));
+  return at + 8;
+}
 
 char* writeShortestReal(char* at, double number) {
   if (std::isnan(number)) return std::copy_n("nan", 3, at);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -33,11 +32,15 @@ struct SignPiece {
 
 // Where a piece goes in the sort: its key's first eight bytes as one
 // big-endian number, zeros past the key's end (they decide almost every
-// comparison without reading the key), and the piece's index. Small, so
-// that sorting moves little.
+// comparison without reading the key), the piece's index, its key's size
+// (65535 standing for any larger one) and a rank the sort may use. Small,
+// so that sorting moves little; a key of up to eight bytes is written from
+// here too, without a look at the dictionary.
 struct SignPlace {
   std::uint64_t prefix = 0;
   std::uint32_t index = 0;
+  std::uint16_t keySize = 0;
+  std::uint16_t rank = 0;
 };
 
 // The first eight bytes of a key, read with at most two loads.
@@ -67,39 +70,137 @@ std::uint64_t prefixOf(std::string_view key) {
   return __builtin_bswap64(word);
 }
 
-// Sorts the places by their prefixes, least significant byte first, one
-// stable counting pass per byte in which the prefixes differ (a handful for
-// keys that share a stem, as most do). Linear in the number of keys. The
-// counts of all those bytes are taken in one read of the places, each byte
-// with its own table, so that a count rarely waits for the one before it.
-void radixSortByPrefix(std::vector<SignPlace>& places, std::vector<SignPlace>& spare) {
-  const std::size_t n = places.size();
-  std::uint64_t differing = 0;
-  for (const SignPlace& place : places) differing |= place.prefix ^ places.front().prefix;
-  std::array<unsigned, 8> shifts{};
+// The bytes a radix sort orders by: for pass p (least significant first)
+// the byte `byteOf(place, p)`, whose values lie between lows[p] and
+// highs[p].
+struct RadixBytes {
   std::size_t passes = 0;
-  for (unsigned shift = 0; shift < 64; shift += 8) {
-    if (((differing >> shift) & 0xff) != 0) shifts[passes++] = shift;
+  std::array<unsigned, 8> lows{};
+  std::array<unsigned, 8> highs{};
+};
+
+using ByteCounts = std::array<std::array<std::uint32_t, 256>, 8>;
+
+// Clears the counts each pass uses.
+void clearCounts(ByteCounts& counts, const RadixBytes& bytes) {
+  for (std::size_t pass = 0; pass < bytes.passes; ++pass) {
+    std::fill(counts[pass].begin() + bytes.lows[pass], counts[pass].begin() + bytes.highs[pass] + 1,
+              0);
   }
-  std::array<std::array<std::uint32_t, 256>, 8> counts;
-  for (std::size_t pass = 0; pass < passes; ++pass) counts[pass].fill(0);
-  for (const SignPlace& place : places) {
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-      ++counts[pass][(place.prefix >> shifts[pass]) & 0xff];
-    }
-  }
+}
+
+// One stable counting pass per byte, from the counts of each byte's values.
+// Each table is used only between the lowest and highest value of its byte.
+template <typename ByteOf>
+void scatterPasses(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
+                   ByteCounts& counts, const RadixBytes& bytes, ByteOf byteOf) {
+  const std::size_t n = places.size();
   spare.resize(n);
   SignPlace* from = places.data();
   SignPlace* to = spare.data();
-  for (std::size_t pass = 0; pass < passes; ++pass) {
+  for (std::size_t pass = 0; pass < bytes.passes; ++pass) {
     std::array<std::uint32_t, 256>& starts = counts[pass];
     std::uint32_t total = 0;
-    for (std::uint32_t& start : starts) total += std::exchange(start, total);
-    const unsigned shift = shifts[pass];
-    for (std::size_t i = 0; i < n; ++i) to[starts[(from[i].prefix >> shift) & 0xff]++] = from[i];
+    for (unsigned value = bytes.lows[pass]; value <= bytes.highs[pass]; ++value) {
+      total += std::exchange(starts[value], total);
+    }
+    for (std::size_t i = 0; i < n; ++i) to[starts[byteOf(from[i], pass)]++] = from[i];
     std::swap(from, to);
   }
   if (from != places.data()) places.swap(spare);
+}
+
+// The passes over the prefixes' differing bytes. The counts of all of them
+// are taken in one read of the places, each byte with its own table, so
+// that a count rarely waits for the one before it.
+void sortByBytes(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
+                 const RadixBytes& bytes, const std::array<unsigned, 8>& shifts) {
+  const auto byteOf = [&shifts](const SignPlace& place, std::size_t pass) {
+    return static_cast<unsigned>(place.prefix >> shifts[pass]) & 0xff;
+  };
+  ByteCounts counts;
+  clearCounts(counts, bytes);
+  for (const SignPlace& place : places) {
+    for (std::size_t pass = 0; pass < bytes.passes; ++pass) ++counts[pass][byteOf(place, pass)];
+  }
+  scatterPasses(places, spare, counts, bytes, byteOf);
+}
+
+// The passes over the ranks: each place's rank is made from its differing
+// bytes (`Bytes` of them, so that the loop over them unrolls) and counted
+// in the same read.
+template <std::size_t Bytes>
+void sortByRank(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
+                std::uint64_t differing, const std::array<unsigned, 8>& shifts,
+                const std::array<unsigned, 8>& rankShifts, unsigned rankBits) {
+  RadixBytes bytes;
+  bytes.passes = rankBits > 8 ? 2 : 1;
+  const unsigned highest = (1u << rankBits) - 1;
+  bytes.highs = {std::min(255u, highest), highest >> 8};
+  ByteCounts counts;
+  clearCounts(counts, bytes);
+  counts[1][0] = 0;  // counted into with one pass too
+  for (SignPlace& place : places) {
+    const std::uint64_t bits = place.prefix & differing;
+    unsigned rank = 0;
+    // Past the differing bytes the shifts are zero: a byte that adds nothing
+    // (not differing) or the first one again.
+    for (std::size_t i = 0; i < Bytes; ++i) rank |= ((bits >> shifts[i]) & 0xff) << rankShifts[i];
+    place.rank = static_cast<std::uint16_t>(rank);
+    ++counts[0][rank & 0xff];
+    ++counts[1][rank >> 8];  // all in its first count when there is one pass
+  }
+  scatterPasses(places, spare, counts, bytes, [](const SignPlace& place, std::size_t pass) {
+    return static_cast<unsigned>(place.rank >> (8 * pass)) & 0xff;
+  });
+}
+
+// Sorts the places by their prefixes with a radix sort, linear in the
+// number of keys. Only the bytes in which the prefixes differ count (a
+// handful for keys that share a stem, as most do), and in each only the
+// bits that differ: every byte holds the bits all prefixes share, so its
+// differing bits alone order it. When those bits, put side by side, make a
+// number of up to sixteen bits (keys of a stem and up to three letters or
+// digits), that number is the place's rank, and the sort takes one or two
+// passes over it rather than one per byte.
+void radixSortByPrefix(std::vector<SignPlace>& places, std::vector<SignPlace>& spare) {
+  std::uint64_t anySet = 0;
+  std::uint64_t allSet = ~std::uint64_t{0};
+  for (const SignPlace& place : places) {
+    anySet |= place.prefix;
+    allSet &= place.prefix;
+  }
+  const std::uint64_t differing = anySet ^ allSet;
+  RadixBytes prefixBytes;
+  std::array<unsigned, 8> shifts{};
+  std::array<unsigned, 8> rankShifts{};  // where each byte's differing bits go in the rank
+  unsigned rankBits = 0;
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    const unsigned bits = (differing >> shift) & 0xff;
+    if (bits == 0) continue;
+    const std::size_t pass = prefixBytes.passes++;
+    shifts[pass] = shift;
+    prefixBytes.lows[pass] = (allSet >> shift) & 0xff;
+    prefixBytes.highs[pass] = (anySet >> shift) & 0xff;
+    rankShifts[pass] = rankBits;
+    rankBits += static_cast<unsigned>(std::bit_width(bits));
+  }
+  const std::size_t rankPasses = rankBits > 8 ? 2 : 1;
+  if (rankBits > 16 || rankPasses >= prefixBytes.passes) {
+    sortByBytes(places, spare, prefixBytes, shifts);
+    return;
+  }
+  // Two bytes or more (fewer passes than bytes), and at most sixteen.
+  switch (prefixBytes.passes) {
+    case 2:
+      return sortByRank<2>(places, spare, differing, shifts, rankShifts, rankBits);
+    case 3:
+      return sortByRank<3>(places, spare, differing, shifts, rankShifts, rankBits);
+    case 4:
+      return sortByRank<4>(places, spare, differing, shifts, rankShifts, rankBits);
+    default:
+      return sortByRank<8>(places, spare, differing, shifts, rankShifts, rankBits);
+  }
 }
 
 // From this many keys a radix sort beats a comparison sort.
@@ -117,7 +218,13 @@ void sortPlaces(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
     }
   }
   // Keys that share their first eight bytes are next to each other now:
-  // each such run is ordered by the whole keys.
+  // each such run is ordered by the whole keys. Most often there is none,
+  // which one pass without branches tells.
+  bool shared = false;
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    shared |= places[i].prefix == places[i - 1].prefix;
+  }
+  if (!shared) return;
   const auto byKey = [&pieces](const SignPlace& a, const SignPlace& b) {
     return pieces[a.index].key < pieces[b.index].key;
   };
@@ -155,35 +262,55 @@ struct SignScratch {
   std::vector<SignPiece> pieces;
   std::vector<SignPlace> places;
   std::vector<SignPlace> spare;
-  platform::TextBuffer numbers;  // the texts of numbers, written in place
+  platform::TextBuffer values;  // values' texts written or copied here
   platform::TextBuffer text;
+  std::size_t pieceBytes = 0;  // the pieces' keys and texts with "=" and "&"
 
   void releaseLarge() {
     const std::size_t lists = (pieces.capacity() * sizeof(SignPiece)) +
                               ((places.capacity() + spare.capacity()) * sizeof(SignPlace));
-    if (lists + numbers.capacity() + text.capacity() > kKeptBytes) *this = SignScratch{};
+    if (lists + values.capacity() + text.capacity() > kKeptBytes) *this = SignScratch{};
   }
 };
 
-// Room for one number's text: a real's, or an integer's (at most 20 bytes).
-constexpr std::size_t kNumberRoom = platform::kRealTextRoom;
-static_assert(kNumberRoom >= 24);
+// Room for one value's text in `values`: a real's, an integer's (at most
+// 20 bytes) or a short string's.
+constexpr std::size_t kValueRoom = platform::kRealTextRoom;
+static_assert(kValueRoom >= platform::kIntegerTextRoom);
+// Strings up to this size are copied next to the numbers' texts, so that
+// the sign text, written in the keys' order, reads them from one small
+// block rather than from all over the dictionary.
+constexpr std::size_t kCopiedString = 16;
+static_assert(kCopiedString <= kValueRoom);
 
 // Fills the pieces with the dictionary's entries in its order. A value's
-// text is its description: a string as it is (read in place); a number or
-// a flag written into `numbers` (room taken once for all, so the texts never
-// move); any other value's description made once and kept in `described`.
+// text is its description: a string as it is (copied to `values` when
+// short, otherwise read in place); a number written into `values` (room
+// taken once for all, so the texts never move); a flag as "1" or "0"; any
+// other value's description made once and kept in `described`.
 void collectPieces(const platform::Dictionary& dic, SignScratch& scratch,
                    std::vector<std::string>& described) {
-  char* number = scratch.numbers.room(kNumberRoom * dic.size());
+  char* number = scratch.values.room(kValueRoom * dic.size());
+  scratch.places.resize(dic.size());
+  scratch.pieces.resize(dic.size());
+  SignPlace* place = scratch.places.data();
+  SignPiece* piece = scratch.pieces.data();
+  std::uint32_t index = 0;
+  std::size_t pieceBytes = 0;
   for (const auto& [key, value] : dic) {
     std::string_view text;
     switch (value.type()) {
-      case platform::Value::Type::String:
+      case platform::Value::Type::String: {
         text = *value.asString();
+        if (text.size() <= kCopiedString) {
+          char* end = copyPiece(number, text);
+          text = std::string_view(number, text.size());
+          number = end;
+        }
         break;
+      }
       case platform::Value::Type::Integer: {
-        char* end = std::to_chars(number, number + kNumberRoom, *value.asInteger()).ptr;
+        char* end = platform::writeInteger(number, *value.asInteger());
         text = std::string_view(number, static_cast<std::size_t>(end - number));
         number = end;
         break;
@@ -202,21 +329,33 @@ void collectPieces(const platform::Dictionary& dic, SignScratch& scratch,
         text = described.emplace_back(value.description());
         break;
     }
-    scratch.places.push_back({prefixOf(key), static_cast<std::uint32_t>(scratch.pieces.size())});
-    scratch.pieces.push_back({key, text});
+    *place++ = {prefixOf(key), index++,
+                static_cast<std::uint16_t>(std::min<std::size_t>(key.size(), 0xffff))};
+    *piece++ = {key, text};
+    pieceBytes += key.size() + text.size() + 2;
   }
+  scratch.pieceBytes = pieceBytes;
 }
 
-// "k1=v1&k2=v2...&<key>" in the sorted order, sized once.
+// Writes a key of up to eight bytes from its place: its prefix holds all of
+// it, followed by zeros that the next bytes written cover.
+char* copyShortKey(char* at, const SignPlace& place) {
+  std::uint64_t bytes = place.prefix;
+  if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+  std::memcpy(at, &bytes, 8);
+  return at + place.keySize;
+}
+
+// "k1=v1&k2=v2...&<key>" in the sorted order, sized once (with room for a
+// short key's eight bytes at the end).
 std::string_view writeSignText(SignScratch& scratch, std::string_view sharedKey) {
-  std::size_t length = sharedKey.size();
-  for (const SignPiece& piece : scratch.pieces) length += piece.key.size() + piece.text.size() + 2;
+  const std::size_t length = scratch.pieceBytes + sharedKey.size();
   scratch.text.clear();
-  char* const start = scratch.text.room(length);
+  char* const start = scratch.text.room(length + 8);
   char* at = start;
   for (const SignPlace& place : scratch.places) {
     const SignPiece& piece = scratch.pieces[place.index];
-    at = copyPiece(at, piece.key);
+    at = place.keySize <= 8 ? copyShortKey(at, place) : copyPiece(at, piece.key);
     *at++ = '=';
     at = copyPiece(at, piece.text);
     *at++ = '&';
@@ -251,8 +390,6 @@ std::optional<std::string> signatureOf(const platform::Dictionary& dic,
                                        std::string_view sharedKey) {
   if (dic.empty()) return std::nullopt;
   thread_local SignScratch scratch;
-  scratch.pieces.clear();
-  scratch.places.clear();
   std::vector<std::string> described;
   collectPieces(dic, scratch, described);
   sortPlaces(scratch.places, scratch.spare, scratch.pieces);

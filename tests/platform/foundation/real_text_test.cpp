@@ -114,5 +114,57 @@ TEST(RealTextTest, RandomRealsReadAsStdToChars) {
   }
 }
 
+// Reals whose description and JSON text differ, so that the two layouts
+// of the digits found once are both checked: ".0" on whole numbers, and
+// where std::to_chars and nlohmann switch to exponents at different places.
+// Each is written in both orders, as the digits are kept after the first.
+TEST(RealTextTest, RealsWhoseTwoTextsDiffer) {
+  const std::vector<double> table = {1.0,
+                                     100.0,
+                                     123456.0,
+                                     1e6,
+                                     7e7,
+                                     5e9,
+                                     1e10,
+                                     2e14,
+                                     1e14,
+                                     12345e9,
+                                     99999999999999.0,
+                                     123456789012.0,
+                                     0.0001};
+  for (double d : table) {
+    ASSERT_NE(reference(d), jsonReference(d)) << "not a case of two layouts: " << d;
+    expectSame(d);
+    expectSame(-d);
+    const double other = d * 3;  // not seen before: JSON first, then the description
+    ASSERT_EQ(json::write(Value(other)), jsonReference(other)) << other;
+    ASSERT_EQ(Value(other).description(), reference(other)) << other;
+  }
+  EXPECT_EQ(Value(1.0).description(), "1");
+  EXPECT_EQ(json::write(Value(1.0)), "1.0");
+  EXPECT_EQ(Value(-100.0).description(), "-100");
+  EXPECT_EQ(json::write(Value(-100.0)), "-100.0");
+}
+
+// The digits found are kept per thread in a small table where reals that
+// share a slot replace each other: many reals written in one order as
+// descriptions and in others as JSON texts still give their own texts.
+TEST(RealTextTest, KeptDigitsNeverStandForAnotherReal) {
+  std::vector<double> reals;
+  for (int i = 1; i <= 3000; ++i) {
+    reals.push_back(i / 8.0);
+    reals.push_back(i / 100.0);
+    reals.push_back(i / 3.0);  // no short decimal: that answer is kept too
+  }
+  for (double d : reals) ASSERT_EQ(Value(d).description(), reference(d)) << d;
+  for (auto it = reals.rbegin(); it != reals.rend(); ++it) {
+    ASSERT_EQ(json::write(Value(*it)), jsonReference(*it)) << *it;
+  }
+  for (std::size_t i = 0; i < reals.size(); i += 7) {
+    ASSERT_EQ(json::write(Value(reals[i])), jsonReference(reals[i])) << reals[i];
+    ASSERT_EQ(Value(reals[i]).description(), reference(reals[i])) << reals[i];
+  }
+}
+
 }  // namespace
 }  // namespace platform

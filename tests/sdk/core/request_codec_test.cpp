@@ -96,6 +96,43 @@ TEST(RequestCodecTest, LargeKeySetsSortLikeTheReference) {
   EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic));
 }
 
+// Keys after a stem, made of `letters` letters from a small alphabet, in a
+// scrambled order: the radix sort ranks them by those letters.
+std::vector<std::string> letterKeys(const std::string& stem, int letters, int count) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i) {
+    std::string key = stem;
+    for (int n = (i * 7919) % count, l = 0; l < letters; ++l, n /= 8) key += "abcdefgh"[n % 8];
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST(RequestCodecTest, KeySetsOfEveryRadixShapeSortLikeTheReference) {
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;
+  } table[] = {
+      // Two letters: one pass over a rank below 256.
+      {"two letters", letterKeys("p_", 2, 16 * 6)},
+      // Three letters: two passes over a rank below 65536.
+      {"three letters", letterKeys("p_", 3, 64 * 2)},
+      // Three letters, some keys one letter shorter (a zero byte).
+      {"three letters or two",
+       [] {
+         auto keys = letterKeys("q", 3, 64);
+         for (auto& key : letterKeys("q", 2, 16)) keys.push_back(key);
+         return keys;
+       }()},
+      // Four digits: a rank would pass 65536, so one pass per byte.
+      {"four digits", stemmedKeys("key_", 2000)},
+  };
+  for (const auto& row : table) {
+    const Dictionary dic = withKeys(row.keys);
+    EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic)) << row.name;
+  }
+}
+
 // Keys of any bytes and lengths, too many for a comparison sort: every byte
 // of the eight-byte prefixes takes part in the radix sort.
 TEST(RequestCodecTest, ArbitraryKeysSortLikeTheReference) {
