@@ -5,7 +5,9 @@
 //  - the longest single task on the main queue (goal: 2 ms of a 16 ms frame),
 //    timed by the scheduler (`demo --stats`), with the most CPU time one task
 //    used (what a busy machine's preemptions cannot stretch) and the blocks
-//    the scheduler names for both;
+//    the scheduler names for both, and at the end every task of any run that
+//    used more CPU time than the goal (from the demo's list of the tasks
+//    with the most CPU time);
 //  - the SDK's start-up, initSDK to its init success, beyond the 0.2 s the
 //    SDK always waits (goal: 15 ms);
 //  - the demo process's peak resident set (goal: 30 MB), from the kernel's
@@ -26,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef DEMO_PROGRAM
@@ -44,6 +47,8 @@ struct Run {
   std::string longestTaskName;
   std::string longestCpuName;
   std::optional<double> startupMs;
+  // The demo's list of the tasks with the most CPU time: (CPU ms, block).
+  std::vector<std::pair<double, std::string>> mostCpu;
   double peakRssMb = 0;
   int exitCode = -1;
   std::string output;
@@ -102,6 +107,21 @@ Run runDemo(const std::string& program) {
   run.longestTaskName = line("the longest task was queued as ");
   run.longestCpuName = line("that task was queued as ");
   run.startupMs = figure("SDK start-up: ");
+  // "    CPU-ms real-ms  block" lines after the list's heading.
+  const std::size_t list = run.output.find("the main-queue tasks with the most CPU time");
+  if (list != std::string::npos) {
+    std::size_t at = run.output.find('\n', list);
+    while (at != std::string::npos && run.output.compare(at + 1, 4, "    ") == 0) {
+      const std::size_t end = run.output.find('\n', at + 1);
+      const std::string entry = run.output.substr(at + 1, end - at - 1);
+      char* after = nullptr;
+      const double cpu = std::strtod(entry.c_str(), &after);
+      std::strtod(after, &after);  // the real time
+      while (*after == ' ') ++after;
+      if (after != entry.c_str()) run.mostCpu.emplace_back(cpu, after);
+      at = end;
+    }
+  }
   return run;
 }
 
@@ -135,6 +155,9 @@ int main(int argc, char** argv) {
 
   std::vector<double> longest, longestCpu, startup, rss;
   std::map<std::string, int> longestNames;
+  // Every task above the goal in any run: its block, how many such tasks
+  // and the most CPU time one of them used.
+  std::map<std::string, std::pair<int, double>> overGoal;
   std::printf("%-5s %18s %16s %22s %14s\n", "run", "longest task (ms)", "its CPU max (ms)",
               "start-up beyond 0.2 s", "peak RSS (MB)");
   for (int i = 1; i <= runs; ++i) {
@@ -153,6 +176,12 @@ int main(int argc, char** argv) {
     ++longestNames["CPU time:  " + run.longestCpuName];
     startup.push_back(*run.startupMs);
     rss.push_back(run.peakRssMb);
+    for (const auto& [cpu, name] : run.mostCpu) {
+      if (cpu <= kLongestTaskGoalMs) continue;
+      auto& [count, most] = overGoal[name];
+      ++count;
+      most = std::max(most, cpu);
+    }
   }
   std::printf("\n");
   report("longest main-queue task", longest, kLongestTaskGoalMs, "ms");
@@ -163,5 +192,11 @@ int main(int argc, char** argv) {
   report("peak RSS of the headless demo", rss, kPeakRssGoalMb, "MB");
   std::printf("\nthe longest tasks (runs: the block queued):\n");
   for (const auto& [name, count] : longestNames) std::printf("%3d  %s\n", count, name.c_str());
+  std::printf("\ntasks above %.1f ms of CPU in all runs (tasks, most ms: the block queued):\n",
+              kLongestTaskGoalMs);
+  if (overGoal.empty()) std::printf("  none\n");
+  for (const auto& [name, figures] : overGoal) {
+    std::printf("%3d %6.2f  %s\n", figures.first, figures.second, name.c_str());
+  }
   return 0;
 }

@@ -167,6 +167,11 @@ void printStats() {
   if (!stats.longestName.empty()) step("the longest task was queued as " + stats.longestName);
   step(platform::stringf("most CPU time in one main-queue task: %.2f ms", ms(stats.longestCpu)));
   if (!stats.longestCpuName.empty()) step("that task was queued as " + stats.longestCpuName);
+  step("the main-queue tasks with the most CPU time (CPU ms, real ms, block):");
+  for (const auto& task : stats.mostCpu) {
+    std::printf("    %6.2f %7.2f  %s\n", ms(task.cpu), ms(task.wall), task.name.c_str());
+  }
+  std::fflush(stdout);
 }
 
 // The launch (which initialises the SDK) to the init success, beyond the

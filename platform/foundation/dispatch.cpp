@@ -101,6 +101,13 @@ struct Scheduler::Impl {
   // (guarded by mutex).
   const std::type_info* longestTask = nullptr;
   const std::type_info* longestCpuTask = nullptr;
+  // The tasks with the most CPU time, most first, named when read.
+  struct TimedTask {
+    const std::type_info* type;
+    std::chrono::nanoseconds cpu;
+    std::chrono::nanoseconds wall;
+  };
+  std::vector<TimedTask> mostCpuTasks;  // guarded by mutex
   bool stopRequested = false;
   bool timerThreadStarted = false;
   // The other event loop's turn (main thread only); `pumping` stops a turn
@@ -206,6 +213,18 @@ struct Scheduler::Impl {
       taskStats.longestCpu = std::max(taskStats.longestCpu, cpu);
       longestCpuTask = &type;
     }
+    keepIfAmongMostCpu({&type, cpu, took});
+  }
+
+  // Keeps `task` in the short list of the tasks with the most CPU time.
+  void keepIfAmongMostCpu(const TimedTask& task) {
+    constexpr std::size_t kept = MainTaskStats::kMostCpuTasks;
+    if (mostCpuTasks.size() == kept && task.cpu <= mostCpuTasks.back().cpu) return;
+    const auto at = std::upper_bound(
+        mostCpuTasks.begin(), mostCpuTasks.end(), task.cpu,
+        [](std::chrono::nanoseconds cpu, const TimedTask& other) { return cpu > other.cpu; });
+    mostCpuTasks.insert(at, task);
+    if (mostCpuTasks.size() > kept) mostCpuTasks.pop_back();
   }
 
   // Turns the other event loop a few times while it has work; true when it
@@ -700,14 +719,19 @@ Scheduler::MainTaskStats Scheduler::mainTaskStats() const {
   MainTaskStats stats;
   const std::type_info* longest = nullptr;
   const std::type_info* longestCpu = nullptr;
+  std::vector<Impl::TimedTask> mostCpu;
   {
     std::lock_guard lock(impl_->mutex);
     stats = impl_->taskStats;
     longest = impl_->longestTask;
     longestCpu = impl_->longestCpuTask;
+    mostCpu = impl_->mostCpuTasks;
   }
   if (longest) stats.longestName = demangled(longest->name());
   if (longestCpu) stats.longestCpuName = demangled(longestCpu->name());
+  for (const auto& task : mostCpu) {
+    stats.mostCpu.push_back({demangled(task.type->name()), task.cpu, task.wall});
+  }
   return stats;
 }
 
@@ -716,6 +740,7 @@ void Scheduler::resetMainTaskStats() {
   impl_->taskStats = {};
   impl_->longestTask = nullptr;
   impl_->longestCpuTask = nullptr;
+  impl_->mostCpuTasks.clear();
 }
 
 void Scheduler::adoptCurrentThreadAsMain() {

@@ -87,6 +87,15 @@ class Scheduler {
     // block: on a busy machine, preemptions stretch the real times above.
     std::chrono::nanoseconds longestCpu{0};
     std::string longestCpuName;
+    // The tasks that used the most CPU time, most first (at most
+    // kMostCpuTasks), each with its block's name and its real time.
+    struct Task {
+      std::string name;
+      std::chrono::nanoseconds cpu{0};
+      std::chrono::nanoseconds wall{0};
+    };
+    static constexpr std::size_t kMostCpuTasks = 12;
+    std::vector<Task> mostCpu;
   };
   void setRecordsMainTaskDurations(bool on);
   bool recordsMainTaskDurations() const;

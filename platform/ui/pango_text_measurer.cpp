@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/locale.h"
 #include "platform/ui/text_measure_cache.h"
 
@@ -25,6 +31,19 @@ namespace platform::ui {
 namespace {
 
 constexpr double kDefaultFontSize = 12;
+
+// What a warm-up measures in each font, one piece per main-queue task: the
+// first finds the font's fall-backs and opens its file, the second loads the
+// glyphs of the screens' Latin letters, digits and punctuation, the third
+// finds the CJK fall-back face and loads a few ideographs.
+constexpr const char* kWarmUpPieces[] = {
+    "A",
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?@'\"-_()/+&%#*",
+    "\u8d26\u53f7\u767b\u5f55",
+};
+// The pause before each warm-up task, so that other main-queue work comes
+// in between.
+constexpr Seconds kWarmUpGap = 0.005;
 
 PangoWeight pangoWeight(FontWeight weight) {
   switch (weight) {
@@ -99,6 +118,16 @@ struct PangoTextMeasurer::Impl {
 
   TextMeasureCache measured;
 
+  // The warm-up pieces waiting, one per main-queue task, and the fonts
+  // warmed up already (by their Pango description).
+  struct WarmUp {
+    Font font;
+    std::size_t piece;
+  };
+  std::deque<WarmUp> toWarm;
+  std::set<std::string> warmed;
+  bool warming = false;
+
   Impl() {
     fontMap = pango_cairo_font_map_new();
     context = pango_font_map_create_context(fontMap);
@@ -110,6 +139,11 @@ struct PangoTextMeasurer::Impl {
 
   // A layout of the text; the caller unrefs it.
   PangoLayout* layout(const AttributedString& text, double maxWidth, int maxLines) {
+    return layoutIn(context, text, maxWidth, maxLines);
+  }
+
+  static PangoLayout* layoutIn(PangoContext* context, const AttributedString& text, double maxWidth,
+                               int maxLines) {
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_text(layout, text.string().c_str(), static_cast<int>(text.string().size()));
     PangoAttrList* list = pango_attr_list_new();
@@ -154,9 +188,64 @@ struct PangoTextMeasurer::Impl {
     }
     return layout;
   }
+
+  // The first use of a font finds its fall-back fonts and opens their files;
+  // measuring the sample does that now. Later measurements are unchanged.
+  void warm(const WarmUp& step) { measurePiece(context, step.font, step.piece); }
+
+  static void measurePiece(PangoContext* context, const Font& font, std::size_t piece) {
+    TextAttributes attributes;
+    attributes.font = font;
+    PangoLayout* sample =
+        layoutIn(context, AttributedString(kWarmUpPieces[piece], attributes), kUnboundedWidth, 0);
+    PangoRectangle logical{};
+    pango_layout_get_extents(sample, nullptr, &logical);
+    g_object_unref(sample);
+  }
+
+  // The costs that are the process's rather than a font map's (loading
+  // fontconfig's configuration, opening the font files, cairo's fonts and
+  // their glyphs, all shared by every font map) are paid on a global-queue
+  // thread first, through a font map of its own that is kept for the life of
+  // the process (Pango font maps are used by one thread at a time).
+  static void warmSharedFonts(const std::vector<Font>& fonts) {
+    static auto* mutex = new std::mutex;  // never destroyed: a pass may still run at exit
+    static PangoContext* helper = nullptr;
+    std::lock_guard lock(*mutex);
+    if (helper == nullptr) helper = pango_font_map_create_context(pango_cairo_font_map_new());
+    for (const Font& font : fonts) {
+      for (std::size_t piece = 0; piece < std::size(kWarmUpPieces); ++piece) {
+        measurePiece(helper, font, piece);
+      }
+    }
+  }
+
+  // Queues the next warm-up task while fonts wait.
+  static void scheduleWarmUp(const std::shared_ptr<Impl>& impl) {
+    if (impl->warming || impl->toWarm.empty()) return;
+    impl->warming = true;
+    DispatchQueue::main().after(kWarmUpGap, [weak = std::weak_ptr<Impl>(impl)] {
+      const std::shared_ptr<Impl> self = weak.lock();
+      if (!self) return;
+      self->warming = false;
+      if (self->toWarm.empty()) return;
+      const WarmUp step = self->toWarm.front();
+      self->toWarm.pop_front();
+      self->warm(step);
+      scheduleWarmUp(self);
+    });
+  }
 };
 
-PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
+// The key a font is warmed up under: what its Pango description holds.
+static std::string warmUpKey(const Font& font) {
+  std::string key = PangoTextMeasurer::familiesFor(font);
+  appendBytes(key, font.weight);
+  appendBytes(key, font.size);
+  return key;
+}
+
+PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_shared<Impl>()) {}
 PangoTextMeasurer::~PangoTextMeasurer() = default;
 
 std::string PangoTextMeasurer::familiesFor(const Font& font) {
@@ -198,6 +287,29 @@ std::string PangoTextMeasurer::cacheKey(const AttributedString& text, double max
   appendBytes(key, layoutWidth(maxWidth));
   appendBytes(key, std::max(maxLines, 0));
   return key;
+}
+
+void PangoTextMeasurer::warmUp(const std::vector<Font>& fonts) {
+  std::vector<Font> fresh;
+  for (const Font& font : fonts) {
+    if (impl_->warmed.insert(warmUpKey(font)).second) fresh.push_back(font);
+  }
+  if (fresh.empty()) return;
+  // The shared costs first, off the main thread; then this measurer's own
+  // font map, a piece per main-queue task.
+  DispatchQueue::global().async([weak = std::weak_ptr<Impl>(impl_), fresh] {
+    Impl::warmSharedFonts(fresh);
+    DispatchQueue::main().async([weak, fresh] {
+      const std::shared_ptr<Impl> self = weak.lock();
+      if (!self) return;
+      for (const Font& font : fresh) {
+        for (std::size_t piece = 0; piece < std::size(kWarmUpPieces); ++piece) {
+          self->toWarm.push_back({font, piece});
+        }
+      }
+      Impl::scheduleWarmUp(self);
+    });
+  });
 }
 
 void PangoTextMeasurer::clearCache() {

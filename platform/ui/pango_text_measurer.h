@@ -8,6 +8,7 @@
 //
 // Measurements are kept in a small bounded cache (TextMeasureCache) under
 // everything that decides them, so laying out a screen shapes each text once.
+// Fonts can be warmed up ahead of their first use (warmUp()).
 #pragma once
 
 #include <memory>
@@ -25,6 +26,9 @@ class PangoTextMeasurer : public TextMeasurer {
   Size measure(const AttributedString& text, double maxWidth, int maxLines = 0) override;
   std::optional<std::size_t> characterIndexAt(const AttributedString& text, double maxWidth,
                                               Point point) override;
+  // Measures sample texts in each font not warmed up before, a piece of a
+  // font per main-queue task, a few milliseconds apart.
+  void warmUp(const std::vector<Font>& fonts) override;
 
   // The font-family list Pango is given for a font ("DejaVu Sans,Noto Sans,...");
   // the renderer draws with the same list. Reads Locale::preferredLanguages().
@@ -39,7 +43,7 @@ class PangoTextMeasurer : public TextMeasurer {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace platform::ui

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
@@ -51,6 +53,29 @@ class ActivityHold {
 
 // The process's one web context: ephemeral, created at start-up and kept.
 WebKitWebContext* sharedContext = nullptr;
+
+// A page made ahead of need in the shared context, with its content manager
+// and its (shown) off-screen window, for the next view that starts a web
+// process of its own. Creating the first page in a process initialises
+// WebKit's and GTK's classes and realises the widgets; that is done here in
+// a few short main-queue tasks after start-up instead of inside the task
+// that shows the player a page. Nothing is loaded into it.
+struct SparePage {
+  WebKitUserContentManager* content = nullptr;
+  WebKitWebView* page = nullptr;
+  GtkWidget* window = nullptr;
+  bool ready = false;
+  bool making = false;
+};
+SparePage spare;
+
+// When the first spare page is made, and the next after one is taken; the
+// pause between its steps.
+constexpr Seconds kSpareAfterStart = 1.0;
+constexpr Seconds kSpareAfterUse = 1.0;
+constexpr Seconds kSpareStepGap = 0.02;
+
+void makeSparePageLater(Seconds delay);
 
 NavigationType navigationTypeOf(WebKitNavigationType type) {
   switch (type) {
@@ -295,15 +320,24 @@ void WebKitViewEngine::ensurePage() {
     registerMessageNames();
     return;
   }
-  content_ = webkit_user_content_manager_new();
   // Views of one window share a web process; the first one of a window
-  // starts its own in the shared context.
-  if (WebKitViewEngine* related = relatedEngine()) {
-    page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->page(),
-                                         "user-content-manager", content_, nullptr));
+  // starts its own in the shared context, on the spare page when one is ready.
+  WebKitViewEngine* related = relatedEngine();
+  if (related == nullptr && spare.ready) {
+    content_ = std::exchange(spare.content, nullptr);
+    page_ = std::exchange(spare.page, nullptr);
+    window_ = std::exchange(spare.window, nullptr);
+    spare.ready = false;
+    makeSparePageLater(kSpareAfterUse);
   } else {
-    page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext,
-                                         "user-content-manager", content_, nullptr));
+    content_ = webkit_user_content_manager_new();
+    if (related) {
+      page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->page(),
+                                           "user-content-manager", content_, nullptr));
+    } else {
+      page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext,
+                                           "user-content-manager", content_, nullptr));
+    }
   }
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings,
@@ -316,8 +350,10 @@ void WebKitViewEngine::ensurePage() {
       settings, preferences.javaScriptCanOpenWindowsAutomatically);
   webkit_web_view_set_settings(page_, settings);
   g_object_unref(settings);
-  window_ = gtk_offscreen_window_new();
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(page_));
+  if (window_ == nullptr) {
+    window_ = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(page_));
+  }
   fitWindow();
   applyBackground();
   gtk_widget_show_all(window_);
@@ -960,12 +996,54 @@ bool WebKitViewEngine::pressKey(WebKey key) {
 
 namespace {
 
+// A session-bus address nothing can listen at (a path below a file).
+constexpr const char* kNoSessionBus = "unix:path=/dev/null/no-session-bus";
+
+// Whether the environment names a session bus or the user's runtime
+// directory has one, the places GLib looks before launching one.
+bool hasSessionBusAddress() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && *address != '\0') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
+// The spare page's steps, one main-queue task each: WebKit's classes, the
+// page, its window.
+void makeSparePageLater(Seconds delay) {
+  if (spare.ready || spare.making) return;
+  spare.making = true;
+  DispatchQueue::main().after(delay, [] {
+    g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+    DispatchQueue::main().after(kSpareStepGap, [] {
+      spare.content = webkit_user_content_manager_new();
+      spare.page = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext,
+                                                "user-content-manager", spare.content, nullptr));
+      DispatchQueue::main().after(kSpareStepGap, [] {
+        spare.window = gtk_offscreen_window_new();
+        gtk_container_add(GTK_CONTAINER(spare.window), GTK_WIDGET(spare.page));
+        gtk_widget_show_all(spare.window);
+        spare.making = false;
+        spare.ready = true;
+      });
+    });
+  });
+}
+
 std::string startEngine() {
   static VirtualDisplay display;
   const char* existing = std::getenv("DISPLAY");
   if (existing == nullptr || *existing == '\0') {
     if (!display.start()) return "no X display is set and Xvfb did not start";
     ::setenv("DISPLAY", display.display().c_str(), 1);
+    // A display of our own comes without a desktop session, so there is no
+    // session bus. GLib would look for one by forking this (by then large)
+    // process to run dbus-launch each time GTK or WebKit asks, inside the
+    // first web view's creation; an address where nothing listens fails at
+    // once instead, with the same outcome: no bus.
+    if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
   }
   // Mesa's shader cache goes to the sandbox, not the home folder.
   ::setenv("MESA_SHADER_CACHE_DIR", (Sandbox::directory() / "mesa-cache").string().c_str(), 1);
@@ -976,6 +1054,7 @@ std::string startEngine() {
   Scheduler::shared().setMainThreadPump(
       [] { return g_main_context_iteration(nullptr, FALSE) == TRUE; });
   WebView::useEngine([](WebView& view) { return std::make_unique<WebKitViewEngine>(view); });
+  makeSparePageLater(kSpareAfterStart);
   return {};
 }
 

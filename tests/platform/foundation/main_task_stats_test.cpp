@@ -91,5 +91,37 @@ TEST_F(MainTaskStatsTest, NamesTheLongestTask) {
   EXPECT_EQ(scheduler.mainTaskStats().longestCpu, 0ns);
 }
 
+// Besides the longest, a short list of the tasks with the most CPU time,
+// most first, each named and with its real time, so that a report can show
+// every task above a budget and not only the worst.
+void queueMiddleReport() {
+  DispatchQueue::main().async([] { work(1500us); });
+}
+
+TEST_F(MainTaskStatsTest, ListsTheTasksWithTheMostCpuTimeMostFirst) {
+  scheduler.setRecordsMainTaskDurations(true);
+  EXPECT_TRUE(scheduler.mainTaskStats().mostCpu.empty());
+  queueMiddleReport();
+  queueSlowReport();
+  // More quick tasks than the list holds: they fill its tail only.
+  for (std::size_t i = 0; i < Scheduler::MainTaskStats::kMostCpuTasks + 5; ++i) {
+    DispatchQueue::main().async([] {});
+  }
+  scheduler.drainMain();
+  const Scheduler::MainTaskStats stats = scheduler.mainTaskStats();
+  ASSERT_EQ(stats.mostCpu.size(), Scheduler::MainTaskStats::kMostCpuTasks);
+  EXPECT_NE(stats.mostCpu[0].name.find("queueSlowReport"), std::string::npos)
+      << stats.mostCpu[0].name;
+  EXPECT_NE(stats.mostCpu[1].name.find("queueMiddleReport"), std::string::npos)
+      << stats.mostCpu[1].name;
+  EXPECT_EQ(stats.mostCpu[0].cpu, stats.longestCpu);
+  EXPECT_GE(stats.mostCpu[0].wall, 3ms);
+  for (std::size_t i = 1; i < stats.mostCpu.size(); ++i) {
+    EXPECT_GE(stats.mostCpu[i - 1].cpu, stats.mostCpu[i].cpu) << i;
+  }
+  scheduler.resetMainTaskStats();
+  EXPECT_TRUE(scheduler.mainTaskStats().mostCpu.empty());
+}
+
 }  // namespace
 }  // namespace platform
