@@ -232,10 +232,24 @@ struct Scheduler::Impl {
   bool runPump() {
     if (!pump || pumping || std::this_thread::get_id() != mainThread.load()) return false;
     pumping = true;
+    const bool timed = recordDurations.load(std::memory_order_relaxed);
+    const auto cpuStarted = timed ? threadCpuTime() : std::chrono::nanoseconds(0);
+    const auto started = timed ? SteadyClock::now() : SteadyClock::time_point();
     bool handled = false;
     for (int turn = 0; turn < kPumpTurns && pump(); ++turn) handled = true;
     pumping = false;
+    if (timed && handled) {
+      recordPump(std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - started),
+                 threadCpuTime() - cpuStarted);
+    }
     return handled;
+  }
+
+  void recordPump(std::chrono::nanoseconds took, std::chrono::nanoseconds cpu) {
+    std::lock_guard lock(mutex);
+    ++taskStats.pumpCount;
+    taskStats.longestPump = std::max(taskStats.longestPump, took);
+    taskStats.longestPumpCpu = std::max(taskStats.longestPumpCpu, cpu);
   }
 
   std::size_t drainMain() {

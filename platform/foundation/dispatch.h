@@ -96,6 +96,13 @@ class Scheduler {
     };
     static constexpr std::size_t kMostCpuTasks = 12;
     std::vector<Task> mostCpu;
+    // The other event loop's stretches on the main thread between tasks
+    // (see setMainThreadPump: each call of its turns in a row, the work it
+    // handled): how many handled something, the longest in real time and
+    // the most CPU time one used. They hold the main thread as a task does.
+    std::size_t pumpCount = 0;
+    std::chrono::nanoseconds longestPump{0};
+    std::chrono::nanoseconds longestPumpCpu{0};
   };
   void setRecordsMainTaskDurations(bool on);
   bool recordsMainTaskDurations() const;

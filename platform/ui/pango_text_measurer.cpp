@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <deque>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
@@ -32,18 +31,15 @@ namespace {
 
 constexpr double kDefaultFontSize = 12;
 
-// What a warm-up measures in each font, one piece per main-queue task: the
-// first finds the font's fall-backs and opens its file, the second loads the
-// glyphs of the screens' Latin letters, digits and punctuation, the third
-// finds the CJK fall-back face and loads a few ideographs.
+// What a warm-up measures in each font: the first piece finds the font's
+// fall-backs and opens its file, the second loads the glyphs of the screens'
+// Latin letters, digits and punctuation, the third finds the CJK fall-back
+// face and loads a few ideographs.
 constexpr const char* kWarmUpPieces[] = {
     "A",
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?@'\"-_()/+&%#*",
     "\u8d26\u53f7\u767b\u5f55",
 };
-// The pause before each warm-up task, so that other main-queue work comes
-// in between.
-constexpr Seconds kWarmUpGap = 0.005;
 
 PangoWeight pangoWeight(FontWeight weight) {
   switch (weight) {
@@ -118,15 +114,19 @@ struct PangoTextMeasurer::Impl {
 
   TextMeasureCache measured;
 
-  // The warm-up pieces waiting, one per main-queue task, and the fonts
-  // warmed up already (by their Pango description).
-  struct WarmUp {
-    Font font;
-    std::size_t piece;
+  // The fonts asked to be warmed up (by their Pango description, and as
+  // that description), the latest warm-up asked for, the one whose font map
+  // is in use and how many fonts that map was warmed with.
+  struct WarmFont {
+    std::string families;
+    PangoWeight weight;
+    double size;
   };
-  std::deque<WarmUp> toWarm;
-  std::set<std::string> warmed;
-  bool warming = false;
+  std::set<std::string> warmKeys;
+  std::vector<WarmFont> warmFonts;
+  std::uint64_t warmUpsAsked = 0;
+  std::uint64_t warmUpInUse = 0;
+  std::size_t warmedInUse = 0;
 
   Impl() {
     fontMap = pango_cairo_font_map_new();
@@ -139,11 +139,6 @@ struct PangoTextMeasurer::Impl {
 
   // A layout of the text; the caller unrefs it.
   PangoLayout* layout(const AttributedString& text, double maxWidth, int maxLines) {
-    return layoutIn(context, text, maxWidth, maxLines);
-  }
-
-  static PangoLayout* layoutIn(PangoContext* context, const AttributedString& text, double maxWidth,
-                               int maxLines) {
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_text(layout, text.string().c_str(), static_cast<int>(text.string().size()));
     PangoAttrList* list = pango_attr_list_new();
@@ -189,51 +184,49 @@ struct PangoTextMeasurer::Impl {
     return layout;
   }
 
-  // The first use of a font finds its fall-back fonts and opens their files;
-  // measuring the sample does that now. Later measurements are unchanged.
-  void warm(const WarmUp& step) { measurePiece(context, step.font, step.piece); }
+  // A warm-up: a font map of its own, made and used on a global-queue
+  // thread, in which every piece of every font is measured (finding the
+  // fonts' fall-backs, opening their files, loading glyphs: the costs of a
+  // font's first use in a font map).
+  struct WarmMap {
+    PangoFontMap* fontMap = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    WarmMap() = default;
+    WarmMap(const WarmMap&) = delete;
+    WarmMap& operator=(const WarmMap&) = delete;
+    ~WarmMap() {
+      if (context) g_object_unref(context);
+      if (fontMap) g_object_unref(fontMap);
+    }
+  };
 
-  static void measurePiece(PangoContext* context, const Font& font, std::size_t piece) {
-    TextAttributes attributes;
-    attributes.font = font;
-    PangoLayout* sample =
-        layoutIn(context, AttributedString(kWarmUpPieces[piece], attributes), kUnboundedWidth, 0);
-    PangoRectangle logical{};
-    pango_layout_get_extents(sample, nullptr, &logical);
-    g_object_unref(sample);
-  }
-
-  // The costs that are the process's rather than a font map's (loading
-  // fontconfig's configuration, opening the font files, cairo's fonts and
-  // their glyphs, all shared by every font map) are paid on a global-queue
-  // thread first, through a font map of its own that is kept for the life of
-  // the process (Pango font maps are used by one thread at a time).
-  static void warmSharedFonts(const std::vector<Font>& fonts) {
-    static auto* mutex = new std::mutex;  // never destroyed: a pass may still run at exit
-    static PangoContext* helper = nullptr;
-    std::lock_guard lock(*mutex);
-    if (helper == nullptr) helper = pango_font_map_create_context(pango_cairo_font_map_new());
-    for (const Font& font : fonts) {
-      for (std::size_t piece = 0; piece < std::size(kWarmUpPieces); ++piece) {
-        measurePiece(helper, font, piece);
+  static void measureSamples(PangoContext* context, const std::vector<WarmFont>& fonts) {
+    for (const WarmFont& font : fonts) {
+      PangoFontDescription* desc = pango_font_description_new();
+      pango_font_description_set_family(desc, font.families.c_str());
+      pango_font_description_set_weight(desc, font.weight);
+      pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+      for (const char* piece : kWarmUpPieces) {
+        PangoLayout* sample = pango_layout_new(context);
+        pango_layout_set_font_description(sample, desc);
+        pango_layout_set_text(sample, piece, -1);
+        PangoRectangle logical{};
+        pango_layout_get_extents(sample, nullptr, &logical);
+        g_object_unref(sample);
       }
+      pango_font_description_free(desc);
     }
   }
 
-  // Queues the next warm-up task while fonts wait.
-  static void scheduleWarmUp(const std::shared_ptr<Impl>& impl) {
-    if (impl->warming || impl->toWarm.empty()) return;
-    impl->warming = true;
-    DispatchQueue::main().after(kWarmUpGap, [weak = std::weak_ptr<Impl>(impl)] {
-      const std::shared_ptr<Impl> self = weak.lock();
-      if (!self) return;
-      self->warming = false;
-      if (self->toWarm.empty()) return;
-      const WarmUp step = self->toWarm.front();
-      self->toWarm.pop_front();
-      self->warm(step);
-      scheduleWarmUp(self);
-    });
+  // Measures from then on in the warmed font map of warm-up `number`
+  // (unless a later one is in use already); its fonts' next measurements
+  // find everything loaded. Measurements are the same in any font map.
+  void adopt(WarmMap& map, std::uint64_t number, std::size_t fonts) {
+    if (number <= warmUpInUse) return;
+    std::swap(context, map.context);
+    std::swap(fontMap, map.fontMap);
+    warmUpInUse = number;
+    warmedInUse = fonts;
   }
 };
 
@@ -290,26 +283,28 @@ std::string PangoTextMeasurer::cacheKey(const AttributedString& text, double max
 }
 
 void PangoTextMeasurer::warmUp(const std::vector<Font>& fonts) {
-  std::vector<Font> fresh;
+  bool fresh = false;
   for (const Font& font : fonts) {
-    if (impl_->warmed.insert(warmUpKey(font)).second) fresh.push_back(font);
+    if (!impl_->warmKeys.insert(warmUpKey(font)).second) continue;
+    impl_->warmFonts.push_back({familiesFor(font), pangoWeight(font.weight), font.size});
+    fresh = true;
   }
-  if (fresh.empty()) return;
-  // The shared costs first, off the main thread; then this measurer's own
-  // font map, a piece per main-queue task.
-  DispatchQueue::global().async([weak = std::weak_ptr<Impl>(impl_), fresh] {
-    Impl::warmSharedFonts(fresh);
-    DispatchQueue::main().async([weak, fresh] {
-      const std::shared_ptr<Impl> self = weak.lock();
-      if (!self) return;
-      for (const Font& font : fresh) {
-        for (std::size_t piece = 0; piece < std::size(kWarmUpPieces); ++piece) {
-          self->toWarm.push_back({font, piece});
-        }
-      }
-      Impl::scheduleWarmUp(self);
-    });
-  });
+  if (!fresh) return;
+  // A new font map with every font asked so far, warmed off the main
+  // thread; the main thread only swaps it in.
+  const std::uint64_t number = ++impl_->warmUpsAsked;
+  DispatchQueue::global().async(
+      [weak = std::weak_ptr<Impl>(impl_), fonts = impl_->warmFonts, number] {
+        auto map = std::make_shared<Impl::WarmMap>();
+        Impl::measureSamples(map->context, fonts);
+        DispatchQueue::main().async([weak, map, number, count = fonts.size()] {
+          if (const std::shared_ptr<Impl> self = weak.lock()) self->adopt(*map, number, count);
+        });
+      });
+}
+
+std::size_t PangoTextMeasurer::warmedFonts() const {
+  return impl_->warmedInUse;
 }
 
 void PangoTextMeasurer::clearCache() {

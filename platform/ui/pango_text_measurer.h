@@ -11,6 +11,7 @@
 // Fonts can be warmed up ahead of their first use (warmUp()).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,13 @@ class PangoTextMeasurer : public TextMeasurer {
   Size measure(const AttributedString& text, double maxWidth, int maxLines = 0) override;
   std::optional<std::size_t> characterIndexAt(const AttributedString& text, double maxWidth,
                                               Point point) override;
-  // Measures sample texts in each font not warmed up before, a piece of a
-  // font per main-queue task, a few milliseconds apart.
+  // Loads each font not warmed up before, with the fonts warmed up before,
+  // into a font map of its own on a global-queue thread (measuring sample
+  // texts), then measures in that font map: the main thread only swaps it
+  // in, in one short main-queue task.
   void warmUp(const std::vector<Font>& fonts) override;
+  // How many fonts the font map in use was warmed up with (0: none).
+  std::size_t warmedFonts() const;
 
   // The font-family list Pango is given for a font ("DejaVu Sans,Noto Sans,...");
   // the renderer draws with the same list. Reads Locale::preferredLanguages().

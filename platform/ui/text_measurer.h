@@ -35,8 +35,9 @@ class TextMeasurer {
 
   // Prepares `fonts` ahead of their first measurement, where that first
   // measurement costs much (finding fall-back fonts, opening font files):
-  // a measurer may do it later, in short main-queue tasks of its own. It
-  // changes no measurement. Default: nothing to prepare.
+  // a measurer may do it later and off the main thread, leaving the main
+  // queue only short tasks. It changes no measurement. Default: nothing to
+  // prepare.
   virtual void warmUp(const std::vector<Font>& fonts) { (void)fonts; }
 
   // The installed measurer (the fixed-metrics one unless another was installed).

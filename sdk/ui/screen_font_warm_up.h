@@ -2,8 +2,9 @@
 //
 // The first text measured in a font finds its fall-back fonts (fontconfig)
 // and opens the font files, in the main-queue task that shows the screen.
-// Once the app has launched, the installed text measurer measures a sample
-// in each of the screens' fonts instead, one font per short main-queue task.
+// Once the app has launched, the installed text measurer is asked to warm up
+// the screens' fonts instead (TextMeasurer::warmUp: the Pango measurer does
+// it on a global-queue thread).
 #pragma once
 
 #include <vector>

@@ -1,5 +1,5 @@
-// The Pango measurer's font warm-up: it runs later, in short main-queue
-// tasks (after a global-queue pass through a font map of its own), changes
+// The Pango measurer's font warm-up: it runs later, off the main thread
+// (the main queue only swaps the warmed font map in, in one task), changes
 // no measurement, warms a font once, and outlives nothing.
 #include <gtest/gtest.h>
 
@@ -41,31 +41,39 @@ class PangoWarmUpTest : public ::testing::Test {
     scheduler.resetMainTaskStats();
     Locale::clearOverride();
   }
-  // Lets the warm-up's global-queue pass and its main-queue tasks run.
+  // Lets the warm-up's global-queue pass and its main-queue task run.
   void finishWarmUp() { scheduler.advance(2.0); }
+  std::size_t mainTasks() const { return scheduler.mainTaskStats().count; }
 
   Scheduler& scheduler = Scheduler::shared();
 };
 
-TEST_F(PangoWarmUpTest, RunsLaterInShortTasksAndChangesNoMeasurement) {
-  std::vector<Size> cold;
-  {
-    PangoTextMeasurer measurer;
-    for (const Font& font : fonts()) {
-      for (const std::string& sample : samples()) {
-        cold.push_back(measurer.measure(text(sample, font), 300));
-      }
+// Each font's samples measured by a measurer that was never warmed up.
+std::vector<Size> coldMeasurements() {
+  PangoTextMeasurer measurer;
+  std::vector<Size> sizes;
+  for (const Font& font : fonts()) {
+    for (const std::string& sample : samples()) {
+      sizes.push_back(measurer.measure(text(sample, font), 300));
     }
   }
+  return sizes;
+}
+
+TEST_F(PangoWarmUpTest, RunsLaterOffTheMainThreadAndChangesNoMeasurement) {
+  const std::vector<Size> cold = coldMeasurements();
   PangoTextMeasurer measurer;
   scheduler.setRecordsMainTaskDurations(true);
   measurer.warmUp(fonts());
-  EXPECT_EQ(scheduler.mainTaskStats().count, 0u);  // nothing runs inside the call
+  EXPECT_EQ(mainTasks(), 0u);  // nothing runs inside the call
+  EXPECT_EQ(measurer.warmedFonts(), 0u);
   // A measurement while the warm-up is under way is the same as without it.
   EXPECT_EQ(measurer.measure(text(samples()[0], fonts()[0]), 300), cold[0]);
   finishWarmUp();
-  // At least a task per piece of each font: no single task warms a font whole.
-  EXPECT_GE(scheduler.mainTaskStats().count, 3 * fonts().size());
+  // The main queue ran one task: the warmed font map swapped in.
+  EXPECT_EQ(mainTasks(), 1u);
+  EXPECT_EQ(measurer.warmedFonts(), fonts().size());
+  measurer.clearCache();  // measured again, in the warmed font map
   std::size_t at = 0;
   for (const Font& font : fonts()) {
     for (const std::string& sample : samples()) {
@@ -75,7 +83,7 @@ TEST_F(PangoWarmUpTest, RunsLaterInShortTasksAndChangesNoMeasurement) {
   }
 }
 
-TEST_F(PangoWarmUpTest, WarmsEachFontOnce) {
+TEST_F(PangoWarmUpTest, WarmsEachFontOnceAndKeepsTheFontsWarmedBefore) {
   PangoTextMeasurer measurer;
   measurer.warmUp(fonts());
   finishWarmUp();
@@ -83,11 +91,22 @@ TEST_F(PangoWarmUpTest, WarmsEachFontOnce) {
   measurer.warmUp(fonts());
   measurer.warmUp({fonts()[1], fonts()[1]});
   finishWarmUp();
-  EXPECT_EQ(scheduler.mainTaskStats().count, 0u);
-  // A font not seen before is warmed.
+  EXPECT_EQ(mainTasks(), 0u);
+  EXPECT_EQ(measurer.warmedFonts(), fonts().size());
+  // A font not seen before: a new font map, with the earlier fonts too.
   measurer.warmUp({Font::systemFontOfSize(21)});
   finishWarmUp();
-  EXPECT_GT(scheduler.mainTaskStats().count, 0u);
+  EXPECT_EQ(mainTasks(), 1u);
+  EXPECT_EQ(measurer.warmedFonts(), fonts().size() + 1);
+}
+
+TEST_F(PangoWarmUpTest, TwoWarmUpsUnderWayEndWithTheLaterOnesFontMap) {
+  PangoTextMeasurer measurer;
+  measurer.warmUp({fonts()[0]});
+  measurer.warmUp({fonts()[1], fonts()[2]});
+  finishWarmUp();
+  // Whichever finished first, the map in use holds all three fonts.
+  EXPECT_EQ(measurer.warmedFonts(), 3u);
 }
 
 TEST_F(PangoWarmUpTest, AMeasurerGoneBeforeItsWarmUpEndsIsLeftAlone) {
@@ -100,6 +119,7 @@ TEST_F(PangoWarmUpTest, AMeasurerGoneBeforeItsWarmUpEndsIsLeftAlone) {
   scheduler.advance(0.001);  // part-way
   EXPECT_GT(another.measure(text("Log in", fonts()[0]), 300).width, 0);
   finishWarmUp();
+  EXPECT_EQ(another.warmedFonts(), fonts().size());
 }
 
 }  // namespace

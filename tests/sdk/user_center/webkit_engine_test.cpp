@@ -138,6 +138,8 @@ TEST_F(WebKitEngineTest, APageLoadsThroughTheDelegateAndIsDrawn) {
   EXPECT_EQ(picture->width, 375);
   EXPECT_EQ(picture->height, 667);
   EXPECT_GT(webkit_test::distinctColours(*picture), 4u) << "the page is drawn, not blank";
+  EXPECT_EQ(webkit_test::alphaAt(*picture, 4, 4), 255) << "an opaque view's picture is opaque";
+  EXPECT_EQ(webkit_test::alphaAt(*picture, 370, 660), 255);
 }
 
 TEST_F(WebKitEngineTest, AClickPostsAScriptMessageWithItsBody) {
