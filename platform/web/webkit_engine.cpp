@@ -64,8 +64,8 @@ WebKitWebContext* sharedContext = nullptr;
 WebKitWebView* anchorPage = nullptr;
 
 // A page made ahead of need, related to the anchor page, with its content
-// manager, its (shown) off-screen window and settings, for the next view: in two
-// short main-queue tasks after start-up, instead of inside the task that
+// manager, its (shown) off-screen window and its settings, for the next view:
+// in two short main-queue tasks after start-up, instead of inside the task that
 // shows the player a page. Nothing is loaded into it.
 struct SparePage {
   WebKitUserContentManager* content = nullptr;
@@ -251,7 +251,7 @@ cairo_surface_t* memorySurface(GdkWindow*, gint width, gint height, gpointer) {
   return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 
-// A shown-later off-screen window holding `page`, drawing into memory.
+// An off-screen window (shown later) holding `page`, drawing into memory.
 GtkWidget* newOffscreenWindow(WebKitWebView* page) {
   GtkWidget* window = gtk_offscreen_window_new();
   gtk_widget_realize(window);
