@@ -5,13 +5,23 @@
 //  - the longest single task on the main queue (goal: 2 ms of a 16 ms frame),
 //    timed by the scheduler (`demo --stats`), with the most CPU time one task
 //    used (what a busy machine's preemptions cannot stretch) and the blocks
-//    the scheduler names for both;
+//    the scheduler names for both, and at the end every task of any run that
+//    used more CPU time than the goal (from the demo's list of the tasks
+//    with the most CPU time);
+//  - the longest stretch of the web engine's (GLib's) loop that the
+//    scheduler ran on the main thread between tasks: no task, but it holds
+//    the main thread as one does (same goal);
 //  - the SDK's start-up, initSDK to its init success, beyond the 0.2 s the
 //    SDK always waits (goal: 15 ms);
-//  - the demo process's peak resident set (goal: 30 MB), from the kernel's
-//    accounting of the child.
+//  - the peak resident set (goal: 30 MB, the web engine aside), from the
+//    kernel's accounting of the child: of `demo_without_web`, the same
+//    program and tour without the web engine in the process (WebKitGTK and
+//    GTK not linked, web pages on the placeholder pages), run after each
+//    demo run; the demo's own (with WebKit's and GTK's libraries, their
+//    start and pages in the process; the web and network processes are
+//    never counted) is printed beside it.
 //
-//   main_thread_bench [--runs N] [--demo PATH]
+//   main_thread_bench [--runs N] [--demo PATH] [--demo-without-web PATH]
 //
 // For numbers, build in Release without sanitizers; exits 1 when a run fails.
 #include <sys/resource.h>
@@ -26,10 +36,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef DEMO_PROGRAM
 #define DEMO_PROGRAM "demo"
+#endif
+#ifndef DEMO_WITHOUT_WEB_PROGRAM
+#define DEMO_WITHOUT_WEB_PROGRAM "demo_without_web"
 #endif
 
 namespace {
@@ -43,7 +57,11 @@ struct Run {
   std::optional<double> longestCpuMs;
   std::string longestTaskName;
   std::string longestCpuName;
+  std::optional<double> longestPumpMs;
+  std::optional<double> longestPumpCpuMs;
   std::optional<double> startupMs;
+  // The demo's list of the tasks with the most CPU time: (CPU ms, block).
+  std::vector<std::pair<double, std::string>> mostCpu;
   double peakRssMb = 0;
   int exitCode = -1;
   std::string output;
@@ -80,11 +98,19 @@ Run runDemo(const std::string& program) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
   }
-  // The number after `label` in the demo's stats lines.
-  const auto figure = [&](std::string_view label) -> std::optional<double> {
-    const std::size_t at = run.output.find(label);
+  // The number after `label` in the demo's stats lines (after `then` too,
+  // when given, on the same line).
+  const auto figure = [&](std::string_view label,
+                          std::string_view then = {}) -> std::optional<double> {
+    std::size_t at = run.output.find(label);
     if (at == std::string::npos) return std::nullopt;
-    const char* text = run.output.c_str() + at + label.size();
+    at += label.size();
+    if (!then.empty()) {
+      const std::size_t next = run.output.find(then, at);
+      if (next == std::string::npos || next > run.output.find('\n', at)) return std::nullopt;
+      at = next + then.size();
+    }
+    const char* text = run.output.c_str() + at;
     char* end = nullptr;
     const double value = std::strtod(text, &end);
     if (end == text) return std::nullopt;
@@ -102,6 +128,23 @@ Run runDemo(const std::string& program) {
   run.longestTaskName = line("the longest task was queued as ");
   run.longestCpuName = line("that task was queued as ");
   run.startupMs = figure("SDK start-up: ");
+  run.longestPumpMs = figure("longest stretch of the web engine's loop between tasks: ");
+  run.longestPumpCpuMs = figure("the web engine's loop between tasks: ", " (CPU ");
+  // "    CPU-ms real-ms  block" lines after the list's heading.
+  const std::size_t list = run.output.find("the main-queue tasks with the most CPU time");
+  if (list != std::string::npos) {
+    std::size_t at = run.output.find('\n', list);
+    while (at != std::string::npos && run.output.compare(at + 1, 4, "    ") == 0) {
+      const std::size_t end = run.output.find('\n', at + 1);
+      const std::string entry = run.output.substr(at + 1, end - at - 1);
+      char* after = nullptr;
+      const double cpu = std::strtod(entry.c_str(), &after);
+      std::strtod(after, &after);  // the real time
+      while (*after == ' ') ++after;
+      if (after != entry.c_str()) run.mostCpu.emplace_back(cpu, after);
+      at = end;
+    }
+  }
   return run;
 }
 
@@ -112,11 +155,33 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void report(const char* what, const std::vector<double>& values, double goal, const char* unit) {
+// One figure of every run, reported as a median and a worst.
+struct Figure {
+  const char* what;
+  double goal;  // 0: none
+  const char* unit;
+  std::vector<double> values;
+};
+
+void report(const Figure& figure) {
+  if (figure.values.empty()) return;
+  std::vector<double> values = figure.values;
   const double middle = median(values);
-  const double worst = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-  std::printf("%-34s median %8.2f %s   worst %8.2f %s   goal <= %5.1f %s   %s\n", what, middle,
-              unit, worst, unit, goal, unit, middle <= goal ? "met" : "NOT MET");
+  const double worst = *std::max_element(values.begin(), values.end());
+  std::printf("%-46s median %8.2f %s   worst %8.2f %s", figure.what, middle, figure.unit, worst,
+              figure.unit);
+  if (figure.goal > 0) {
+    std::printf("   goal <= %5.1f %s   %s", figure.goal, figure.unit,
+                middle <= figure.goal ? "met" : "NOT MET");
+  }
+  std::printf("\n");
+}
+
+bool failed(int index, const char* program, const Run& run) {
+  if (run.exitCode == 0 && run.longestTaskMs && run.startupMs) return false;
+  std::fprintf(stderr, "run %d of %s: the demo failed (exit %d); its output:\n%s\n", index, program,
+               run.exitCode, run.output.c_str());
+  return true;
 }
 
 }  // namespace
@@ -124,44 +189,74 @@ void report(const char* what, const std::vector<double>& values, double goal, co
 int main(int argc, char** argv) {
   int runs = 5;
   std::string program = DEMO_PROGRAM;
+  std::string withoutWeb = DEMO_WITHOUT_WEB_PROGRAM;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view arg = argv[i];
     if (arg == "--runs") {
       runs = std::max(1, std::atoi(argv[i + 1]));
     } else if (arg == "--demo") {
       program = argv[i + 1];
+    } else if (arg == "--demo-without-web") {
+      withoutWeb = argv[i + 1];
     }
   }
 
-  std::vector<double> longest, longestCpu, startup, rss;
+  Figure longest{"longest main-queue task", kLongestTaskGoalMs, "ms", {}};
+  Figure longestCpu{"most CPU time in one task", kLongestTaskGoalMs, "ms", {}};
+  Figure longestPump{"longest stretch of the web engine's loop", kLongestTaskGoalMs, "ms", {}};
+  Figure longestPumpCpu{"most CPU time in one such stretch", kLongestTaskGoalMs, "ms", {}};
+  Figure startup{"SDK start-up beyond the 0.2 s", kStartupGoalMs, "ms", {}};
+  Figure rssWithoutWeb{"peak RSS, the web engine aside", kPeakRssGoalMb, "MB", {}};
+  Figure rss{"peak RSS with the web engine in the process", 0, "MB", {}};
+  Figure longestWithoutWeb{"without it: longest main-queue task", 0, "ms", {}};
+  Figure longestCpuWithoutWeb{"without it: most CPU time in one task", 0, "ms", {}};
   std::map<std::string, int> longestNames;
-  std::printf("%-5s %18s %16s %22s %14s\n", "run", "longest task (ms)", "its CPU max (ms)",
-              "start-up beyond 0.2 s", "peak RSS (MB)");
+  // Every task above the goal in any run: its block, how many such tasks
+  // and the most CPU time one of them used.
+  std::map<std::string, std::pair<int, double>> overGoal;
+  std::printf("%-5s %13s %13s %14s %13s %10s %11s\n", "", "longest task", "its CPU max",
+              "loop stretch", "start-up", "peak RSS", "without web");
+  std::printf("%-5s %13s %13s %14s %13s %10s %11s\n", "run", "(ms)", "(ms)", "(ms, CPU ms)",
+              "beyond 0.2 s", "(MB)", "(MB)");
   for (int i = 1; i <= runs; ++i) {
     const Run run = runDemo(program);
-    if (run.exitCode != 0 || !run.longestTaskMs || !run.startupMs) {
-      std::fprintf(stderr, "run %d: the demo failed (exit %d); its output:\n%s\n", i, run.exitCode,
-                   run.output.c_str());
-      return 1;
-    }
-    std::printf("%-5d %18.2f %16.2f %22.2f %14.1f\n", i, *run.longestTaskMs,
-                run.longestCpuMs.value_or(0), *run.startupMs, run.peakRssMb);
+    if (failed(i, program.c_str(), run)) return 1;
+    const Run bare = runDemo(withoutWeb);
+    if (failed(i, withoutWeb.c_str(), bare)) return 1;
+    std::printf("%-5d %13.2f %13.2f %7.2f %6.2f %13.2f %10.1f %11.1f\n", i, *run.longestTaskMs,
+                run.longestCpuMs.value_or(0), run.longestPumpMs.value_or(0),
+                run.longestPumpCpuMs.value_or(0), *run.startupMs, run.peakRssMb, bare.peakRssMb);
     std::fflush(stdout);
-    longest.push_back(*run.longestTaskMs);
-    if (run.longestCpuMs) longestCpu.push_back(*run.longestCpuMs);
+    longest.values.push_back(*run.longestTaskMs);
+    if (run.longestCpuMs) longestCpu.values.push_back(*run.longestCpuMs);
+    if (run.longestPumpMs) longestPump.values.push_back(*run.longestPumpMs);
+    if (run.longestPumpCpuMs) longestPumpCpu.values.push_back(*run.longestPumpCpuMs);
+    startup.values.push_back(*run.startupMs);
+    rss.values.push_back(run.peakRssMb);
+    rssWithoutWeb.values.push_back(bare.peakRssMb);
+    longestWithoutWeb.values.push_back(*bare.longestTaskMs);
+    if (bare.longestCpuMs) longestCpuWithoutWeb.values.push_back(*bare.longestCpuMs);
     ++longestNames["real time: " + run.longestTaskName];
     ++longestNames["CPU time:  " + run.longestCpuName];
-    startup.push_back(*run.startupMs);
-    rss.push_back(run.peakRssMb);
+    for (const auto& [cpu, name] : run.mostCpu) {
+      if (cpu <= kLongestTaskGoalMs) continue;
+      auto& [count, most] = overGoal[name];
+      ++count;
+      most = std::max(most, cpu);
+    }
   }
   std::printf("\n");
-  report("longest main-queue task", longest, kLongestTaskGoalMs, "ms");
-  if (!longestCpu.empty()) {
-    report("most CPU time in one task", longestCpu, kLongestTaskGoalMs, "ms");
+  for (const Figure* figure : {&longest, &longestCpu, &longestPump, &longestPumpCpu, &startup,
+                               &rssWithoutWeb, &rss, &longestWithoutWeb, &longestCpuWithoutWeb}) {
+    report(*figure);
   }
-  report("SDK start-up beyond the 0.2 s", startup, kStartupGoalMs, "ms");
-  report("peak RSS of the headless demo", rss, kPeakRssGoalMb, "MB");
   std::printf("\nthe longest tasks (runs: the block queued):\n");
   for (const auto& [name, count] : longestNames) std::printf("%3d  %s\n", count, name.c_str());
+  std::printf("\ntasks above %.1f ms of CPU in all runs (tasks, most ms: the block queued):\n",
+              kLongestTaskGoalMs);
+  if (overGoal.empty()) std::printf("  none\n");
+  for (const auto& [name, figures] : overGoal) {
+    std::printf("%3d %6.2f  %s\n", figures.first, figures.second, name.c_str());
+  }
   return 0;
 }

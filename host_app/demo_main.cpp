@@ -17,6 +17,9 @@
 // message names it); 2 for a command line the demo refuses (see
 // demo_options.h).
 //
+// demo_without_web is the same program built without WebKitGTK: its web
+// pages stay on the placeholder pages.
+//
 // Without "--sandbox" (or SDK_SANDBOX_DIR) the app's state lives in a fresh
 // temporary directory that is removed at the end. The service must accept
 // the host's product code and use the key of the bundle's
@@ -58,7 +61,9 @@
 #include "platform/ui/simulated_device.h"
 #include "platform/ui/simulator.h"
 #include "platform/ui/text_measurer.h"
+#ifndef DEMO_WITHOUT_WEB_ENGINE
 #include "platform/web/webkit_engine.h"
+#endif
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {
@@ -167,6 +172,15 @@ void printStats() {
   if (!stats.longestName.empty()) step("the longest task was queued as " + stats.longestName);
   step(platform::stringf("most CPU time in one main-queue task: %.2f ms", ms(stats.longestCpu)));
   if (!stats.longestCpuName.empty()) step("that task was queued as " + stats.longestCpuName);
+  step(
+      platform::stringf("longest stretch of the web engine's loop between tasks: %.2f ms (CPU %.2f "
+                        "ms; %zu stretches)",
+                        ms(stats.longestPump), ms(stats.longestPumpCpu), stats.pumpCount));
+  step("the main-queue tasks with the most CPU time (CPU ms, real ms, block):");
+  for (const auto& task : stats.mostCpu) {
+    std::printf("    %6.2f %7.2f  %s\n", ms(task.cpu), ms(task.wall), task.name.c_str());
+  }
+  std::fflush(stdout);
 }
 
 // The launch (which initialises the SDK) to the init success, beyond the
@@ -339,9 +353,13 @@ int main(int argc, char** argv) {
   step("sandbox " + sandbox.string());
   // Web pages (task centre, notices, links of the user centres) in
   // WebKitGTK; without it they stay on the scriptable placeholder pages.
+#ifdef DEMO_WITHOUT_WEB_ENGINE
+  step("web pages without WebKitGTK: this demo is built without it");
+#else
   if (const std::string problem = platform::web::WebKitEngine::start(); !problem.empty()) {
     step("web pages without WebKitGTK: " + problem);
   }
+#endif
 
   const int exitCode = options.serviceUrl ? playWithService(options, sandbox, log)
                                           : playWithLocalService(options, sandbox, log);

@@ -104,6 +104,13 @@ struct Scheduler::Impl {
   // (guarded by mutex).
   const std::type_info* longestTask = nullptr;
   const std::type_info* longestCpuTask = nullptr;
+  // The tasks with the most CPU time, most first, named when read.
+  struct TimedTask {
+    const std::type_info* type;
+    std::chrono::nanoseconds cpu;
+    std::chrono::nanoseconds wall;
+  };
+  std::vector<TimedTask> mostCpuTasks;  // guarded by mutex
   bool stopRequested = false;
   bool timerThreadStarted = false;
   // The other event loop's turn (main thread only); `pumping` stops a turn
@@ -210,6 +217,18 @@ struct Scheduler::Impl {
       taskStats.longestCpu = std::max(taskStats.longestCpu, cpu);
       longestCpuTask = &type;
     }
+    keepIfAmongMostCpu({&type, cpu, took});
+  }
+
+  // Keeps `task` in the short list of the tasks with the most CPU time.
+  void keepIfAmongMostCpu(const TimedTask& task) {
+    constexpr std::size_t kept = MainTaskStats::kMostCpuTasks;
+    if (mostCpuTasks.size() == kept && task.cpu <= mostCpuTasks.back().cpu) return;
+    const auto at = std::upper_bound(
+        mostCpuTasks.begin(), mostCpuTasks.end(), task.cpu,
+        [](std::chrono::nanoseconds cpu, const TimedTask& other) { return cpu > other.cpu; });
+    mostCpuTasks.insert(at, task);
+    if (mostCpuTasks.size() > kept) mostCpuTasks.pop_back();
   }
 
   // Turns the other event loop a few times while it has work; true when it
@@ -217,10 +236,24 @@ struct Scheduler::Impl {
   bool runPump() {
     if (!pump || pumping || std::this_thread::get_id() != mainThread.load()) return false;
     pumping = true;
+    const bool timed = recordDurations.load(std::memory_order_relaxed);
+    const auto cpuStarted = timed ? threadCpuTime() : std::chrono::nanoseconds(0);
+    const auto started = timed ? SteadyClock::now() : SteadyClock::time_point();
     bool handled = false;
     for (int turn = 0; turn < kPumpTurns && pump(); ++turn) handled = true;
     pumping = false;
+    if (timed && handled) {
+      recordPump(std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - started),
+                 threadCpuTime() - cpuStarted);
+    }
     return handled;
+  }
+
+  void recordPump(std::chrono::nanoseconds took, std::chrono::nanoseconds cpu) {
+    std::lock_guard lock(mutex);
+    ++taskStats.pumpCount;
+    taskStats.longestPump = std::max(taskStats.longestPump, took);
+    taskStats.longestPumpCpu = std::max(taskStats.longestPumpCpu, cpu);
   }
 
   std::size_t drainMain() {
@@ -709,14 +742,19 @@ Scheduler::MainTaskStats Scheduler::mainTaskStats() const {
   MainTaskStats stats;
   const std::type_info* longest = nullptr;
   const std::type_info* longestCpu = nullptr;
+  std::vector<Impl::TimedTask> mostCpu;
   {
     std::lock_guard lock(impl_->mutex);
     stats = impl_->taskStats;
     longest = impl_->longestTask;
     longestCpu = impl_->longestCpuTask;
+    mostCpu = impl_->mostCpuTasks;
   }
   if (longest) stats.longestName = demangled(longest->name());
   if (longestCpu) stats.longestCpuName = demangled(longestCpu->name());
+  for (const auto& task : mostCpu) {
+    stats.mostCpu.push_back({demangled(task.type->name()), task.cpu, task.wall});
+  }
   return stats;
 }
 
@@ -725,6 +763,7 @@ void Scheduler::resetMainTaskStats() {
   impl_->taskStats = {};
   impl_->longestTask = nullptr;
   impl_->longestCpuTask = nullptr;
+  impl_->mostCpuTasks.clear();
 }
 
 void Scheduler::adoptCurrentThreadAsMain() {

@@ -87,6 +87,22 @@ class Scheduler {
     // block: on a busy machine, preemptions stretch the real times above.
     std::chrono::nanoseconds longestCpu{0};
     std::string longestCpuName;
+    // The tasks that used the most CPU time, most first (at most
+    // kMostCpuTasks), each with its block's name and its real time.
+    struct Task {
+      std::string name;
+      std::chrono::nanoseconds cpu{0};
+      std::chrono::nanoseconds wall{0};
+    };
+    static constexpr std::size_t kMostCpuTasks = 12;
+    std::vector<Task> mostCpu;
+    // The other event loop's stretches on the main thread between tasks
+    // (see setMainThreadPump: each call of its turns in a row, the work it
+    // handled): how many handled something, the longest in real time and
+    // the most CPU time one used. They hold the main thread as a task does.
+    std::size_t pumpCount = 0;
+    std::chrono::nanoseconds longestPump{0};
+    std::chrono::nanoseconds longestPumpCpu{0};
   };
   void setRecordsMainTaskDurations(bool on);
   bool recordsMainTaskDurations() const;

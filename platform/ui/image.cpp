@@ -1,12 +1,18 @@
 #include "platform/ui/image.h"
 
 #include <stb/stb_image.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/foundation/bundle.h"
 #include "platform/ui/screen.h"
@@ -70,15 +76,67 @@ double Image::scaleForFileName(const std::string& fileName) {
   return 1;
 }
 
-std::optional<fs::path> Image::resolveImagePath(const fs::path& path, double screenScale) {
-  if (path.empty()) return std::nullopt;
+namespace {
+
+// What a directory's entries are as of now: its identity and its last
+// change (adding, removing or renaming an entry sets it to the time of the
+// change); none when it cannot be read, or when that change is so recent
+// that another one in the same tick of the file system's clock could leave
+// it as it is.
+using DirectoryStamp = std::tuple<dev_t, ino_t, time_t, long>;
+constexpr time_t kSettledSeconds = 2;
+
+std::optional<DirectoryStamp> settledDirectoryStamp(const fs::path& directory) {
+  struct stat info {};
+  if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return std::nullopt;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec - info.st_mtim.tv_sec < kSettledSeconds) return std::nullopt;
+  return DirectoryStamp{info.st_dev, info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+// The image paths resolved so far, each with the stamp of the directory its
+// candidates are in: while that directory is unchanged, the same candidates
+// exist and the answer stands, found with one look at the directory instead
+// of one per candidate (a screen asks for the same icons each time it is
+// built). Any thread.
+class ResolvedPaths {
+ public:
+  std::optional<std::optional<fs::path>> find(const std::string& key, const DirectoryStamp& stamp) {
+    std::lock_guard lock(mutex_);
+    const auto it = known_.find(key);
+    if (it == known_.end() || it->second.stamp != stamp) return std::nullopt;
+    return it->second.resolved;
+  }
+  void keep(std::string key, const DirectoryStamp& stamp, const std::optional<fs::path>& resolved) {
+    std::lock_guard lock(mutex_);
+    if (known_.size() >= kMostKept) known_.clear();
+    known_[std::move(key)] = {stamp, resolved};
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 1024;
+  struct Known {
+    DirectoryStamp stamp;
+    std::optional<fs::path> resolved;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Known> known_;
+};
+
+ResolvedPaths& resolvedPaths() {
+  static auto* paths = new ResolvedPaths();  // lives for the process
+  return *paths;
+}
+
+std::optional<fs::path> resolveAmongCandidates(const fs::path& path, int scale) {
   std::vector<fs::path> candidates{path};
   const std::string ext = path.has_extension() ? path.extension().string() : ".png";
   if (!path.has_extension()) candidates.push_back(fs::path(path.string() + ".png"));
   const std::string stem = path.has_extension() ? path.stem().string() : path.filename().string();
   if (!hasScaleSuffix(stem)) {
     const fs::path dir = path.parent_path();
-    std::vector<int> scales{static_cast<int>(std::lround(screenScale)), 2, 3};
+    std::vector<int> scales{scale, 2, 3};
     std::vector<int> tried;
     for (int s : scales) {
       if (s < 2 || std::find(tried.begin(), tried.end(), s) != tried.end()) continue;
@@ -93,6 +151,22 @@ std::optional<fs::path> Image::resolveImagePath(const fs::path& path, double scr
     if (auto match = caseInsensitiveMatch(candidate)) return match;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> Image::resolveImagePath(const fs::path& path, double screenScale) {
+  if (path.empty()) return std::nullopt;
+  const int scale = static_cast<int>(std::lround(screenScale));
+  std::string key = path.string();
+  key += '\n';
+  key += std::to_string(scale);
+  const auto stamp = settledDirectoryStamp(path.parent_path());
+  if (!stamp) return resolveAmongCandidates(path, scale);
+  if (auto known = resolvedPaths().find(key, *stamp)) return *known;
+  auto resolved = resolveAmongCandidates(path, scale);
+  resolvedPaths().keep(std::move(key), *stamp, resolved);
+  return resolved;
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const fs::path& path) {

@@ -43,6 +43,9 @@ class Image {
   //  3. without "@Nx" in the name: "@<screenScale>x", then "@2x", then "@3x";
   //  4. each of those matched without regard to case in its directory
   //     ("alertTipBg.png" finds "alerttipbg.png").
+  // The answer is remembered while the directory stays unchanged (no entry
+  // added, removed or renamed since, and none in its last two seconds before
+  // the answer), so asking again looks at the directory once.
   static std::optional<std::filesystem::path> resolveImagePath(const std::filesystem::path& path,
                                                                double screenScale);
   // The scale a file name gives: 2 for "x@2x.png", 3 for "@3x", otherwise 1.

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/locale.h"
 #include "platform/ui/text_measure_cache.h"
 
@@ -25,6 +30,16 @@ namespace platform::ui {
 namespace {
 
 constexpr double kDefaultFontSize = 12;
+
+// What a warm-up measures in each font: the first piece finds the font's
+// fall-backs and opens its file, the second loads the glyphs of the screens'
+// Latin letters, digits and punctuation, the third finds the CJK fall-back
+// face and loads a few ideographs.
+constexpr const char* kWarmUpPieces[] = {
+    "A",
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?@'\"-_()/+&%#*",
+    "\u8d26\u53f7\u767b\u5f55",
+};
 
 PangoWeight pangoWeight(FontWeight weight) {
   switch (weight) {
@@ -99,6 +114,20 @@ struct PangoTextMeasurer::Impl {
 
   TextMeasureCache measured;
 
+  // The fonts asked to be warmed up (by their Pango description, and as
+  // that description), the latest warm-up asked for, the one whose font map
+  // is in use and how many fonts that map was warmed with.
+  struct WarmFont {
+    std::string families;
+    PangoWeight weight;
+    double size;
+  };
+  std::set<std::string> warmKeys;
+  std::vector<WarmFont> warmFonts;
+  std::uint64_t warmUpsAsked = 0;
+  std::uint64_t warmUpInUse = 0;
+  std::size_t warmedInUse = 0;
+
   Impl() {
     fontMap = pango_cairo_font_map_new();
     context = pango_font_map_create_context(fontMap);
@@ -154,9 +183,62 @@ struct PangoTextMeasurer::Impl {
     }
     return layout;
   }
+
+  // A warm-up: a font map of its own, made and used on a global-queue
+  // thread, in which every piece of every font is measured (finding the
+  // fonts' fall-backs, opening their files, loading glyphs: the costs of a
+  // font's first use in a font map).
+  struct WarmMap {
+    PangoFontMap* fontMap = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    WarmMap() = default;
+    WarmMap(const WarmMap&) = delete;
+    WarmMap& operator=(const WarmMap&) = delete;
+    ~WarmMap() {
+      if (context) g_object_unref(context);
+      if (fontMap) g_object_unref(fontMap);
+    }
+  };
+
+  static void measureSamples(PangoContext* context, const std::vector<WarmFont>& fonts) {
+    for (const WarmFont& font : fonts) {
+      PangoFontDescription* desc = pango_font_description_new();
+      pango_font_description_set_family(desc, font.families.c_str());
+      pango_font_description_set_weight(desc, font.weight);
+      pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+      for (const char* piece : kWarmUpPieces) {
+        PangoLayout* sample = pango_layout_new(context);
+        pango_layout_set_font_description(sample, desc);
+        pango_layout_set_text(sample, piece, -1);
+        PangoRectangle logical{};
+        pango_layout_get_extents(sample, nullptr, &logical);
+        g_object_unref(sample);
+      }
+      pango_font_description_free(desc);
+    }
+  }
+
+  // Measures from then on in the warmed font map of warm-up `number`
+  // (unless a later one is in use already); its fonts' next measurements
+  // find everything loaded. Measurements are the same in any font map.
+  void adopt(WarmMap& map, std::uint64_t number, std::size_t fonts) {
+    if (number <= warmUpInUse) return;
+    std::swap(context, map.context);
+    std::swap(fontMap, map.fontMap);
+    warmUpInUse = number;
+    warmedInUse = fonts;
+  }
 };
 
-PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
+// The key a font is warmed up under: what its Pango description holds.
+static std::string warmUpKey(const Font& font) {
+  std::string key = PangoTextMeasurer::familiesFor(font);
+  appendBytes(key, font.weight);
+  appendBytes(key, font.size);
+  return key;
+}
+
+PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_shared<Impl>()) {}
 PangoTextMeasurer::~PangoTextMeasurer() = default;
 
 std::string PangoTextMeasurer::familiesFor(const Font& font) {
@@ -198,6 +280,31 @@ std::string PangoTextMeasurer::cacheKey(const AttributedString& text, double max
   appendBytes(key, layoutWidth(maxWidth));
   appendBytes(key, std::max(maxLines, 0));
   return key;
+}
+
+void PangoTextMeasurer::warmUp(const std::vector<Font>& fonts) {
+  bool fresh = false;
+  for (const Font& font : fonts) {
+    if (!impl_->warmKeys.insert(warmUpKey(font)).second) continue;
+    impl_->warmFonts.push_back({familiesFor(font), pangoWeight(font.weight), font.size});
+    fresh = true;
+  }
+  if (!fresh) return;
+  // A new font map with every font asked so far, warmed off the main
+  // thread; the main thread only swaps it in.
+  const std::uint64_t number = ++impl_->warmUpsAsked;
+  DispatchQueue::global().async(
+      [weak = std::weak_ptr<Impl>(impl_), fonts = impl_->warmFonts, number] {
+        auto map = std::make_shared<Impl::WarmMap>();
+        Impl::measureSamples(map->context, fonts);
+        DispatchQueue::main().async([weak, map, number, count = fonts.size()] {
+          if (const std::shared_ptr<Impl> self = weak.lock()) self->adopt(*map, number, count);
+        });
+      });
+}
+
+std::size_t PangoTextMeasurer::warmedFonts() const {
+  return impl_->warmedInUse;
 }
 
 void PangoTextMeasurer::clearCache() {

@@ -8,8 +8,10 @@
 //
 // Measurements are kept in a small bounded cache (TextMeasureCache) under
 // everything that decides them, so laying out a screen shapes each text once.
+// Fonts can be warmed up ahead of their first use (warmUp()).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,13 @@ class PangoTextMeasurer : public TextMeasurer {
   Size measure(const AttributedString& text, double maxWidth, int maxLines = 0) override;
   std::optional<std::size_t> characterIndexAt(const AttributedString& text, double maxWidth,
                                               Point point) override;
+  // Loads each font not warmed up before, with the fonts warmed up before,
+  // into a font map of its own on a global-queue thread (measuring sample
+  // texts), then measures in that font map: the main thread only swaps it
+  // in, in one short main-queue task.
+  void warmUp(const std::vector<Font>& fonts) override;
+  // How many fonts the font map in use was warmed up with (0: none).
+  std::size_t warmedFonts() const;
 
   // The font-family list Pango is given for a font ("DejaVu Sans,Noto Sans,...");
   // the renderer draws with the same list. Reads Locale::preferredLanguages().
@@ -39,7 +48,7 @@ class PangoTextMeasurer : public TextMeasurer {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace platform::ui

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/attributed_string.h"
+#include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
 
 namespace platform::ui {
@@ -30,6 +32,13 @@ class TextMeasurer {
   // the text is laid out `maxWidth` wide; empty when no character is there.
   virtual std::optional<std::size_t> characterIndexAt(const AttributedString& text, double maxWidth,
                                                       Point point) = 0;
+
+  // Prepares `fonts` ahead of their first measurement, where that first
+  // measurement costs much (finding fall-back fonts, opening font files):
+  // a measurer may do it later and off the main thread, leaving the main
+  // queue only short tasks. It changes no measurement. Default: nothing to
+  // prepare.
+  virtual void warmUp(const std::vector<Font>& fonts) { (void)fonts; }
 
   // The installed measurer (the fixed-metrics one unless another was installed).
   static TextMeasurer& current();

@@ -3,12 +3,15 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
@@ -16,7 +19,6 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/ui/main_thread.h"
-#include "platform/ui/window.h"
 #include "platform/web/once_handler.h"
 #include "platform/web/virtual_display.h"
 #include "platform/web/web_view.h"
@@ -51,6 +53,51 @@ class ActivityHold {
 
 // The process's one web context: ephemeral, created at start-up and kept.
 WebKitWebContext* sharedContext = nullptr;
+
+// The page every view's page is related to, so that all share its web
+// process. Made while the engine starts, with a navigation that it refuses
+// (nothing is loaded, nothing enters its history): WebKit's first page and
+// the launch of the web and network processes, which would otherwise cost
+// the first view tens of milliseconds of the main thread (and each later
+// view with a process of its own several), are paid once, before any page is
+// shown. Never shown itself; kept for the process.
+WebKitWebView* anchorPage = nullptr;
+
+// A page made ahead of need, related to the anchor page, with its content
+// manager, its (shown) off-screen window and its settings, for the next view:
+// in two short main-queue tasks after start-up, instead of inside the task that
+// shows the player a page. Nothing is loaded into it.
+struct SparePage {
+  WebKitUserContentManager* content = nullptr;
+  WebKitWebView* page = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitSettings* settings = nullptr;
+  bool ready = false;
+  bool making = false;
+};
+SparePage spare;
+
+// When the first spare page is made, and the next after one is taken; the
+// pause between its two steps.
+constexpr Seconds kSpareAfterStart = 1.0;
+constexpr Seconds kSpareAfterUse = 1.0;
+constexpr Seconds kSpareStepGap = 0.02;
+
+void makeSparePageLater(Seconds delay);
+
+// Settings for a page: software rendering (the rest follows the view).
+WebKitSettings* newPageSettings() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  return settings;
+}
+
+// A new page related to the anchor page (in its web process), with `content`.
+WebKitWebView* newRelatedPage(WebKitUserContentManager* content) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", anchorPage,
+                                      "user-content-manager", content, nullptr));
+}
 
 NavigationType navigationTypeOf(WebKitNavigationType type) {
   switch (type) {
@@ -146,12 +193,72 @@ void keepContextOf(JSCValue* value) {
 #endif
 }
 
-class WebKitViewEngine;
+// The snapshot's pixels as premultiplied ARGB32 rows (the format cairo's
+// image surfaces use). An image surface in that format, or in RGB24 (whose
+// alpha is taken as opaque), is copied row by row; a surface of another kind
+// (whose size is then the view's) is painted into an image surface first.
+std::shared_ptr<WebSnapshot> pictureOf(cairo_surface_t* surface, int viewWidth, int viewHeight) {
+  auto picture = std::make_shared<WebSnapshot>();
+  const bool image = cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE;
+  const cairo_format_t format =
+      image ? cairo_image_surface_get_format(surface) : CAIRO_FORMAT_INVALID;
+  if (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) {
+    cairo_surface_flush(surface);
+    picture->width = cairo_image_surface_get_width(surface);
+    picture->height = cairo_image_surface_get_height(surface);
+    picture->stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, picture->width);
+    picture->pixels.resize(static_cast<std::size_t>(picture->stride) * picture->height);
+    const unsigned char* from = cairo_image_surface_get_data(surface);
+    const int fromStride = cairo_image_surface_get_stride(surface);
+    for (int row = 0; row < picture->height; ++row) {
+      std::uint8_t* to = picture->pixels.data() + static_cast<std::size_t>(row) * picture->stride;
+      std::memcpy(to, from + static_cast<std::size_t>(row) * fromStride,
+                  static_cast<std::size_t>(picture->width) * 4);
+      if (format == CAIRO_FORMAT_RGB24) {
+        for (int x = 0; x < picture->width; ++x) to[x * 4 + 3] = 0xff;  // little-endian ARGB
+      }
+    }
+    return picture;
+  }
+  const int w = image && cairo_image_surface_get_width(surface) > 0
+                    ? cairo_image_surface_get_width(surface)
+                    : viewWidth;
+  const int h = image && cairo_image_surface_get_height(surface) > 0
+                    ? cairo_image_surface_get_height(surface)
+                    : viewHeight;
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(copy);
+  picture->width = w;
+  picture->height = h;
+  picture->stride = cairo_image_surface_get_stride(copy);
+  const auto* data = cairo_image_surface_get_data(copy);
+  picture->pixels.assign(data, data + static_cast<std::size_t>(picture->stride) * h);
+  cairo_surface_destroy(copy);
+  return picture;
+}
 
-// Engines with a WebKit page, for related views.
-std::vector<WebKitViewEngine*>& liveEngines() {
-  static std::vector<WebKitViewEngine*> engines;
-  return engines;
+// GDK gives an off-screen window a surface like its screen's: on X, a pixmap
+// in the X server, where every drawing of the page (its first one costs the
+// main thread several milliseconds) goes through the X connection. The
+// engine never reads those pixels (its pictures come from WebKit's
+// snapshots), so the window draws into memory instead.
+cairo_surface_t* memorySurface(GdkWindow*, gint width, gint height, gpointer) {
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+}
+
+// An off-screen window (shown later) holding `page`, drawing into memory.
+GtkWidget* newOffscreenWindow(WebKitWebView* page) {
+  GtkWidget* window = gtk_offscreen_window_new();
+  gtk_widget_realize(window);
+  g_signal_connect(gtk_widget_get_window(window), "create-surface", G_CALLBACK(memorySurface),
+                   nullptr);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(page));
+  return window;
 }
 
 class WebKitViewEngine final : public WebViewEngine {
@@ -176,9 +283,6 @@ class WebKitViewEngine final : public WebViewEngine {
   bool typeText(const std::string& text) override;
   bool pressKey(WebKey key) override;
 
-  ui::Window* window() const { return view_.window(); }
-  WebKitWebView* page() const { return page_; }
-
  private:
   // One per registered message name.
   struct Route {
@@ -187,7 +291,6 @@ class WebKitViewEngine final : public WebViewEngine {
   };
 
   void ensurePage();
-  WebKitViewEngine* relatedEngine() const;
   void connectSignals();
   void registerMessageNames();
   void fitWindow();
@@ -268,8 +371,6 @@ WebKitViewEngine::~WebKitViewEngine() {
   *self_ = nullptr;
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  auto& engines = liveEngines();
-  engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
   if (page_) {
     g_signal_handlers_disconnect_by_data(page_, this);
     for (const auto& route : routes_) g_signal_handlers_disconnect_by_data(content_, route.get());
@@ -281,33 +382,26 @@ WebKitViewEngine::~WebKitViewEngine() {
 
 // --- the page ---------------------------------------------------------------
 
-WebKitViewEngine* WebKitViewEngine::relatedEngine() const {
-  ui::Window* mine = window();
-  if (mine == nullptr) return nullptr;
-  for (WebKitViewEngine* other : liveEngines()) {
-    if (other != this && other->page() && other->window() == mine) return other;
-  }
-  return nullptr;
-}
-
 void WebKitViewEngine::ensurePage() {
   if (page_) {
     registerMessageNames();
     return;
   }
-  content_ = webkit_user_content_manager_new();
-  // Views of one window share a web process; the first one of a window
-  // starts its own in the shared context.
-  if (WebKitViewEngine* related = relatedEngine()) {
-    page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->page(),
-                                         "user-content-manager", content_, nullptr));
+  // Every page shares the anchor page's web process; the spare page is
+  // taken when one is ready.
+  WebKitSettings* settings = nullptr;
+  if (spare.ready) {
+    content_ = std::exchange(spare.content, nullptr);
+    page_ = std::exchange(spare.page, nullptr);
+    window_ = std::exchange(spare.window, nullptr);
+    settings = std::exchange(spare.settings, nullptr);
+    spare.ready = false;
   } else {
-    page_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext,
-                                         "user-content-manager", content_, nullptr));
+    content_ = webkit_user_content_manager_new();
+    page_ = newRelatedPage(content_);
+    settings = newPageSettings();
   }
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  makeSparePageLater(kSpareAfterUse);
   const Preferences& preferences = view_.configuration().preferences;
   webkit_settings_set_minimum_font_size(
       settings, static_cast<guint32>(std::max(0.0, preferences.minimumFontSize)));
@@ -316,14 +410,14 @@ void WebKitViewEngine::ensurePage() {
       settings, preferences.javaScriptCanOpenWindowsAutomatically);
   webkit_web_view_set_settings(page_, settings);
   g_object_unref(settings);
-  window_ = gtk_offscreen_window_new();
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(page_));
+  if (window_ == nullptr) {
+    window_ = newOffscreenWindow(page_);
+  }
   fitWindow();
   applyBackground();
   gtk_widget_show_all(window_);
   connectSignals();
   registerMessageNames();
-  liveEngines().push_back(this);
 }
 
 void WebKitViewEngine::connectSignals() {
@@ -403,29 +497,9 @@ void WebKitViewEngine::refreshSnapshot() {
         auto alive = call->engine.lock();
         if (!surface) return;
         if (alive && *alive) {
-          // Copied through an image surface of our own: the engine's may be
-          // of another kind.
-          const int w = cairo_image_surface_get_width(surface) > 0
-                            ? cairo_image_surface_get_width(surface)
-                            : static_cast<int>((*alive)->view_.bounds().width());
-          const int h = cairo_image_surface_get_height(surface) > 0
-                            ? cairo_image_surface_get_height(surface)
-                            : static_cast<int>((*alive)->view_.bounds().height());
-          cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-          cairo_t* cr = cairo_create(copy);
-          cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-          cairo_set_source_surface(cr, surface, 0, 0);
-          cairo_paint(cr);
-          cairo_destroy(cr);
-          cairo_surface_flush(copy);
-          auto picture = std::make_shared<WebSnapshot>();
-          picture->width = w;
-          picture->height = h;
-          picture->stride = cairo_image_surface_get_stride(copy);
-          const auto* data = cairo_image_surface_get_data(copy);
-          picture->pixels.assign(data, data + static_cast<std::size_t>(picture->stride) * h);
-          cairo_surface_destroy(copy);
-          (*alive)->snapshot_ = std::move(picture);
+          const ui::Size size = (*alive)->view_.bounds().size;
+          (*alive)->snapshot_ =
+              pictureOf(surface, static_cast<int>(size.width), static_cast<int>(size.height));
         }
         cairo_surface_destroy(surface);
       },
@@ -960,12 +1034,84 @@ bool WebKitViewEngine::pressKey(WebKey key) {
 
 namespace {
 
+// A session-bus address nothing can listen at (a path below a file).
+constexpr const char* kNoSessionBus = "unix:path=/dev/null/no-session-bus";
+
+// Whether the environment names a session bus or the user's runtime
+// directory has one, the places GLib looks before launching one.
+bool hasSessionBusAddress() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && *address != '\0') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
+// The spare page's steps, one main-queue task each: the page, its window.
+void makeSparePageLater(Seconds delay) {
+  if (spare.ready || spare.making) return;
+  spare.making = true;
+  DispatchQueue::main().after(delay, [] {
+    spare.content = webkit_user_content_manager_new();
+    spare.page = newRelatedPage(spare.content);
+    DispatchQueue::main().after(kSpareStepGap, [] {
+      spare.window = newOffscreenWindow(spare.page);
+      spare.settings = newPageSettings();
+      gtk_widget_show_all(spare.window);
+      spare.making = false;
+      spare.ready = true;
+    });
+  });
+}
+
+// Where the anchor page is sent to start its web process; it refuses to go.
+constexpr const char* kAnchorAddress = "data:,";
+// How long start() waits at most for the web process to ask about that.
+constexpr guint kAnchorWaitMs = 10000;
+
+gboolean refuseNavigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType,
+                          gpointer asked) {
+  webkit_policy_decision_ignore(decision);
+  *static_cast<bool*>(asked) = true;
+  return TRUE;
+}
+
+gboolean setFlag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+// The anchor page, software-rendered like every page, and its web process:
+// back once the process has asked about the anchor's navigation (it runs),
+// so that its start-up is over before the app's.
+void makeAnchorPage() {
+  anchorPage = WEBKIT_WEB_VIEW(
+      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext, nullptr)));
+  WebKitSettings* settings = newPageSettings();
+  webkit_web_view_set_settings(anchorPage, settings);
+  g_object_unref(settings);
+  static bool asked = false;
+  g_signal_connect(anchorPage, "decide-policy", G_CALLBACK(refuseNavigation), &asked);
+  webkit_web_view_load_uri(anchorPage, kAnchorAddress);
+  bool late = false;
+  const guint timer = g_timeout_add(kAnchorWaitMs, setFlag, &late);
+  while (!asked && !late) g_main_context_iteration(nullptr, TRUE);
+  if (!late) g_source_remove(timer);
+}
+
 std::string startEngine() {
   static VirtualDisplay display;
   const char* existing = std::getenv("DISPLAY");
   if (existing == nullptr || *existing == '\0') {
     if (!display.start()) return "no X display is set and Xvfb did not start";
     ::setenv("DISPLAY", display.display().c_str(), 1);
+    // A display of our own comes without a desktop session, so there is no
+    // session bus. GLib would look for one by forking this (by then large)
+    // process to run dbus-launch each time GTK or WebKit asks, inside the
+    // first web view's creation; an address where nothing listens fails at
+    // once instead, with the same outcome: no bus.
+    if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
   }
   // Mesa's shader cache goes to the sandbox, not the home folder.
   ::setenv("MESA_SHADER_CACHE_DIR", (Sandbox::directory() / "mesa-cache").string().c_str(), 1);
@@ -973,9 +1119,11 @@ std::string startEngine() {
   if (!gtk_init_check(nullptr, nullptr)) return "GTK cannot open the display";
   sharedContext = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(sharedContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  makeAnchorPage();
   Scheduler::shared().setMainThreadPump(
       [] { return g_main_context_iteration(nullptr, FALSE) == TRUE; });
   WebView::useEngine([](WebView& view) { return std::make_unique<WebKitViewEngine>(view); });
+  makeSparePageLater(kSpareAfterStart);
   return {};
 }
 

@@ -7,7 +7,10 @@
 // pages (WebView::useEngine). Each web view then owns a WebKitWebView in a
 // GtkOffscreenWindow of its frame's size, in one ephemeral web context kept
 // warm for the process (nothing written under the home folder), with
-// software rendering; web views in one window share one web process.
+// software rendering. All web views share one web process, which start()
+// launches (with WebKit's first page, made there and never shown), so that
+// no view pays for a process or WebKit's first-time set-up in the task that
+// shows it; a page for the next view is made ahead in short main-queue tasks.
 //
 // What WebKit reports reaches the web view's delegates and observers as the
 // web view's contract says: navigation decisions (new-window requests go

@@ -1,11 +1,12 @@
 #include "sdk/ui/orvel_image.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <list>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -29,16 +30,15 @@ class DecodedImages {
   std::shared_ptr<ui::Image> load(const fs::path& path) {
     const auto resolved = ui::Image::resolveImagePath(path, ui::Screen::mainScreen().scale());
     if (!resolved) return nullptr;
-    std::error_code error;
-    const auto changed = fs::last_write_time(*resolved, error);
-    if (error) return nullptr;
-    const auto bytes = fs::file_size(*resolved, error);
-    if (error) return nullptr;
+    struct stat file {};  // its time of last change and size, in one look
+    if (::stat(resolved->c_str(), &file) != 0) return nullptr;
     std::string key = resolved->string();
     key += '\n';
-    key += std::to_string(changed.time_since_epoch().count());
+    key += std::to_string(file.st_mtim.tv_sec);
+    key += '.';
+    key += std::to_string(file.st_mtim.tv_nsec);
     key += '\n';
-    key += std::to_string(bytes);
+    key += std::to_string(file.st_size);
     {
       std::lock_guard lock(mutex_);
       if (const auto it = index_.find(key); it != index_.end()) {

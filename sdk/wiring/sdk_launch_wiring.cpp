@@ -7,6 +7,7 @@
 #include "sdk/ui/float_button.h"
 #include "sdk/ui/guest_banner_warm_up.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
+#include "sdk/ui/screen_font_warm_up.h"
 #include "sdk/ui/view_tools.h"
 #include "sdk/user_center/guest_center_binding.h"
 #include "sdk/user_center/user_center_screens.h"
@@ -32,6 +33,7 @@ void VirnelLoginKit::prepareForLaunch() {
   registerSdkScreens();
   registerSdkLoad(sdkHandOvers());
   guest_banners::warmUpAfterGuestLogins();
+  screen_fonts::warmUpAfterLaunch();
 }
 
 }  // namespace sdk

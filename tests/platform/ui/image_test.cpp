@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/bundle.h"
@@ -90,6 +93,62 @@ TEST_F(ImageTest, LookupTable) {
     EXPECT_EQ(image->size(), c.points) << c.what;
     EXPECT_EQ(image->scale(), c.scale) << c.what;
   }
+}
+
+// A path is resolved again whenever its directory changed (an entry added,
+// removed or renamed); asking again in between gives the same answer. Each
+// change here is dated an hour back, a second after the one before (as if
+// long done), so that the answers are remembered.
+TEST_F(ImageTest, TheLookupFollowsChangesOfTheDirectory) {
+  dir /= "changing";
+  fs::create_directories(dir);
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  int changes = 0;
+  const auto changed = [&] { fs::last_write_time(dir, longAgo + std::chrono::seconds(++changes)); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;  // null: none
+    const char* asked;
+    const char* found;  // "" when none
+  };
+  const Step steps[] = {
+      {"only the double-resolution file", [&] { writePng("icon@2x.png", 4, 4); }, "icon.png",
+       "icon@2x.png"},
+      {"asked again", nullptr, "icon.png", "icon@2x.png"},
+      {"the exact file added", [&] { writePng("icon.png", 2, 2); }, "icon.png", "icon.png"},
+      {"the exact file removed", [&] { fs::remove(dir / "icon.png"); }, "icon.png", "icon@2x.png"},
+      {"renamed to another case", [&] { fs::rename(dir / "icon@2x.png", dir / "ICON@2x.png"); },
+       "icon.png", "ICON@2x.png"},
+      {"missing", nullptr, "late.png", ""},
+      {"missing, asked again", nullptr, "late.png", ""},
+      {"added later", [&] { writePng("late.png", 2, 2); }, "late.png", "late.png"},
+  };
+  for (const Step& step : steps) {
+    if (step.change) {
+      step.change();
+      changed();
+    }
+    const auto resolved = Image::resolveImagePath(dir / step.asked, 2);
+    if (*step.found == '\0') {
+      EXPECT_EQ(resolved, std::nullopt) << step.what;
+    } else {
+      EXPECT_EQ(resolved, dir / step.found) << step.what;
+    }
+  }
+}
+
+// A directory changed in the last moments may change again within the same
+// tick of the file system's clock, its date unchanged: its answers are not
+// kept.
+TEST_F(ImageTest, ARecentlyChangedDirectoryIsLookedAtAgain) {
+  dir /= "recent";
+  fs::create_directories(dir);
+  const auto justNow = fs::file_time_type::clock::now();
+  fs::last_write_time(dir, justNow);
+  EXPECT_EQ(Image::resolveImagePath(dir / "soon.png", 2), std::nullopt);
+  writePng("soon.png", 2, 2);
+  fs::last_write_time(dir, justNow);  // the same date as before the file
+  EXPECT_EQ(Image::resolveImagePath(dir / "soon.png", 2), dir / "soon.png");
 }
 
 TEST_F(ImageTest, AThreeTimesScreenPrefersAt3x) {

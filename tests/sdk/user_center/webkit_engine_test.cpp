@@ -138,6 +138,8 @@ TEST_F(WebKitEngineTest, APageLoadsThroughTheDelegateAndIsDrawn) {
   EXPECT_EQ(picture->width, 375);
   EXPECT_EQ(picture->height, 667);
   EXPECT_GT(webkit_test::distinctColours(*picture), 4u) << "the page is drawn, not blank";
+  EXPECT_EQ(webkit_test::alphaAt(*picture, 4, 4), 255) << "an opaque view's picture is opaque";
+  EXPECT_EQ(webkit_test::alphaAt(*picture, 370, 660), 255);
 }
 
 TEST_F(WebKitEngineTest, AClickPostsAScriptMessageWithItsBody) {
@@ -285,6 +287,36 @@ TEST_F(WebKitEngineTest, BackGoesBackInThePagesHistory) {
   ASSERT_TRUE(webkit_test::pumpUntil([&] { return view->title() == "Terms of Service"; }));
   EXPECT_EQ(recorder->decisions.back().navigationType, NavigationType::BackForward);
   EXPECT_EQ(view->URL(), page("terms"));
+}
+
+// A moment after start-up the engine makes a page ahead, which the next view
+// with a web process of its own takes: it loads, draws with the view's
+// size and background, posts script messages and starts without history,
+// like a page made on demand.
+TEST_F(WebKitEngineTest, AViewOnThePageMadeAheadBehavesAsAPageMadeOnDemand) {
+  Scheduler::shared().advance(1.5);
+  view->setBackgroundColor(ui::Color::clear());
+  view->setOpaque(false);
+  loadAndSettle(service.origin() + webkit_test::taskCentrePath());
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "commit", "finish"}));
+  EXPECT_FALSE(view->canGoBack());
+  EXPECT_TRUE(view->backList().empty());
+  auto picture = view->snapshot();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 375);
+  EXPECT_EQ(picture->height, 667);
+  run("document.querySelectorAll('button')[0].click()");
+  ASSERT_TRUE(webkit_test::pumpUntil([&] { return !recorder->messages.empty(); }));
+  EXPECT_EQ(recorder->messages[0], "handleEvent {\"event\":\"claimReward\"}");
+  // The next page made ahead serves the next such view.
+  Scheduler::shared().advance(1.5);
+  auto another = WebView::make({0, 0, 320, 400});
+  URLRequest request;
+  request.url = page("terms");
+  another->loadRequest(request);
+  ASSERT_TRUE(webkit_test::pumpUntil([&] { return another->snapshot() != nullptr; }));
+  EXPECT_EQ(another->title(), "Terms of Service");
+  EXPECT_EQ(another->snapshot()->width, 320);
 }
 
 }  // namespace
