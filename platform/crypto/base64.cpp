@@ -223,6 +223,14 @@ __attribute__((target("ssse3"))) inline void putBlock(EscapingWriter& writer, ch
   at += plusSigns != 0 ? 18 : 16;
 }
 
+// What each range of six-bit indices adds to make its character, picked by
+// the range's number: 0-25, 26-51, 52-61, 62 and 63 add 'A', 'a' - 26,
+// '0' - 52, '+' - 62 and '/' - 63.
+inline __m128i characterOffsets() {
+  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+}
+
 // Twelve bytes at a time make sixteen characters with SSSE3 (every x86-64
 // processor of the last fifteen years has it; the others take the word loop
 // below): the bytes are spread so that each 32-bit lane holds one group, the
@@ -233,11 +241,7 @@ __attribute__((target("ssse3"))) std::size_t encodeBlocksSsse3(EscapingWriter& w
                                                                const std::uint8_t* in,
                                                                std::size_t size, std::size_t left) {
   const __m128i spread = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
-  // Index ranges 0-25, 26-51, 52-61, 62 and 63 add 'A', 'a' - 26, '0' - 52,
-  // '+' - 62 and '/' - 63.
-  const __m128i offsets =
-      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  const __m128i offsets = characterOffsets();
   char* at = writer.at();
   const char* end = writer.end();
   std::size_t i = 0;
@@ -273,10 +277,7 @@ __attribute__((target("avx2"))) std::size_t encodeBlocksAvx2(EscapingWriter& wri
                                                              std::size_t size, std::size_t left) {
   const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
                                           2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
-  const __m128i offsets128 =
-      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  const __m256i offsets = _mm256_broadcastsi128_si256(offsets128);
+  const __m256i offsets = _mm256_broadcastsi128_si256(characterOffsets());
   // The plain store writes 32 bytes from where it starts.
   constexpr std::size_t kStepReach = 32;
   char* at = writer.at();
