@@ -17,6 +17,11 @@ struct Settings {
   std::mutex mutex;
   std::optional<std::string> identifier;
   std::vector<std::string> preferredLanguages;
+  // The languages last worked out from the environment, and the variables
+  // they came from: asked for each text measured, they are worked out again
+  // only when one of those variables changes.
+  std::vector<std::string> environmentInputs;
+  std::vector<std::string> environmentAnswer;
 
   static Settings& shared() {
     static Settings settings;
@@ -134,18 +139,20 @@ Locale Locale::fromIdentifier(std::string_view identifier) {
 
 std::vector<std::string> Locale::preferredLanguages() {
   auto& settings = Settings::shared();
-  {
-    std::lock_guard lock(settings.mutex);
-    if (settings.identifier) {
-      if (!settings.preferredLanguages.empty()) return settings.preferredLanguages;
-      return {languageTag(*settings.identifier)};
-    }
+  std::lock_guard lock(settings.mutex);
+  if (settings.identifier) return settings.preferredLanguages;
+  std::vector<std::string> inputs{environment("LC_ALL"), environment("LANG"),
+                                  environment("LANGUAGE")};
+  if (inputs != settings.environmentInputs || settings.environmentAnswer.empty()) {
+    settings.environmentAnswer = environmentLanguages(environmentIdentifier());
+    settings.environmentInputs = std::move(inputs);
   }
-  return environmentLanguages(environmentIdentifier());
+  return settings.environmentAnswer;
 }
 
 void Locale::setOverride(std::string identifier, std::vector<std::string> preferredLanguages) {
   auto& settings = Settings::shared();
+  if (preferredLanguages.empty()) preferredLanguages.push_back(languageTag(identifier));
   std::lock_guard lock(settings.mutex);
   settings.identifier = std::move(identifier);
   settings.preferredLanguages = std::move(preferredLanguages);

@@ -1,6 +1,8 @@
 #include "platform/ui/layout_solver.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -106,13 +108,32 @@ class LayoutSolver::AxisSolver {
 
   bool driven(int node) const { return node != 0 && placedByConstraints(*nodes_[node]); }
 
+  // A new fact about a node changes what every equation naming it can tell,
+  // so those equations are looked at again.
   bool add(Term t, double v) {
     Facts& f = facts_[t.node];
     if (f.count >= 2 || f.has[t.kind]) return false;
     f.has[t.kind] = true;
     f.value[t.kind] = v;
     ++f.count;
+    if (!equationsStart_.empty()) {
+      for (std::size_t i = equationsStart_[t.node]; i < equationsStart_[t.node + 1]; ++i) {
+        markPending(equationsNaming_[i]);
+      }
+    }
     return true;
+  }
+
+  void markPending(std::size_t e) { pending_[e / 64] |= std::uint64_t{1} << (e % 64); }
+
+  // The first pending equation at or after `from`, or none.
+  std::optional<std::size_t> nextPending(std::size_t from) const {
+    for (std::size_t word = from / 64; word < pending_.size(); ++word) {
+      std::uint64_t bits = pending_[word];
+      if (word == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
+      if (bits != 0) return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    return std::nullopt;
   }
 
   // Position (min) and size from two facts.
@@ -154,6 +175,7 @@ class LayoutSolver::AxisSolver {
   }
 
   void collectEquations() {
+    equations_.reserve(2 * nodes_.size());
     // Views that keep their frames: position relative to the superview, and size.
     for (std::size_t n = 1; n < nodes_.size(); ++n) {
       if (driven(static_cast<int>(n))) continue;
@@ -166,6 +188,28 @@ class LayoutSolver::AxisSolver {
       for (const auto& constraint : holder->constraints()) {
         if (constraint->isActive()) addConstraint(*constraint);
       }
+    }
+    indexEquationsByNode();
+    pending_.assign((equations_.size() + 63) / 64, 0);
+    for (std::size_t e = 0; e < equations_.size(); ++e) markPending(e);
+  }
+
+  // The equations naming each node, in their order, as one list.
+  void indexEquationsByNode() {
+    const auto secondNode = [](const Equation& eq) {
+      return eq.y && eq.y->node != eq.x.node ? eq.y->node : -1;
+    };
+    equationsStart_.assign(nodes_.size() + 1, 0);
+    for (const Equation& eq : equations_) {
+      ++equationsStart_[eq.x.node + 1];
+      if (const int y = secondNode(eq); y >= 0) ++equationsStart_[y + 1];
+    }
+    for (std::size_t n = 0; n < nodes_.size(); ++n) equationsStart_[n + 1] += equationsStart_[n];
+    equationsNaming_.resize(equationsStart_.back());
+    std::vector<std::size_t> next(equationsStart_.begin(), equationsStart_.end() - 1);
+    for (std::size_t e = 0; e < equations_.size(); ++e) {
+      equationsNaming_[next[equations_[e].x.node]++] = e;
+      if (const int y = secondNode(equations_[e]); y >= 0) equationsNaming_[next[y]++] = e;
     }
   }
 
@@ -184,21 +228,36 @@ class LayoutSolver::AxisSolver {
     equations_.push_back(eq);
   }
 
+  // Sweeps the equations in their order, again and again until none tells
+  // anything new. An equation whose nodes learnt nothing since it was last
+  // looked at would tell nothing new either, so a sweep visits only those
+  // whose nodes did: the same equations in the same order as full sweeps
+  // would, hence the same facts and the same conflicts, without going over
+  // the whole list for each fact learnt.
   void propagate() {
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (const auto& eq : equations_) {
-        const auto x = value(eq.x);
-        const std::optional<double> y = eq.y ? value(*eq.y) : std::optional<double>(0.0);
-        if (y && !x) {
-          changed |= add(eq.x, eq.m * *y + eq.c);
-        } else if (x && !y && eq.m != 0) {
-          changed |= add(*eq.y, (*x - eq.c) / eq.m);
-        } else if (x && y && std::fabs(*x - (eq.m * *y + eq.c)) > kTolerance) {
-          reportConflict(eq);
-        }
+    std::size_t from = 0;
+    while (true) {
+      auto next = nextPending(from);
+      if (!next) {
+        next = nextPending(0);  // learnt by a later equation: another sweep
+        if (!next) return;
       }
+      const std::size_t e = *next;
+      pending_[e / 64] &= ~(std::uint64_t{1} << (e % 64));
+      evaluate(equations_[e]);
+      from = e + 1;
+    }
+  }
+
+  void evaluate(const Equation& eq) {
+    const auto x = value(eq.x);
+    const std::optional<double> y = eq.y ? value(*eq.y) : std::optional<double>(0.0);
+    if (y && !x) {
+      add(eq.x, eq.m * *y + eq.c);
+    } else if (x && !y && eq.m != 0) {
+      add(*eq.y, (*x - eq.c) / eq.m);
+    } else if (x && y && std::fabs(*x - (eq.m * *y + eq.c)) > kTolerance) {
+      reportConflict(eq);
     }
   }
 
@@ -290,6 +349,12 @@ class LayoutSolver::AxisSolver {
   Axis axis_;
   std::vector<Facts> facts_;
   std::vector<Equation> equations_;
+  // The equations naming node n are equationsNaming_[equationsStart_[n]]
+  // up to equationsNaming_[equationsStart_[n + 1]].
+  std::vector<std::size_t> equationsStart_;
+  std::vector<std::size_t> equationsNaming_;
+  // One bit per equation: its nodes learnt something since it was looked at.
+  std::vector<std::uint64_t> pending_;
   std::vector<Placement> placements_;
 };
 

@@ -135,6 +135,7 @@ TEST(Locale, OverrideReplacesTheEnvironment) {
 
   Locale::clearOverride();
   EXPECT_EQ(Locale::current().identifier(), "en_US");
+  EXPECT_EQ(Locale::preferredLanguages(), std::vector<std::string>{"en-US"});
 }
 
 TEST(TimeZone, DefaultCanBePinned) {

@@ -241,6 +241,30 @@ TEST_F(LayoutTest, ConflictsAndUnplacedViewsAreLoggedAndKeepTheirFrames) {
   EXPECT_TRUE(logs.contains("conflicts"));
 }
 
+// A column whose views each hang below the next one declared, the first
+// pinned last: every view is learnt from one declared earlier, so facts
+// travel against the order of the constraints, one view per sweep.
+TEST_F(LayoutTest, AColumnDeclaredFromTheBottomUpIsPlacedWhole) {
+  auto screen = add(*window, {0, 0, 375, 667});
+  constexpr int kRows = 40;
+  std::vector<Ref<View>> rows;
+  for (int i = 0; i < kRows; ++i) rows.push_back(add(*screen));
+  for (int i = kRows - 1; i > 0; --i) {
+    eq(*rows[i], A::Top, rows[i - 1].get(), A::Bottom, 1);
+    eq(*rows[i], A::Leading, rows[i - 1].get(), A::Leading, 2);
+    constrain(*rows[i], A::Width, 100);
+    constrain(*rows[i], A::Height, 15);
+  }
+  eq(*rows[0], A::Top, screen.get(), A::Top, 3);
+  eq(*rows[0], A::Leading, screen.get(), A::Leading);
+  constrain(*rows[0], A::Width, 100);
+  constrain(*rows[0], A::Height, 15);
+  window->layoutIfNeeded();
+  for (int i = 0; i < kRows; ++i) {
+    EXPECT_EQ(rows[i]->frame(), Rect(2.0 * i, 3 + 16.0 * i, 100, 15)) << "row " << i;
+  }
+}
+
 // A control sized by constraints places its own parts as its size changes;
 // the solver must not write back the frames those parts had before the pass.
 TEST_F(LayoutTest, ConstrainedTextFieldKeepsItsClearButtonsFrame) {
