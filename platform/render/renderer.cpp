@@ -756,15 +756,17 @@ template <class Draw>
 RenderedImage paint(Size points, double scale, Draw draw) {
   const int width = std::max(1, static_cast<int>(std::lround(points.width * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(points.height * scale)));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  // Drawn straight into the picture's own (cleared) memory: a screen's
+  // pixels are megabytes, not worth a second buffer and a copy.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                                 width, height, stride);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   draw(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(stride) * height);
   cairo_surface_destroy(surface);
   return RenderedImage(width, height, stride, std::move(pixels));
 }
