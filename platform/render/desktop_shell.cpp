@@ -41,7 +41,7 @@ constexpr double kWheelStep = 24;
 // The video system keeps process-wide state that it never frees (its D-Bus
 // connection, display-driver tables); the leak checker is told to ignore
 // what is allocated while it starts.
-struct IgnoreLibraryGlobals {
+struct [[maybe_unused]] IgnoreLibraryGlobals {
 #if defined(SDK_LEAK_CHECKS)
   IgnoreLibraryGlobals() {
     __lsan_disable();
@@ -52,7 +52,7 @@ struct IgnoreLibraryGlobals {
 #endif
 };
 // Our own drawing inside such a stretch is checked again.
-struct ScopedLeakChecks {
+struct [[maybe_unused]] ScopedLeakChecks {
 #if defined(SDK_LEAK_CHECKS)
   ScopedLeakChecks() {
     __lsan_enable();
