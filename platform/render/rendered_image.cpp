@@ -7,14 +7,23 @@
 #include <cstring>
 
 namespace platform::render {
+namespace {
+
+// The ARGB32 word of pixel `x` in a row.
+std::uint32_t wordAt(const std::uint8_t* row, int x) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, row + static_cast<std::size_t>(x) * 4, 4);
+  return word;
+}
+
+}  // namespace
 
 RenderedImage::RenderedImage(int width, int height, int stride, std::vector<std::uint8_t> data)
     : width_(width), height_(height), stride_(stride), data_(std::move(data)) {}
 
 ui::Color RenderedImage::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return ui::Color::clear();
-  std::uint32_t word = 0;
-  std::memcpy(&word, data_.data() + static_cast<std::size_t>(y) * stride_ + x * 4, 4);
+  const std::uint32_t word = wordAt(data_.data() + static_cast<std::size_t>(y) * stride_, x);
   const double a = ((word >> 24) & 0xFF) / 255.0;
   if (a == 0) return ui::Color::clear();
   const auto channel = [&](int shift) { return ((word >> shift) & 0xFF) / 255.0 / a; };
@@ -27,8 +36,7 @@ namespace {
 // the picture is opaque) bytes, rounded as cairo rounds when it writes PNGs.
 void straightRow(const std::uint8_t* words, int width, bool opaque, std::uint8_t* out) {
   for (int x = 0; x < width; ++x) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, words + static_cast<std::size_t>(x) * 4, 4);
+    const std::uint32_t word = wordAt(words, x);
     const std::uint32_t alpha = word >> 24;
     std::uint32_t channel[3] = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
     if (alpha == 0) {
@@ -45,9 +53,7 @@ bool isOpaque(const std::vector<std::uint8_t>& data, int width, int height, int 
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = data.data() + static_cast<std::size_t>(y) * stride;
     for (int x = 0; x < width; ++x) {
-      std::uint32_t word = 0;
-      std::memcpy(&word, row + static_cast<std::size_t>(x) * 4, 4);
-      if ((word >> 24) != 0xFF) return false;
+      if ((wordAt(row, x) >> 24) != 0xFF) return false;
     }
   }
   return true;
