@@ -265,7 +265,7 @@ void AccountDeleteViewController::onDeletionReply(const ServiceReply& reply, Act
   if (const ServiceRefusal* refusal = reply.refusal()) {
     box.dismiss();
     dismissSelf();
-    if (applyReplyOptions(reply, ReplyOptions{.forcedLogoutOnSessionEnded = true})) return;
+    if (showForcedLogoutOnSessionEnded(reply)) return;
     showAlert(account::kMessageText, refusal->message);
     return;
   }

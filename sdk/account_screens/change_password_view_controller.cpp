@@ -358,8 +358,8 @@ void ChangePasswordViewController::onChangeReply(const ServiceReply& reply,
     return;
   }
   if (const ServiceRefusal* refusal = reply.refusal()) {
-    // 40007 while logged in: the forced-logout alert alone.
-    if (applyReplyOptions(reply, ReplyOptions{.forcedLogoutOnSessionEnded = true})) return;
+    // 40007: the forced-logout alert alone.
+    if (showForcedLogoutOnSessionEnded(reply)) return;
     markField(Field::Old, true);
     if (refusal->idText == kWrongPasswordId) {
       showError(Field::Old, tr(kWrongPasswordText));

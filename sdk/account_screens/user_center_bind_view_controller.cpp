@@ -17,6 +17,7 @@
 #include "sdk/account_screens/branding.h"
 #include "sdk/account_screens/form_editing.h"
 #include "sdk/core/cur_user_model.h"
+#include "sdk/core/forced_logout.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/pelnor_manager.h"
@@ -236,7 +237,7 @@ void UserCenterBindViewController::onCheckReply(const ServiceReply& reply,
     boxes->dismiss();
     const ServiceRefusal* refusal = reply.refusal();
     if (refusal && refusal->is(kErrorIdSessionEnded)) {
-      showForcedLogoutAlert(*refusal);
+      showForcedLogoutAlert(refusal->message);
     } else {
       showInlineError(std::nullopt, failureText(reply));
     }
@@ -270,7 +271,7 @@ void UserCenterBindViewController::onBindReply(const ServiceReply& reply,
   boxes.dismiss();
   if (const ServiceRefusal* refusal = reply.refusal()) {
     if (refusal->is(kErrorIdSessionEnded)) {
-      showForcedLogoutAlert(*refusal);
+      showForcedLogoutAlert(refusal->message);
       return;
     }
     const bool wrongAccount = refusal->idText == "40001" || refusal->idText == "40002";
@@ -326,23 +327,7 @@ void UserCenterBindViewController::popToWebPage(bool refresh) {
   }
 }
 
-void UserCenterBindViewController::showForcedLogoutAlert(const ServiceRefusal& refusal) {
-  auto alert = OrvelsAlertView::initWithTitle(
-      tr(account::kMessageText),
-      platform::stringf("%s\n%s", refusal.message.c_str(), tr("Please login again!").c_str()),
-      tr(account::kOkText));
-  alert->setTag(kOrvelsAlertTagForcedLogout);
-  alert->setDelegate(std::static_pointer_cast<UserCenterBindViewController>(ui::refOf(this)));
-  alert->OnKeyWindowshow();
-}
-
-void UserCenterBindViewController::alertDidDismiss(OrvelsAlertView& alertView) {
-  // On the road of the login-time tip the game has not heard of this guest's
-  // login: the forced logout that follows must not tell it of a logout.
-  if (alertView.tag() == kOrvelsAlertTagForcedLogout && type_ == 1) {
-    User::sharedInstance().setIsLogined(false);
-  }
-}
+void UserCenterBindViewController::alertDidDismiss(OrvelsAlertView& /*alertView*/) {}
 
 void UserCenterBindViewController::orvelsAlertView(OrvelsAlertView& alertView,
                                                    long /*clickedButtonAtIndex*/) {

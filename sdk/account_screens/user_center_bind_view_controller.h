@@ -148,7 +148,6 @@ class UserCenterBindViewController : public platform::ui::ViewController,
   void configBranding();
   void updateSubmitButtons();
   void showInlineError(std::optional<std::size_t> field, const std::string& text);
-  void showForcedLogoutAlert(const ServiceRefusal& refusal);
   void onCheckReply(const ServiceReply& reply, const std::shared_ptr<account::ReplyBoxes>& boxes);
   void sendBind(const std::shared_ptr<account::ReplyBoxes>& boxes);
   void onBindReply(const ServiceReply& reply, account::ReplyBoxes& boxes);

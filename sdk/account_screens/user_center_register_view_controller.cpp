@@ -17,6 +17,7 @@
 #include "sdk/account_screens/branding.h"
 #include "sdk/account_screens/form_editing.h"
 #include "sdk/core/cur_user_model.h"
+#include "sdk/core/forced_logout.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/pelnor_manager.h"
@@ -288,7 +289,7 @@ void UserCenterRegisterViewController::onCodeReply(const ServiceReply& reply) {
   // session. Registering acts for nobody, so every refusal (40007 too) is
   // told with the service's message; the countdown then stops on OK.
   if (!registering() && refusal.is(kErrorIdSessionEnded)) {
-    showForcedLogoutAlert(refusal);
+    showForcedLogoutAlert(refusal.message);
     return;
   }
   showCodeAlert(refusal.message);
@@ -302,27 +303,9 @@ void UserCenterRegisterViewController::showCodeAlert(const std::string& message)
   alert->OnKeyWindowshow();
 }
 
-void UserCenterRegisterViewController::showForcedLogoutAlert(const ServiceRefusal& refusal) {
-  auto alert = OrvelsAlertView::initWithTitle(
-      tr(account::kMessageText),
-      platform::stringf("%s\n%s", refusal.message.c_str(), tr("Please login again!").c_str()),
-      tr(account::kOkText));
-  alert->setTag(kOrvelsAlertTagForcedLogout);
-  // On the road of the login-time tip the game has not heard of this guest's
-  // login yet: the delegate keeps it from hearing of a logout.
-  if (type_ == 1) {
-    alert->setDelegate(std::static_pointer_cast<UserCenterRegisterViewController>(ui::refOf(this)));
-  }
-  alert->OnKeyWindowshow();
-}
-
 void UserCenterRegisterViewController::alertDidDismiss(OrvelsAlertView& alertView) {
   if (alertView.tag() == kOrvelsAlertTagCodeFailure) {
     TimeCountManager::shareManager().cancelTimeCountWithType(countdownSlot());
-  } else if (alertView.tag() == kOrvelsAlertTagForcedLogout && type_ == 1) {
-    // The forced logout that follows posts "CONST_LOGOUT" only for a login
-    // the game heard of.
-    User::sharedInstance().setIsLogined(false);
   }
 }
 
@@ -447,7 +430,7 @@ void UserCenterRegisterViewController::onBindReply(const ServiceReply& reply,
   if (const ServiceRefusal* refusal = reply.refusal()) {
     boxes.dismiss();
     if (refusal->is(kErrorIdSessionEnded)) {
-      showForcedLogoutAlert(*refusal);
+      showForcedLogoutAlert(refusal->message);
     } else if (refusal->idText == "40045") {
       showError(Line::General, 0, tr(kEmailTakenText));
     } else if (refusal->idText == "40011") {

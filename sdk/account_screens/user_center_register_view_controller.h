@@ -194,7 +194,6 @@ class UserCenterRegisterViewController : public platform::ui::ViewController,
   void onBindReply(const ServiceReply& reply, account::ReplyBoxes& boxes);
   void showFailureOnCodeLine(const ServiceReply& reply);
   void showCodeAlert(const std::string& message);
-  void showForcedLogoutAlert(const ServiceRefusal& refusal);
   void bindFollowUp();
 
   const long long type_;

@@ -11,6 +11,7 @@
 #include "sdk/core/hand_overs.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/sdk_message.h"
+#include "sdk/core/user.h"
 
 namespace sdk {
 namespace {
@@ -44,6 +45,9 @@ std::string textOf(const platform::Value* value) {
 // ---- after a login ---------------------------------------------------------------
 
 void PelnorManager::loginSuccess(const platform::Notification&) {
+  // The first observer of every announced login: from now on a logout of
+  // this session is announced too.
+  User::sharedInstance().setIsLoginAnnounced(true);
   const std::optional<std::string> uid = userID();
   const std::optional<std::string> account = userAccount();
 

@@ -9,6 +9,7 @@
 #include "platform/services/facebook.h"
 #include "sdk/core/data_tool.h"
 #include "sdk/core/event_forwarding.h"
+#include "sdk/core/forced_logout.h"
 #include "sdk/core/game_role_info.h"
 #include "sdk/core/hand_overs.h"
 #include "sdk/core/orvel_product.h"
@@ -265,7 +266,7 @@ void PelnorManager::roleReported(const RequestResult& result) {
   if (refusal == nullptr || !refusal->is(kErrorIdSessionEnded)) return;
   // The service ended the session: no user from now on; confirming the
   // alert logs the player out.
-  endSessionForRefusal(*refusal);
+  showForcedLogoutAlert(refusal->message, ForcedLogoutSession::ClearUidNow);
 }
 
 // ---- switches ------------------------------------------------------------------------

@@ -2,9 +2,8 @@
 
 #include <charconv>
 
-#include "platform/foundation/log.h"
 #include "sdk/core/cur_user_model.h"
-#include "sdk/core/hand_overs.h"
+#include "sdk/core/forced_logout.h"
 #include "sdk/core/orvels_net_error_interface.h"
 #include "sdk/core/user.h"
 
@@ -51,22 +50,17 @@ ServiceReply ServiceReply::check(const RequestResult& result) {
   return ServiceReply(std::move(payload));
 }
 
-void endSessionForRefusal(const ServiceRefusal& refusal) {
-  User::sharedInstance().currentUser()->setUid(std::nullopt);
-  const auto text = [](std::string_view key) { return OrvelsNetErrorInterface::localized(key); };
-  HandOvers::alerts().showAlert(
-      {text("Message"),
-       platform::stringf("%s\n%s", refusal.message.c_str(), text("Please login again!").c_str()),
-       text("OK"), kForcedLogoutAlertTag});
+bool showForcedLogoutOnSessionEnded(const ServiceReply& reply) {
+  const ServiceRefusal* refusal = reply.refusal();
+  if (refusal == nullptr || !refusal->is(kErrorIdSessionEnded)) return false;
+  showForcedLogoutAlert(refusal->message);
+  return true;
 }
 
 bool applyReplyOptions(const ServiceReply& reply, const ReplyOptions& options) {
   if (!options.forcedLogoutOnSessionEnded) return false;
-  const ServiceRefusal* refusal = reply.refusal();
-  if (refusal == nullptr || !refusal->is(kErrorIdSessionEnded)) return false;
   if (!User::sharedInstance().currentUser()->uid().has_value()) return false;
-  endSessionForRefusal(*refusal);
-  return true;
+  return showForcedLogoutOnSessionEnded(reply);
 }
 
 }  // namespace sdk

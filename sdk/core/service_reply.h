@@ -64,19 +64,21 @@ class ServiceReply {
 
 // How a screen wants its replies delivered.
 struct ReplyOptions {
-  // A 40007 refusal that arrives while a user is logged in ends the session:
-  // the user id is cleared and the forced-logout alert shown (its OK logs the
-  // player out). Only screens that act for a logged-in account opt in.
+  // A 40007 refusal that arrives while a user with a uid is logged in shows
+  // the forced-logout alert (forced_logout.h; the session stays until its
+  // OK). The forgot-password steps opt in: they act for a logged-in account
+  // only when they were reached from one.
   bool forcedLogoutOnSessionEnded = false;
 };
 
-// The session-ended refusal's effect: no user from now on, and the
-// forced-logout alert with the service's message.
-void endSessionForRefusal(const ServiceRefusal& refusal);
-
 // Applies the options to a checked reply; true when the reply was consumed
-// (the forced logout happened) and the caller should not handle it further.
+// (the forced-logout alert shows) and the caller should not handle it further.
 bool applyReplyOptions(const ServiceReply& reply, const ReplyOptions& options);
+
+// For the callers that always act for a logged-in account: a 40007 refusal
+// shows the forced-logout alert (the session stays until its OK). True when
+// the reply was that refusal.
+bool showForcedLogoutOnSessionEnded(const ServiceReply& reply);
 
 // A completion that holds `owner` weakly: when the reply arrives (on the
 // main queue) and the owner is gone, the reply is dropped; otherwise it is

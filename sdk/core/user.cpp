@@ -88,6 +88,7 @@ void User::updateCurrentUser(const std::shared_ptr<CurUserModel>& user) {
 void User::logoutCurUser() {
   currentUser()->setUid(std::nullopt);
   isLogined_.store(false);
+  isLoginAnnounced_.store(false);
 }
 
 void User::restoreTheLastUser() {

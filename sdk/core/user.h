@@ -51,8 +51,8 @@ class User {
   // current user's dictionary form goes to the keychain and fills `lastUser`.
   // Sets `isLogined`.
   void updateCurrentUser(const std::shared_ptr<CurUserModel>& user);
-  // The current user's uid := absent, `isLogined` := false; the keychain
-  // copy and the other fields stay.
+  // The current user's uid := absent, `isLogined` := false,
+  // `isLoginAnnounced` := false; the keychain copy and the other fields stay.
   void logoutCurUser();
 
   // `lastUser` := a new record filled from the keychain item (empty when
@@ -95,6 +95,12 @@ class User {
   void setIsLogined(bool value) { isLogined_.store(value); }
   bool isLogoutByUser() const { return isLogoutByUser_.load(); }
   void setIsLogoutByUser(bool value) { isLogoutByUser_.store(value); }
+  // Whether the game was told of the session's login ("CONST_LOGIN"): set
+  // when the login is announced, cleared by logoutCurUser. A guest logged in
+  // behind the login-time binding tip is logged in but not yet announced; a
+  // logout of such a session must not be announced either.
+  bool isLoginAnnounced() const { return isLoginAnnounced_.load(); }
+  void setIsLoginAnnounced(bool value) { isLoginAnnounced_.store(value); }
 
   // Always present (setting null installs a new empty record).
   std::shared_ptr<CurUserModel> currentUser() const;
@@ -130,6 +136,7 @@ class User {
   std::vector<std::shared_ptr<CurUserModel>> userList_;
   std::atomic<bool> isLogined_{false};
   std::atomic<bool> isLogoutByUser_{false};
+  std::atomic<bool> isLoginAnnounced_{false};
   std::atomic<KeyChainReadResult::Status> lastUserReadStatus_{KeyChainReadResult::Status::NotFound};
 };
 

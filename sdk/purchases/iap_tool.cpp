@@ -9,6 +9,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "sdk/core/data_tool.h"
+#include "sdk/core/forced_logout.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_error_interface.h"
 #include "sdk/core/pelnor_manager.h"
@@ -221,10 +222,7 @@ void IAPTool::createOrderFinished(std::shared_ptr<const ProductParame> param,
   if (const ServiceRefusal* refusal = reply.refusal()) {
     if (refusal->is(kErrorIdSessionEnded)) {
       HandOvers::alerts().hideAllHUDs();
-      HandOvers::alerts().showAlert({text("Message"),
-                                     platform::stringf("%s\n%s", refusal->message.c_str(),
-                                                       text("Please login again!").c_str()),
-                                     text("OK"), kForcedLogoutAlertTag});
+      showForcedLogoutAlert(refusal->message);
     } else {
       platform::logf("IAPTool:createOrderFinished:%s", refusal->message.c_str());
       showAlert(refusal->message);

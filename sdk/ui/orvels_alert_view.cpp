@@ -2,13 +2,10 @@
 
 #include <utility>
 
-#include "platform/foundation/notification_center.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/text_measurer.h"
-#include "platform/widgets/progress_hud.h"
+#include "sdk/core/forced_logout.h"
 #include "sdk/core/hand_overs.h"
-#include "sdk/core/pelnor_manager.h"
-#include "sdk/core/user.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
@@ -251,7 +248,7 @@ void OrvelsAlertView::okBtnClicked(ui::Button& /*sender*/) {
   const ui::Ref<ui::View> keepAlive = ui::refOf<ui::View>(this);
   if (auto listener = delegate_.lock()) listener->alertDidDismiss(*this);
   removeFromSuperview();
-  if (tag() == kOrvelsAlertTagForcedLogout) logOutForcedByService();
+  if (tag() == kForcedLogoutAlertTag) forcedLogoutConfirmed();
 }
 
 void OrvelsAlertView::buttonClicked(ui::Button& sender) {
@@ -261,22 +258,6 @@ void OrvelsAlertView::buttonClicked(ui::Button& sender) {
   } else {
     removeFromSuperview();
   }
-}
-
-void OrvelsAlertView::logOutForcedByService() {
-  User& user = User::sharedInstance();
-  // Nobody logged in (the session already ended elsewhere): the game never
-  // heard of a login, so it must not hear of a logout either.
-  const bool wasLoggedIn = user.isLogined();
-  user.setIsLogoutByUser(true);
-  user.logoutCurUser();
-  HandOvers::screens().dismissMenu();
-  OrvelsWindow& overlay = OrvelsWindow::sharedInstance();
-  overlay.dissmissWindow();
-  if (ui::Window* window = overlay.getCurrentWindow()) {
-    platform::widgets::ProgressHUD::hideAllHUDsForView(*window, true);
-  }
-  if (wasLoggedIn) platform::NotificationCenter::defaultCenter().post(kConstLogout);
 }
 
 }  // namespace sdk

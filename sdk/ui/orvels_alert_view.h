@@ -6,8 +6,9 @@
 // caller.
 //
 // The alert's tag carries meaning:
-//   200  the forced logout (the service ended the session): the confirm
-//        button of the one-button form logs the player out;
+//   200  the forced logout (the service ended the session;
+//        kForcedLogoutAlertTag, forced_logout.h): the confirm button of the
+//        one-button form logs the player out;
 //   100  a failed verification-code request: the creating screen's
 //        alertDidDismiss cancels its countdown;
 //   2000 "password changed!": the creating screen's alertDidDismiss logs out.
@@ -26,12 +27,12 @@
 #include "platform/ui/label.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/view.h"
+#include "sdk/core/hand_overs.h"
 
 namespace sdk {
 
 class OrvelsAlertView;
 
-inline constexpr int kOrvelsAlertTagForcedLogout = 200;
 inline constexpr int kOrvelsAlertTagCodeFailure = 100;
 inline constexpr int kOrvelsAlertTagPasswordChanged = 2000;
 
@@ -109,8 +110,6 @@ class OrvelsAlertView : public platform::ui::View {
   platform::ui::Ref<platform::ui::Button> addRowButton(const std::string& title, int index,
                                                        int count, double y);
   void pinTo(platform::ui::View& view);
-  // The forced logout of the tag-200 alert.
-  void logOutForcedByService();
 
   platform::ui::Ref<platform::ui::View> mainView_;
   platform::ui::Ref<platform::ui::Label> titleLab_;

@@ -6,6 +6,7 @@
 // failures, refusals, the ended session and closing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/text_view.h"
 #include "sdk/account_screens/account_delete_view_controller.h"
 #include "sdk/core/hand_overs.h"
+#include "sdk/core/pelnor_manager.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
@@ -256,6 +258,47 @@ TEST_F(DirectDeletionTest, AnotherAccountLoggedInMeanwhileStaysLoggedIn) {
   EXPECT_EQ(logouts.count, 0);
 }
 
+TEST_F(DirectDeletionTest, AGameLogoutDuringTheTwoSecondsIsTheOnlyOneTheGameHears) {
+  // The session that ended meanwhile still carries the deleted account's
+  // name: only its uid tells that the deleted account is no longer the one
+  // logged in.
+  struct Row {
+    const char* what;
+    std::function<void()> logOut;
+    int logoutsPosted;  // "CONST_LOGOUT", all of them the game's own logout's
+    std::size_t logoutComplete;
+  };
+  const Row rows[] = {
+      {"the game's own logout", [] { PelnorManager::logout(); }, 0, 1},
+      {"a logout the game hears",
+       [] {
+         User::sharedInstance().setIsLogoutByUser(true);
+         User::sharedInstance().logoutCurUser();
+         platform::NotificationCenter::defaultCenter().post(kConstLogout);
+       },
+       1, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    logIn("1001", kEmail);
+    game_->heard.clear();
+    transport->script("v2/auth/rmUser", {ScriptedTransport::accepted()});
+    Posted logouts(kConstLogout);
+    auto screen = openWithoutPage();
+    confirm(*screen);
+    sim.advance(1.0);
+    r.logOut();
+    ASSERT_FALSE(User::sharedInstance().currentUser()->uid().has_value());
+    ASSERT_EQ(User::sharedInstance().currentUser()->account().value_or(""), kEmail);
+    sim.advance(1.0);
+    EXPECT_EQ(logouts.count, r.logoutsPosted) << "the deletion announces no second logout";
+    EXPECT_EQ(game_->heard.count("userLogout"), static_cast<std::size_t>(r.logoutsPosted));
+    EXPECT_EQ(game_->heard.count("gameLogoutComplete"), r.logoutComplete);
+    EXPECT_FALSE(inRecentList(kEmail)) << "the deleted account's record goes all the same";
+    OrvelsWindow::sharedInstance().dissmissWindow();
+  }
+}
+
 TEST_F(DirectDeletionTest, ARefusalClosesTheScreenAndTells) {
   transport->script("v2/auth/rmUser", {ScriptedTransport::refusal(40000, "Not now")});
   auto screen = openWithoutPage();
@@ -273,7 +316,7 @@ TEST_F(DirectDeletionTest, AnEndedSessionShowsTheForcedLogoutAlert) {
   confirm(*screen);
   EXPECT_FALSE(overlayShown());
   ASSERT_NE(alert(), nullptr);
-  EXPECT_EQ(alert()->tag(), kOrvelsAlertTagForcedLogout);
+  EXPECT_EQ(alert()->tag(), kForcedLogoutAlertTag);
   EXPECT_EQ(alertText(), "Session ended\nPlease login again!");
 }
 

@@ -147,7 +147,7 @@ TEST_F(ChangePasswordTest, AnEndedSessionShowsOnlyTheForcedLogoutAlert) {
   transport->script("v2/auth/changePassword", {ScriptedTransport::refusal(40007, "expired")});
   submit("secret1", "secret2");
   ASSERT_NE(alert(), nullptr);
-  EXPECT_EQ(alert()->tag(), kOrvelsAlertTagForcedLogout);
+  EXPECT_EQ(alert()->tag(), kForcedLogoutAlertTag);
   EXPECT_FALSE(oldMarked() || newMarked());
   EXPECT_EQ(screen->errorLabel->text(), "");
 }

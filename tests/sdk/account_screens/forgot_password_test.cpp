@@ -269,7 +269,7 @@ TEST_F(ForgotPasswordTest, CheckFailuresShowTheirMessageInline) {
   HandOvers::install({});
 }
 
-TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInEndsTheSessionOnStepOne) {
+TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInShowsTheForcedLogoutOnStepOne) {
   test_support::RecordingHandOvers handOvers;
   handOvers.install();
   logIn();
@@ -282,7 +282,8 @@ TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInEndsTheSessionOnStepOne) {
   EXPECT_EQ(alerts[0].tag, kForcedLogoutAlertTag);
   EXPECT_EQ(alerts[0].message, "Session ended\nPlease login again!");
   EXPECT_EQ(step1->errorLabel->text(), "") << "no inline error";
-  EXPECT_FALSE(User::sharedInstance().currentUser()->uid().has_value());
+  EXPECT_TRUE(User::sharedInstance().currentUser()->uid().has_value())
+      << "the session stays until the alert's OK";
   HandOvers::install({});
 }
 

@@ -9,10 +9,12 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
 #include "sdk/account_screens/user_center_register_view_controller.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/text_codec.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/include/virnel_login_callback.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/time_count_manager.h"
 #include "tests/support/recording_game.h"
 
@@ -409,6 +411,8 @@ TEST_F(RegisterScreenTest, ARefusedOrFailedCodeRequestShowsTheAlertWhoseOkStopsT
 }
 
 TEST_F(RegisterScreenTest, ASessionEndedWhileBindingLogsOutAndTellsTheGameUnlessItNeverHeard) {
+  // The forced-logout alert comes through the alerts hand-over.
+  HandOvers::install(orvelsUiHandOvers());
   struct Row {
     long long type;
     const char* path;
@@ -423,6 +427,8 @@ TEST_F(RegisterScreenTest, ASessionEndedWhileBindingLogsOutAndTellsTheGameUnless
     transport->script(row.path, {ScriptedTransport::refusal(40007, "Session over")});
     Posted logouts(kConstLogout);
     auto screen = showBind(row.type);
+    // Only the login-time tip's road (type 1) comes before the game is told.
+    User::sharedInstance().setIsLoginAnnounced(row.type != 1);
     fill(*screen, kEmail, "secret1", "123456");
     if (std::string(row.path) == "v2/auth/bindMail") {
       submit(*screen);
@@ -433,7 +439,7 @@ TEST_F(RegisterScreenTest, ASessionEndedWhileBindingLogsOutAndTellsTheGameUnless
       EXPECT_EQ(screen->portraitCodeLabel->text(), "58s") << "the countdown goes on";
     }
     ASSERT_NE(alert(), nullptr);
-    EXPECT_EQ(alert()->tag(), kOrvelsAlertTagForcedLogout);
+    EXPECT_EQ(alert()->tag(), kForcedLogoutAlertTag);
     EXPECT_NE(sim.findByText("Session over\nPlease login again!"), nullptr);
     ASSERT_TRUE(sim.tap(*alert()->confirmBtn()));
     sim.runUntilIdle();
@@ -443,6 +449,7 @@ TEST_F(RegisterScreenTest, ASessionEndedWhileBindingLogsOutAndTellsTheGameUnless
     TimeCountManager::shareManager().cancelTimeCountWithType(TimeCountManager::kBindRegister);
     sim.runUntilIdle();
   }
+  HandOvers::install({});
 }
 
 TEST_F(RegisterScreenTest, AScreenOpenedDuringTheCountdownShowsItAtTheNextTick) {

@@ -9,9 +9,11 @@
 #include "account_screen_fixture.h"
 #include "platform/ui/navigation_controller.h"
 #include "sdk/account_screens/user_center_bind_view_controller.h"
+#include "sdk/core/hand_overs.h"
 #include "sdk/core/text_codec.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/orvels_ui_hand_overs.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {
@@ -320,6 +322,42 @@ TEST_F(UserCenterBindTest, RefusalsShowInlineOnBothFieldsOfBothTrees) {
   }
 }
 
+TEST_F(UserCenterBindTest, ABindingAcceptedWithoutAnAccountKeepsTheGuest) {
+  // The service accepted bindMaster but named no account to log in with:
+  // nothing is bound, the guest stays logged in and nobody is told.
+  const platform::Dictionary replies[] = {
+      platform::Dictionary{},
+      platform::Dictionary{{"user_data", platform::Dictionary{}}},
+      platform::Dictionary{
+          {"user_data", platform::Dictionary{{"username", kEmail}, {"isGuest", false}}}},
+      platform::Dictionary{{"user_data", "not an object"}},
+  };
+  for (const platform::Dictionary& data : replies) {
+    SCOPED_TRACE(platform::Value(data).description());
+    transport->script("v2/user/ckMaster", {ScriptedTransport::accepted({{"bindval", 2}})});
+    transport->script("v2/auth/bindMaster", {ScriptedTransport::accepted(data)});
+    Posted logins(kConstLogin);
+    Posted binds(kConstBind);
+    auto screen = showBind(1);
+    fill(*screen, kEmail, kPassword);
+    submit(*screen);
+    EXPECT_EQ(transport->attempts("v2/auth/bindMaster"), 1u);
+    EXPECT_EQ(User::sharedInstance().currentUser()->uid().value_or(""), kGuestUid);
+    EXPECT_TRUE(User::sharedInstance().currentUser()->isGuest().value_or(false));
+    EXPECT_EQ(User::sharedInstance().currentUser()->authToken().value_or(""), "session-guest");
+    EXPECT_EQ(logins.count, 0);
+    EXPECT_EQ(binds.count, 0);
+    EXPECT_TRUE(overlayShown()) << "the window stays";
+    EXPECT_EQ(navigation()->topViewController(), screen.get());
+    EXPECT_FALSE(screen->portraitErrorLabel->text().empty()) << "the player is told";
+    EXPECT_EQ(sim.findByText("Loading..."), nullptr);
+    sim.advance(3.0);
+    OrvelsWindow::sharedInstance().dissmissWindow();
+    sim.runUntilIdle();
+    resetTransport();
+  }
+}
+
 TEST_F(UserCenterBindTest, AnAddressThatFailsTheCheckMarksOnlyTheEmailAndSendsNothing) {
   auto screen = showBind(0);
   for (const char* email : {"a@bc", "player@", "no-at.example.com"}) {
@@ -336,6 +374,10 @@ TEST_F(UserCenterBindTest, AnAddressThatFailsTheCheckMarksOnlyTheEmailAndSendsNo
 }
 
 TEST_F(UserCenterBindTest, ASessionEndedLogsOutAndTellsTheGameUnlessItNeverHeardOfTheLogin) {
+  // The forced-logout alert comes through the alerts hand-over.
+  HandOvers::install(orvelsUiHandOvers());
+  // The login-time tip's road (type 1) comes before the game hears of the
+  // guest's login; the guest centre and the purchase tip come after.
   struct Row {
     long long type;
     bool onBind;  // the refusal answers bindMaster (else ckMaster)
@@ -344,6 +386,7 @@ TEST_F(UserCenterBindTest, ASessionEndedLogsOutAndTellsTheGameUnlessItNeverHeard
   const Row rows[] = {{1, false, 0}, {1, true, 0}, {0, false, 1}, {2, true, 1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.type) + (row.onBind ? " bindMaster" : " ckMaster"));
+    User::sharedInstance().setIsLoginAnnounced(row.type != 1);
     const auto ended = ScriptedTransport::refusal(40007, "Session over");
     transport->script("v2/user/ckMaster",
                       {row.onBind ? ScriptedTransport::accepted({{"bindval", 2}}) : ended});
@@ -354,7 +397,7 @@ TEST_F(UserCenterBindTest, ASessionEndedLogsOutAndTellsTheGameUnlessItNeverHeard
     fill(*screen, kEmail, kPassword);
     submit(*screen);
     ASSERT_NE(alert(), nullptr);
-    EXPECT_EQ(alert()->tag(), kOrvelsAlertTagForcedLogout);
+    EXPECT_EQ(alert()->tag(), kForcedLogoutAlertTag);
     EXPECT_EQ(alert()->tipTextView()->text(), "Session over\nPlease login again!");
     EXPECT_EQ(screen->portraitErrorLabel->text(), "");
     ASSERT_TRUE(sim.tap(*alert()->confirmBtn()));
@@ -370,6 +413,7 @@ TEST_F(UserCenterBindTest, ASessionEndedLogsOutAndTellsTheGameUnlessItNeverHeard
     User::sharedInstance().updateCurrentUser(guest);
     resetTransport();
   }
+  HandOvers::install({});
 }
 
 // ---- close, switch, back ----------------------------------------------------------

@@ -112,7 +112,7 @@ TEST_F(Delivery, AGoneOwnerDropsTheReply) {
   EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(Delivery, SessionEndedLogsOutOnlyWhereOptedInWithAUser) {
+TEST_F(Delivery, SessionEndedShowsTheForcedLogoutOnlyWhereOptedInWithAUser) {
   const struct {
     const char* name;
     bool optIn;
@@ -135,7 +135,8 @@ TEST_F(Delivery, SessionEndedLogsOutOnlyWhereOptedInWithAUser) {
     if (c.forcedLogout) {
       EXPECT_EQ(fakes.alerts->alerts().back().tag, sdk::kForcedLogoutAlertTag);
       EXPECT_EQ(fakes.alerts->alerts().back().message, "Elsewhere\nPlease login again!");
-      EXPECT_FALSE(sdk::User::sharedInstance().currentUser()->uid());
+      EXPECT_EQ(sdk::User::sharedInstance().currentUser()->uid(), "u-1")
+          << "the session stays until the alert's OK";
     }
   }
 }

@@ -76,6 +76,7 @@ class ForcedLogoutTest : public ::testing::Test {
     user->setUid("90001");
     user->setToken("token-90001");
     User::sharedInstance().updateCurrentUser(user);
+    User::sharedInstance().setIsLoginAnnounced(true);  // the game was told of it
     ASSERT_TRUE(User::sharedInstance().isLogined());
   }
 
@@ -89,7 +90,7 @@ class ForcedLogoutTest : public ::testing::Test {
   ui::Ref<OrvelsAlertView> showForcedLogoutAlert() {
     auto alert =
         OrvelsAlertView::initWithTitle("Message", "Session expired\nPlease login again!", "OK");
-    alert->setTag(kOrvelsAlertTagForcedLogout);
+    alert->setTag(kForcedLogoutAlertTag);
     alert->OnKeyWindowshow();
     sim.runUntilIdle();
     return alert;
@@ -159,7 +160,7 @@ TEST_F(ForcedLogoutTest, OtherTagsAndTheRowFormDoNotLogOut) {
   plain->setTag(kOrvelsAlertTagPasswordChanged);
   plain->OnKeyWindowshow();
   auto row = OrvelsAlertView::initWithTitle("Message", "text", {}, {"OK"});
-  row->setTag(kOrvelsAlertTagForcedLogout);
+  row->setTag(kForcedLogoutAlertTag);
   row->OnKeyWindowshow();
   sim.runUntilIdle();
   ASSERT_TRUE(sim.tap(*row->confirmBtn()));

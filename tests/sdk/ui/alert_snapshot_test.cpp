@@ -18,7 +18,7 @@ TEST_P(AlertSnapshotTest, OneButtonAlert) {
       text("Message"),
       text("Oops! The connection has interfered.") + "\n" + text("Please login again!"),
       text("OK"));
-  alert->setTag(kOrvelsAlertTagForcedLogout);
+  alert->setTag(kForcedLogoutAlertTag);
   alert->OnKeyWindowshow();
   const auto image = snapshot("alert-one-button");
   const auto theme = [](const char* key) {
