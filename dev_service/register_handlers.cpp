@@ -17,7 +17,9 @@
 //   password.
 // The binding requests answer 40007 to a missing, revoked or foreign session,
 // and every account reply carries "isGuest" false, "openType" 1 and the
-// address.
+// address. The address of a deleted account is free again on all three
+// routes: "ckMaster" calls it unregistered, "registerUser" and "bindMail"
+// take it.
 #include <variant>
 
 #include "dev_service/handlers.h"
@@ -89,7 +91,7 @@ nlohmann::json handleRegisterUser(const RequestContext& request) {
     return refusalEnvelope(kErrorGeneric, "Please use a valid email address");
   }
   if (password.empty()) return refusalEnvelope(kErrorGeneric, "No password was sent");
-  if (request.store.emailAccount(email)) {
+  if (request.store.emailTaken(email)) {
     return refusalEnvelope(kErrorEmailTaken, "This email is registered already");
   }
   if (!request.codes.consume(email, kSendTypeRegister, textParam(request.params, "vcode"))) {
@@ -130,7 +132,7 @@ nlohmann::json handleBindMail(const RequestContext& request) {
     return refusalEnvelope(kErrorGeneric, "Please use a valid email address");
   }
   if (password.empty()) return refusalEnvelope(kErrorGeneric, "No password was sent");
-  if (request.store.emailAccount(email)) {
+  if (request.store.emailTaken(email)) {
     return refusalEnvelope(kErrorEmailTaken, "This email is registered already");
   }
   if (!request.codes.consume(email, kSendTypeBind, textParam(request.params, "code"))) {

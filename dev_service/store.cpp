@@ -332,11 +332,12 @@ std::optional<AccountRecord> Store::createEmailAccount(std::string_view email,
                                                        std::string_view passwordMd5,
                                                        std::string_view productCode) {
   const std::string address = lowerCase(email);
-  if (address.empty() || emailAccount(address)) return std::nullopt;
+  if (address.empty() || emailTaken(address)) return std::nullopt;
   long long id = 0;
   {
     std::lock_guard lock(mutex_);
     if (!db_) return std::nullopt;
+    releaseEmailLocked(address);
     Statement insert(
         db_, "INSERT INTO accounts (product_code, is_guest, created_at) VALUES (?1, 0, ?2)");
     insert.bind(1, productCode).bind(2, nowSeconds());
@@ -367,6 +368,19 @@ std::optional<Store::EmailLogin> Store::emailAccount(std::string_view email) con
   return EmailLogin{*account, passwordMd5};
 }
 
+bool Store::emailTaken(std::string_view email) const {
+  const auto login = emailAccount(email);
+  return login && !login->account.deleted;
+}
+
+void Store::releaseEmailLocked(const std::string& address) {
+  // The address of a deleted account is free again; a live account keeps it.
+  Statement release(db_,
+                    "DELETE FROM email_accounts WHERE email = ?1 AND account_id IN "
+                    "(SELECT id FROM accounts WHERE deleted = 1)");
+  release.bind(1, address).run();
+}
+
 std::string Store::emailOfUid(std::string_view uid) const {
   const auto id = idOfUid(uid);
   if (!id) return {};
@@ -389,9 +403,10 @@ bool Store::attachEmail(std::string_view uid, std::string_view email,
                         std::string_view passwordMd5) {
   const auto id = idOfUid(uid);
   const std::string address = lowerCase(email);
-  if (!id || address.empty() || emailAccount(address) || !accountByUid(uid)) return false;
+  if (!id || address.empty() || emailTaken(address) || !accountByUid(uid)) return false;
   std::lock_guard lock(mutex_);
   if (!db_) return false;
+  releaseEmailLocked(address);
   Statement link(
       db_, "INSERT INTO email_accounts (email, account_id, password_md5) VALUES (?1, ?2, ?3)");
   link.bind(1, address).bind(2, *id).bind(3, lowerCase(passwordMd5));

@@ -57,9 +57,10 @@ class Store {
   // when there is no such account.
   bool markAccountDeleted(std::string_view uid);
 
-  // Registered e-mail accounts (addresses compared in lower case). A new
-  // account with the password's MD5 (lower-case hex); empty when the address
-  // is taken or empty.
+  // Registered e-mail accounts (addresses compared in lower case). An
+  // address whose account was deleted is free again: a new account or a
+  // binding may take it. A new account with the password's MD5 (lower-case
+  // hex); empty when the address is taken or empty.
   std::optional<AccountRecord> createEmailAccount(std::string_view email,
                                                   std::string_view passwordMd5,
                                                   std::string_view productCode);
@@ -67,7 +68,10 @@ class Store {
     AccountRecord account;
     std::string passwordMd5;
   };
+  // The account linked to the address, a deleted one included.
   std::optional<EmailLogin> emailAccount(std::string_view email) const;
+  // Whether a live (not deleted) account holds the address.
+  bool emailTaken(std::string_view email) const;
   // The e-mail address of an account; "" when it has none.
   std::string emailOfUid(std::string_view uid) const;
   // Replaces the password (its MD5) of a registered address; false when the
@@ -86,6 +90,8 @@ class Store {
  private:
   bool exec(const char* sql) const;
   bool migrateLegacySessions();
+  // Unlinks the address from a deleted account (mutex_ held).
+  void releaseEmailLocked(const std::string& address);
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;

@@ -1,7 +1,8 @@
 // Registration and binding on the local service: registering with a code
 // creates an e-mail account, the address check answers by where the address
 // is registered, binding with a code turns the guest into an e-mail account
-// under the same uid, and binding to an existing account hands the guest over.
+// under the same uid, binding to an existing account hands the guest over,
+// and the address of a deleted account is free again on every route.
 #include <gtest/gtest.h>
 
 #include "dev_service/code_outbox.h"
@@ -72,6 +73,18 @@ class RegisterTest : public ::testing::Test {
     p["email"] = email;
     p["password"] = md5Hex(password);
     return call(service, "v2/auth/bindMaster", p);
+  }
+
+  // Registers the address and deletes the new account at once; its uid.
+  std::string registerAndDelete(const std::string& email) {
+    const Reply reply = registerUser(email, sendCode(email, kSendTypeRegister));
+    EXPECT_EQ(outcome(reply), 0) << reply.body;
+    const auto data = (*reply.json())["data"];
+    nlohmann::json p = params(data["auth_token"].get<std::string>());
+    p["uid"] = data["user_data"]["uid"];
+    p["tStatus"] = "1";
+    EXPECT_EQ(outcome(call(service, "v2/auth/rmUser", p)), 0);
+    return data["user_data"]["uid"].get<std::string>();
   }
 
   long long bindval(const std::string& email) {
@@ -160,6 +173,29 @@ TEST_F(RegisterTest, BindMasterHandsTheGuestToTheAccountOfTheAddress) {
   EXPECT_EQ(outcome(bindMaster(token, "there@example.com", "secret1")), 40007)
       << "the guest's session ended with it";
   EXPECT_NE(guest().second, uid) << "the device gets a new guest";
+}
+
+TEST_F(RegisterTest, ADeletedAccountsAddressIsFreeOnEveryRoute) {
+  // The address check calls it unregistered, so the player is sent to
+  // registration: registering and binding must then take it.
+  const std::string deletedUid = registerAndDelete(kEmail);
+  EXPECT_EQ(bindval(kEmail), 1);
+  const Reply again = registerUser(kEmail, sendCode(kEmail, kSendTypeRegister));
+  ASSERT_EQ(outcome(again), 0) << again.body;
+  const std::string newUid = (*again.json())["data"]["user_data"]["uid"].get<std::string>();
+  EXPECT_NE(newUid, deletedUid) << "a new account, not the deleted one back";
+  EXPECT_EQ(bindval(kEmail), 3) << "taken again by the new account";
+  EXPECT_EQ(outcome(registerUser(kEmail, sendCode(kEmail, kSendTypeRegister))), 40045);
+
+  const std::string bound = "bound@example.com";
+  registerAndDelete(bound);
+  EXPECT_EQ(bindval(bound), 1);
+  const auto [token, uid] = guest();
+  const Reply reply = bindMail(token, uid, bound, sendCode(bound, kSendTypeBind));
+  ASSERT_EQ(outcome(reply), 0) << reply.body;
+  EXPECT_EQ((*reply.json())["data"]["user_data"]["uid"], uid);
+  EXPECT_EQ(bindval(bound), 3);
+  EXPECT_EQ(outcome(registerUser(bound, sendCode(bound, kSendTypeRegister))), 40045);
 }
 
 }  // namespace
