@@ -95,8 +95,10 @@ void UserCenterMoreBtnView::setDataDict(const platform::Value& dataDict) {
 void UserCenterMoreBtnView::actionOnButton(ui::Object* /*sender*/) {
   if (!clickBlock_) return;
   const platform::Dictionary* entry = dataDict_.asDictionary();
+  // Only a text is an address: a null or a number opens nothing.
   const platform::Value* url = entry ? entry->get("url") : nullptr;
-  clickBlock_(url ? url->description() : std::string());
+  const std::string* address = url ? url->asString() : nullptr;
+  clickBlock_(address ? *address : std::string());
 }
 
 }  // namespace sdk

@@ -2,7 +2,7 @@
 // grid - an icon loaded from its address, a name of at most two lines, a red
 // dot when the entry asks for one, and an invisible button over the whole
 // tile whose tap calls the click block with the entry's "url" ("" when the
-// entry has none). Main thread only.
+// entry has none or its "url" is not a text). Main thread only.
 #pragma once
 
 #include <functional>

@@ -409,6 +409,43 @@ TEST_F(AccountUserCenterTest, APageThatPopsBackReloadsAndTheOldGridsGo) {
   EXPECT_EQ(reports(), (std::vector<std::string>{"true", "true"}));
 }
 
+TEST_F(AccountUserCenterTest, OnlyATileWithATextAddressOpensAPage) {
+  platform::Dictionary data = payload(0);
+  platform::Dictionary nullUrl = tile("null");
+  nullUrl.set("url", platform::Value());
+  platform::Dictionary numberUrl = tile("number");
+  numberUrl.set("url", 5);
+  data.set("buttons",
+           platform::Array{nullUrl, numberUrl, tile("none"), tile("text", "pages.test/text")});
+  transport->scriptContaining(kRoute, {good(data)});
+  auto screen = show();
+  sim.runUntilIdle();
+  struct Row {
+    std::size_t tile;
+    const char* opened;  // "" for nothing
+  };
+  const Row rows[] = {{0, ""}, {1, ""}, {2, ""}, {3, "https://pages.test/text"}};
+  for (const bool landscape : {false, true}) {
+    ui::View* grid = landscape ? screen->landscapeGridView() : screen->portraitGridView();
+    const auto tiles = tilesOf(grid);
+    ASSERT_EQ(tiles.size(), 4u);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(tiles[r.tile]->contentLabel().text() + (landscape ? " landscape" : ""));
+      pages.opened.clear();
+      tiles[r.tile]->actionOnButton(nullptr);
+      sim.runUntilIdle();
+      if (*r.opened) {
+        ASSERT_EQ(pages.opened.size(), 1u);
+        EXPECT_EQ(pages.opened[0].text, r.opened);
+        screen->navigationController()->popViewControllerAnimated(false);
+      } else {
+        EXPECT_TRUE(pages.opened.empty());
+        EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+      }
+    }
+  }
+}
+
 TEST_F(AccountUserCenterTest, LinksOpenTheWebPageWithTheSchemeRule) {
   transport->scriptContaining(kRoute, {good()});
   auto screen = show();

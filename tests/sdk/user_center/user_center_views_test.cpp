@@ -308,6 +308,10 @@ TEST_F(UserCenterViewsTest, TileDataAndTaps) {
        true, "Daily rewards", "https://pages.test/rewards"},
       {platform::Dictionary{{"name", 7}, {"showRedNotification", false}}, false, "7", ""},
       {platform::Dictionary{{"icon", "https://cdn.test/t.png"}}, false, "", ""},
+      // Only a text is an address.
+      {platform::Dictionary{{"name", "null url"}, {"url", platform::Value()}}, false, "null url",
+       ""},
+      {platform::Dictionary{{"name", "number url"}, {"url", 5}}, false, "number url", ""},
   };
   for (const Row& r : rows) {
     auto tile = UserCenterMoreBtnView::make({0, 0, 109, 109});
