@@ -5,6 +5,8 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/storekit/sk_payment_queue.h"
+#include "platform/storekit/sk_payment_transaction.h"
 #include "platform/ui/screen.h"
 
 namespace host {
@@ -81,6 +83,15 @@ void AppDelegate::AppLovinOpenAdDidClick() {
 }
 void AppDelegate::AppLovinOpenAdDidClose() {
   platform::logLine("-[AppDelegate AppLovinOpenAdDidClose]");
+}
+
+void AppDelegate::showTransactions() {
+  namespace sk = platform::storekit;
+  for (const auto& transaction : sk::SKPaymentQueue::defaultQueue()->transactions()) {
+    if (transaction->transactionState() == sk::SKPaymentTransactionState::Deferred) {
+      platform::logLine(kDeferredTransactionLine);
+    }
+  }
 }
 
 }  // namespace host

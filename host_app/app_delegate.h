@@ -46,8 +46,12 @@ class AppDelegate : public platform::ApplicationDelegate,
   platform::ui::Window* window() const override { return window_.get(); }
   std::shared_ptr<ViewController> rootScreen() const { return root_; }
 
-  // Logged only; nothing calls it (no store queue is read here).
-  void showTransactions() {}
+  // Logs kDeferredTransactionLine once for every deferred transaction (Ask
+  // to Buy, waiting for approval) of the default payment queue. Nothing
+  // calls it.
+  static constexpr const char* kDeferredTransactionLine =
+      "The transaction is in the queue, but its final status is pending external action";
+  void showTransactions();
   // The advertising service's app-open callbacks: each logs its own name.
   void AppLovinOpenAdDidLoad();
   void AppLovinOpenAdDidLoadFailMessage(const std::string& message);

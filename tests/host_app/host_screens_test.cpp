@@ -19,6 +19,10 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/storekit/sk_payment.h"
+#include "platform/storekit/sk_payment_queue.h"
+#include "platform/storekit/sk_payment_transaction.h"
+#include "platform/storekit/store_simulator.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/simulator.h"
 #include "platform/ui/table_view_cell.h"
@@ -141,6 +145,42 @@ TEST_F(HostAppTest, EveryInitSuccessLogsAgain) {
   delegate->qgSDKInitDone();
   EXPECT_EQ(log.count("初始化成功"), 2u);
   EXPECT_EQ(log.count("国家码："), 2u);
+}
+
+TEST_F(HostAppTest, ShowTransactionsLogsEachDeferredTransactionOfTheQueue) {
+  namespace sk = platform::storekit;
+  constexpr const char* kProduct = "velmora.sdktest.ios.pack1";
+  launch();
+  sk::SKPaymentQueue::resetDefaultQueueForTesting();
+  auto queue = sk::SKPaymentQueue::defaultQueue();
+  const auto buy = [&](sk::PaymentOutcome outcome) {
+    queue->store().scriptPaymentOutcome(outcome);
+    sk::SKMutablePayment payment;
+    payment.setProductIdentifier(kProduct);
+    queue->addPayment(payment);
+  };
+  const auto logged = [&] {
+    platform::LogCapture log;
+    delegate->showTransactions();
+    return log.count(host::AppDelegate::kDeferredTransactionLine);
+  };
+  EXPECT_EQ(logged(), 0u) << "an empty queue";
+
+  buy(sk::PaymentOutcome::defer());
+  buy(sk::PaymentOutcome::approve());
+  buy(sk::PaymentOutcome::cancel());
+  buy(sk::PaymentOutcome::defer());
+  EXPECT_EQ(logged(), 0u) << "every payment sheet is still up";
+  platform::Scheduler::shared().advance(queue->store().paymentDelay() + 1);
+  ASSERT_EQ(queue->transactions().size(), 4u) << "none finished";
+  EXPECT_EQ(logged(), 2u) << "one line per deferred transaction, none for the others";
+
+  EXPECT_EQ(queue->approveDeferredTransactions(kProduct), 2u);
+  platform::Scheduler::shared().advance(1);
+  EXPECT_EQ(logged(), 0u) << "approved: no longer deferred";
+  for (const auto& transaction : queue->transactions()) queue->finishTransaction(transaction);
+  platform::Scheduler::shared().advance(1);
+  sk::SKPaymentQueue::resetDefaultQueueForTesting();
 }
 
 TEST_F(HostAppTest, GridFollowsTheScreen) {
