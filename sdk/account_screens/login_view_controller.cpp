@@ -448,6 +448,14 @@ void LoginViewController::onGuestReply(const ServiceReply& reply, account::Reply
     pushGuestTip();
     return;
   }
+  if (const TransportFailure* failure = reply.transportFailure()) {
+    // The row form with one "OK" and no delegate: it removes itself.
+    OrvelsAlertView::initWithTitle(tr(account::kMessageText), failure->text,
+                                   std::weak_ptr<OrvelsAlertViewDelegate>(),
+                                   std::vector<std::string>{tr(account::kOkText)})
+        ->OnKeyWindowshow();
+    return;
+  }
   showMessageAlert(failureText(reply));
 }
 

@@ -13,6 +13,7 @@
 #include "sdk/core/text_codec.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/include/virnel_login_callback.h"
+#include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/view_tools.h"
 
 namespace sdk::account_test {
@@ -341,6 +342,44 @@ TEST_F(LoginScreenTest, AGuestRefusalShowsTheMessageAlert) {
   sim.advance(0.1);
   EXPECT_NE(sim.findByText("Too many guests"), nullptr);
   EXPECT_TRUE(overlayShown());
+}
+
+TEST_F(LoginScreenTest, AGuestLoginTransportFailureShowsTheRowFormAlert) {
+  // A refusal gets the one-button form, a transport failure the row form
+  // with its single "OK".
+  struct Row {
+    ScriptedTransport::Reply reply;
+    const char* text;
+    bool rowForm;
+  };
+  const Row rows[] = {
+      {ScriptedTransport::refusal(40000, "Too many guests"), "Too many guests", false},
+      {ScriptedTransport::failure(), "(ErrorCode:-1004)Could not connect to the server.", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    transport->script("v2/user/registerVisitor", {row.reply});
+    auto screen = showLogin();
+    screen->action("actionOnGuestLoginBtn:")(nullptr);
+    sim.advance(0.1);
+    auto* alert = dynamic_cast<OrvelsAlertView*>(sim.findByClass("OrvelsAlertView"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->tipTextView()->text(), row.text);
+    EXPECT_EQ(alert->titleLab()->text(), "Message");
+    ASSERT_EQ(alert->buttons().size(), 1u);
+    EXPECT_EQ(alert->confirmBtn()->currentTitle(), "OK");
+    const ui::Rect expected = row.rowForm ? ui::Rect{30, 220, 240, 31} : ui::Rect{31, 220, 240, 31};
+    EXPECT_EQ(alert->confirmBtn()->frame(), expected);
+    EXPECT_DOUBLE_EQ(alert->mainView()->layer().cornerRadius, row.rowForm ? 3.5 : 3);
+    EXPECT_EQ(sim.findByText("Loading..."), nullptr);
+    ASSERT_TRUE(sim.tap(*alert->confirmBtn()));
+    sim.runUntilIdle();
+    EXPECT_EQ(sim.findByClass("OrvelsAlertView"), nullptr) << "OK closes it";
+    EXPECT_TRUE(overlayShown()) << "the player stays on the login screen";
+    EXPECT_FALSE(User::sharedInstance().isLogined());
+    OrvelsWindow::sharedInstance().dissmissWindow();
+    sim.runUntilIdle();
+  }
 }
 
 class CancelRecorder : public VirnelLoginCallback, public VirnelUserCancelLoginCallback {
