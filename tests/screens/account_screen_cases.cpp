@@ -245,6 +245,24 @@ void registerAccountScreenCases() {
   };
   registerScreenCase(std::move(autoLogin));
 
+  // The login form after a guest login that found no connection: the row
+  // form of the alert with its one "OK".
+  ScreenCase guestOffline =
+      accountCase("LoginViewController_GuestNoConnection", "LoginViewController");
+  guestOffline.prepare = [](ScreenStage& stage) {
+    prepareAccountScreen(stage);
+    sdk::OrvelProduct::sharedInstance().setProductID(kProductCode);  // requests need it
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->script("v2/user/registerVisitor", {ScriptedTransport::failure()});
+    sdk::OrvelsNetManager::sharedInstance().setTransport(transport);
+  };
+  guestOffline.present = presentInOverlayThen(
+      [](ScreenStage& stage, const std::shared_ptr<ui::ViewController>& controller) {
+        controller->action("actionOnGuestLoginBtn:")(nullptr);
+        stage.sim().advance(0.5);
+      });
+  registerScreenCase(std::move(guestOffline));
+
   registerBindingCases();
 
   registerForgotPasswordCases();
