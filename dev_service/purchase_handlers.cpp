@@ -2,7 +2,7 @@
 //
 //   "v2/auth/createOrder" needs a live session (40007 otherwise, as the real
 //   service ends a session) and a product ("goodsId"); it issues a new order
-//   number of 22 digits, {"data": {"orderNo": ...}}.
+//   number of 22 digits: {"result": true, "data": {"orderNo": ..., "goodsId": ...}}.
 //   "v2/user/postAppstoreTicket" needs "ticket" and "orderNo". It credits
 //   each store transaction ("transactionId", else the order number) once: a
 //   receipt sent again - a retry, a second trigger while the first upload is
@@ -61,7 +61,7 @@ nlohmann::json createOrder(PurchaseLedger& ledger, const RequestContext& request
   if (productId.empty()) return refusalEnvelope(kErrorGeneric, "No product was named");
   std::lock_guard lock(ledger.mutex);
   const std::string orderNo = newOrderNo(ledger);
-  return okEnvelope({{"data", {{"orderNo", orderNo}, {"goodsId", productId}}}});
+  return okEnvelope({{"orderNo", orderNo}, {"goodsId", productId}});
 }
 
 nlohmann::json postTicket(PurchaseLedger& ledger, const RequestContext& request) {
