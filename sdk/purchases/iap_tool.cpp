@@ -161,7 +161,9 @@ bool IAPTool::finishAllTransactions(std::string& error) {
         error = text("purchase fail");
         break;
       case sk::SKPaymentTransactionState::Restored:
-        completeTransaction(transaction);
+        // A restore the game asked for is still running: its transactions
+        // are left to it (completing them here would make them purchases).
+        if (!restoreRunning_) completeTransaction(transaction);
         settled = false;
         error = text("Restored，Verifying purchase");
         break;

@@ -134,6 +134,13 @@ class IAPTool : public GameIAPBuyDelegate,
   void storeRenewalRecord(const platform::storekit::SKPaymentTransaction& t,
                           const std::optional<platform::Dictionary>& orderRecord);
   static void finish(const std::shared_ptr<platform::storekit::SKPaymentTransaction>& t);
+  // A paid transaction is open without a receipt: asks the store, once per
+  // run, to refresh the receipt, then completes what is still open.
+  void askForReceiptRefresh();
+  void completeOpenPurchases();
+  // Answers every waiting restore request with `productIds` (or the failure).
+  void answerRestoreRequests(const std::vector<std::string>& productIds);
+  void failRestoreRequests();
 
   static void showAlert(const std::string& message);
   static void postFailure(const std::string& code, const std::string& message);
@@ -147,9 +154,14 @@ class IAPTool : public GameIAPBuyDelegate,
   std::vector<std::shared_ptr<IAPHandleTool>> purchaseQueue_;
   // The look-up tool, shared by every look-up.
   std::shared_ptr<IAPHandleTool> lookUpTool_;
-  // A restore asked for by the game is running, and what it brought back.
+  // A restore asked for by the game is running, what it brought back, and
+  // how many requests of the game wait for its answer (a request made while
+  // it runs starts no second store restore).
   bool restoreRunning_ = false;
+  std::size_t restoreAnswersOwed_ = 0;
   std::vector<std::string> restoredProductIds_;
+  // The store was asked this run to refresh a receipt that never appeared.
+  bool receiptRefreshAsked_ = false;
   // Purchased transactions left unfinished whose failure was already
   // announced (by transaction id): the game hears it once.
   std::set<std::string> announcedUnsettled_;

@@ -23,8 +23,7 @@ TEST(OrderNumber, EveryNumberThatCanBeCarriedComesBackUnchanged) {
       {"longer: as it is", "123456789012345678901234567890", "123456789012345678901234567890"},
       {"short: as it is", "12345", "12345"},
       {"one character", "7", "7"},
-      {"22 characters with a dash: as it is", "12345678-9012345678901",
-       "12345678-9012345678901"},
+      {"22 characters with a dash: as it is", "12345678-9012345678901", "12345678-9012345678901"},
       {"already in the UUID shape: cannot be carried", "12345678-9012-3456-7890-123456789012",
        std::nullopt},
       {"empty: cannot be carried", "", std::nullopt},
@@ -60,8 +59,7 @@ TEST(OrderNumber, UserNamesOfEarlierRunsReadAsTheyAlwaysDid) {
 TEST(OrderNumber, CarriedShortNumberWinsOverTheStoredOneWhichOnlyFillsAnEmptyName) {
   // The stored number belongs to the latest order of the product.
   sdk::storeEncryptedOrderNo("com.velmora.gold100", "98765");
-  EXPECT_EQ(sdk::orderNoFromUUIDString(std::string("12345"), true, "com.velmora.gold100"),
-            "12345");
+  EXPECT_EQ(sdk::orderNoFromUUIDString(std::string("12345"), true, "com.velmora.gold100"), "12345");
   EXPECT_EQ(sdk::orderNoFromUUIDString(std::string("98765"), true, "com.velmora.gold100"), "98765");
   EXPECT_EQ(sdk::orderNoFromUUIDString(std::string(""), true, "com.velmora.gold100"), "98765");
   EXPECT_EQ(sdk::orderNoFromUUIDString(std::nullopt, true, "com.velmora.gold100"), "98765");

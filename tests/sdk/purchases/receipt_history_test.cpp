@@ -136,8 +136,7 @@ TEST(ReceiptHistoryMatch, TransactionIdsDecideThenOrderIdsThenTheReceiptWithoutI
     bool removed;
   } cases[] = {
       {"same transaction id", saved("O1", "T1", "R"), given("O1", "T1", "R"), true},
-      {"same transaction id, other order id", saved("O1", "T1", "R"), given("O9", "T1", "X"),
-       true},
+      {"same transaction id, other order id", saved("O1", "T1", "R"), given("O9", "T1", "X"), true},
       {"another renewal of the same subscription: kept", saved("O1", "T1", "R"),
        given("O1", "T2", "R"), false},
       {"saved has no transaction id: the order ids decide", saved("O1", "", "R"),
