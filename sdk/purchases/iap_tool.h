@@ -21,7 +21,15 @@
 // paid): the game hears purchaseFail once, and the store delivers it again
 // at the next start or purchase, when it is completed.
 //
-// Restore and product look-up answer the game's callbacks directly.
+// A paid transaction whose receipt is missing stays open; the first such
+// transaction of a run makes the flow ask the store to refresh the receipt,
+// and what is still open is completed once the store answers.
+//
+// Restore and product look-up answer the game's callbacks directly. A
+// restore asked for while one runs starts no second store restore: every
+// request is answered when the running one ends. While it runs, its restored
+// transactions are left to it (a purchase start refuses instead of
+// completing them).
 //
 // Threads: everything runs on the main queue (the game's calls, request
 // completions, the store's observer calls), except the product requests'
