@@ -75,13 +75,19 @@ std::optional<FaultKind> faultKindNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// An entry as the admin route shows it: parameters with secrets redacted.
+// An entry as the admin route shows it: the request's parameters and the
+// reply sent for it, secrets redacted in both.
 nlohmann::json journalJson(const JournalEntry& entry) {
   nlohmann::json params = nlohmann::json::object();
   for (const auto& [key, value] : entry.params) params[key] = shownValue(key, value.text);
-  return {{"sequence", entry.sequence}, {"method", entry.method},           {"path", entry.path},
-          {"decoded", entry.decoded},   {"signatureOk", entry.signatureOk}, {"params", params},
-          {"status", entry.status}};
+  return {{"sequence", entry.sequence},
+          {"method", entry.method},
+          {"path", entry.path},
+          {"decoded", entry.decoded},
+          {"signatureOk", entry.signatureOk},
+          {"params", params},
+          {"status", entry.status},
+          {"reply", shownReply(entry.replyBody)}};
 }
 
 }  // namespace

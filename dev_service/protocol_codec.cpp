@@ -143,6 +143,12 @@ std::string hexDigest(std::string_view bytes, const EVP_MD* algorithm) {
 
 }  // namespace
 
+std::optional<std::string> base64DecodeText(std::string_view text) {
+  const auto bytes = base64Decode(text);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
 std::string md5Hex(std::string_view bytes) {
   return hexDigest(bytes, EVP_md5());
 }

@@ -48,6 +48,10 @@ std::optional<std::string> encodeRequestBody(std::string_view jsonObjectText, st
 // "+" written "%2B".
 std::string encodePayload(std::string_view plainText, std::string_view key);
 
+// Strict Base64 (standard alphabet, padded) decoded into a byte string;
+// nothing when the text is not such Base64.
+std::optional<std::string> base64DecodeText(std::string_view text);
+
 // Lower-case hex MD5.
 std::string md5Hex(std::string_view bytes);
 

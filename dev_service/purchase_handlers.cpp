@@ -2,48 +2,60 @@
 //
 //   "v2/auth/createOrder" needs a live session (40007 otherwise, as the real
 //   service ends a session) and a product ("goodsId"); it issues a new order
-//   number of 22 digits, {"data": {"orderNo": ...}}.
+//   number of 22 digits: {"result": true, "data": {"orderNo": ..., "goodsId": ...}}.
 //   "v2/user/postAppstoreTicket" needs "ticket" and "orderNo". It credits
-//   each store transaction ("transactionId", else the order number) once: a
-//   receipt sent again - a retry, a second trigger while the first upload is
-//   in flight, a restart after a crash - gets the same success with
-//   "credited" false, and nothing is credited twice.
+//   each purchase once, in the store's ledger: a receipt sent again - a
+//   retry, a second trigger while the first upload is in flight, a restart
+//   of the service or of the app - gets the same success with "credited"
+//   false. A purchase is known by its transaction ("transactionId", else the
+//   order number); a restored transaction ("origin_transaction_id" given, and
+//   the receipt does not list "transactionId") is its original purchase, so
+//   restoring credits nothing new. A renewal is a new transaction that the
+//   receipt lists: a new credit.
 //
 // Refusals are scripted with faults (DevService::scriptFault): a Refuse fault
 // with any id refuses the order or the receipt, with id 20003 rejects a
 // receipt, with the message "UnDefinedError" gives that refusal.
 //
-// The orders and credits live in memory, per service object.
+// Orders and credits live in the SQLite store; the ledger's decision and its
+// row are one statement, so a reply never claims a credit the store lacks.
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <random>
-#include <set>
 
 #include "dev_service/handlers.h"
 #include "dev_service/json_params.h"
+#include "dev_service/protocol_codec.h"
 
 namespace dev_service {
 
 namespace {
 
 inline constexpr std::size_t kOrderNoDigits = 22;
+inline constexpr int kOrderNoAttempts = 8;
 
-struct PurchaseLedger {
-  std::mutex mutex;
-  std::mt19937_64 random{std::random_device{}()};
-  std::set<std::string> orders;
-  std::map<std::string, std::string> credits;  // transaction id -> order number
+class OrderNumbers {
+ public:
+  std::string next() {
+    std::lock_guard lock(mutex_);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> first(1, 9);
+    std::string number(1, static_cast<char>('0' + first(random_)));
+    while (number.size() < kOrderNoDigits) number += static_cast<char>('0' + digit(random_));
+    return number;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::mt19937_64 random_{std::random_device{}()};
 };
 
-std::string newOrderNo(PurchaseLedger& ledger) {
-  std::uniform_int_distribution<int> digit(0, 9);
-  std::uniform_int_distribution<int> first(1, 9);
-  for (;;) {
-    std::string number(1, static_cast<char>('0' + first(ledger.random)));
-    while (number.size() < kOrderNoDigits) number += static_cast<char>('0' + digit(ledger.random));
-    if (ledger.orders.insert(number).second) return number;
-  }
+// Whether the receipt (Base64, as the app sends it) lists the transaction:
+// the store's receipts hold each purchase's transaction identifier as text.
+bool receiptLists(const std::string& ticket, const std::string& transactionId) {
+  if (transactionId.empty()) return false;
+  const auto receipt = base64DecodeText(ticket);
+  return receipt && receipt->find(transactionId) != std::string::npos;
 }
 
 bool sessionIsLive(const RequestContext& request) {
@@ -54,38 +66,45 @@ bool sessionIsLive(const RequestContext& request) {
   return session && session->valid && session->productCode == productCodeParam(request.params);
 }
 
-nlohmann::json createOrder(PurchaseLedger& ledger, const RequestContext& request) {
+nlohmann::json createOrder(OrderNumbers& numbers, const RequestContext& request) {
   if (!sessionIsLive(request))
     return refusalEnvelope(kErrorInvalidSession, "Your session has expired");
   const std::string productId = textParam(request.params, "goodsId");
   if (productId.empty()) return refusalEnvelope(kErrorGeneric, "No product was named");
-  std::lock_guard lock(ledger.mutex);
-  const std::string orderNo = newOrderNo(ledger);
-  return okEnvelope({{"data", {{"orderNo", orderNo}, {"goodsId", productId}}}});
+  for (int attempt = 0; attempt < kOrderNoAttempts; ++attempt) {
+    const std::string orderNo = numbers.next();
+    if (request.store.recordOrder(orderNo, productId)) {
+      return okEnvelope({{"orderNo", orderNo}, {"goodsId", productId}});
+    }
+  }
+  return refusalEnvelope(kErrorGeneric, "The order could not be recorded");
 }
 
-nlohmann::json postTicket(PurchaseLedger& ledger, const RequestContext& request) {
+nlohmann::json postTicket(const RequestContext& request) {
   const std::string ticket = textParam(request.params, "ticket");
   const std::string orderNo = textParam(request.params, "orderNo");
   if (ticket.empty()) return refusalEnvelope(kErrorGeneric, "No receipt was sent");
   if (orderNo.empty()) return refusalEnvelope(kErrorGeneric, "No order number was sent");
   std::string transactionId = textParam(request.params, "transactionId");
   if (transactionId.empty()) transactionId = orderNo;
-  std::lock_guard lock(ledger.mutex);
-  const bool credited = ledger.credits.emplace(transactionId, orderNo).second;
+  const std::string origin = textParam(request.params, "origin_transaction_id");
+  const bool restored = !origin.empty() && !receiptLists(ticket, transactionId);
+  const std::optional<bool> credited =
+      request.store.creditOnce({restored ? origin : transactionId, transactionId, origin, orderNo});
+  if (!credited) return refusalEnvelope(kErrorGeneric, "The receipt could not be recorded");
   return okEnvelope(
-      {{"orderNo", orderNo}, {"transactionId", transactionId}, {"credited", credited}});
+      {{"orderNo", orderNo}, {"transactionId", transactionId}, {"credited", *credited}});
 }
 
 }  // namespace
 
 void addPurchaseHandlers(HandlerTable& table) {
-  auto ledger = std::make_shared<PurchaseLedger>();
-  table["v2/auth/createOrder"] = [ledger](const RequestContext& request) {
-    return createOrder(*ledger, request);
+  auto numbers = std::make_shared<OrderNumbers>();
+  table["v2/auth/createOrder"] = [numbers](const RequestContext& request) {
+    return createOrder(*numbers, request);
   };
-  table["v2/user/postAppstoreTicket"] = [ledger](const RequestContext& request) {
-    return postTicket(*ledger, request);
+  table["v2/user/postAppstoreTicket"] = [](const RequestContext& request) {
+    return postTicket(request);
   };
 }
 

@@ -41,6 +41,35 @@ std::string shownValue(std::string_view key, std::string_view value) {
   return std::string(kRedacted);
 }
 
+namespace {
+
+void redactSecrets(nlohmann::json& value) {
+  if (value.is_array()) {
+    for (auto& item : value) redactSecrets(item);
+    return;
+  }
+  if (!value.is_object()) return;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (isSecretKey(it.key()) && !it->is_structured()) {
+      const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+      *it = shownValue(it.key(), text);
+    } else {
+      redactSecrets(*it);
+    }
+  }
+}
+
+}  // namespace
+
+nlohmann::json shownReply(std::string_view body) {
+  auto value = nlohmann::json::parse(body, nullptr, false);
+  if (value.is_discarded()) {
+    return isSecretKey(body) ? std::string(kRedacted) : std::string(body);
+  }
+  redactSecrets(value);
+  return value;
+}
+
 nlohmann::json withTokenDigests(const nlohmann::json& object) {
   nlohmann::json copy = object;
   if (!copy.is_object()) return copy;

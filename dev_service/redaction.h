@@ -17,6 +17,12 @@ bool isSecretKey(std::string_view key);
 // except an empty value or the no-session placeholder, which say nothing.
 std::string shownValue(std::string_view key, std::string_view value);
 
+// A reply body as shown outside: its JSON with the value of every secret key,
+// at any depth, shown as shownValue() gives it (the account data carries
+// session tokens); a body that is not JSON (or was cut) is shown as text
+// only when it names no secret, else as "<redacted>".
+nlohmann::json shownReply(std::string_view body);
+
 // A copy of a JSON object whose session-token keys ("auth_token",
 // "authToken") hold "sha256:<hex>" of their value instead: what the store
 // may keep of a request.

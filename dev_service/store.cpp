@@ -48,6 +48,18 @@ CREATE TABLE IF NOT EXISTS push_tokens (
   source TEXT NOT NULL,
   received_at REAL NOT NULL
 );
+CREATE TABLE IF NOT EXISTS purchase_orders (
+  order_no TEXT PRIMARY KEY,
+  product_id TEXT NOT NULL,
+  created_at REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS purchase_credits (
+  credit_key TEXT PRIMARY KEY,
+  transaction_id TEXT NOT NULL,
+  origin_transaction_id TEXT NOT NULL,
+  order_no TEXT NOT NULL,
+  credited_at REAL NOT NULL
+);
 CREATE TABLE IF NOT EXISTS integration_checks (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   slug TEXT NOT NULL,
@@ -440,6 +452,44 @@ std::vector<PushTokenRecord> Store::pushTokens() const {
     records.push_back({query.text(0), query.text(1), query.text(2), query.text(3)});
   }
   return records;
+}
+
+bool Store::recordOrder(std::string_view orderNo, std::string_view productId) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return false;
+  Statement insert(db_,
+                   "INSERT OR IGNORE INTO purchase_orders (order_no, product_id, created_at) "
+                   "VALUES (?1, ?2, ?3)");
+  insert.bind(1, orderNo).bind(2, productId).bind(3, nowSeconds());
+  return insert.run() && sqlite3_changes(db_) == 1;
+}
+
+std::optional<bool> Store::creditOnce(const PurchaseCredit& credit) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return std::nullopt;
+  Statement insert(db_,
+                   "INSERT OR IGNORE INTO purchase_credits (credit_key, transaction_id, "
+                   "origin_transaction_id, order_no, credited_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+  insert.bind(1, credit.creditKey)
+      .bind(2, credit.transactionId)
+      .bind(3, credit.originTransactionId)
+      .bind(4, credit.orderNo)
+      .bind(5, nowSeconds());
+  if (!insert.run()) return std::nullopt;
+  return sqlite3_changes(db_) == 1;
+}
+
+std::vector<Store::PurchaseCredit> Store::purchaseCredits() const {
+  std::lock_guard lock(mutex_);
+  std::vector<PurchaseCredit> credits;
+  if (!db_) return credits;
+  Statement select(db_,
+                   "SELECT credit_key, transaction_id, origin_transaction_id, order_no "
+                   "FROM purchase_credits ORDER BY rowid");
+  while (select.step()) {
+    credits.push_back({select.text(0), select.text(1), select.text(2), select.text(3)});
+  }
+  return credits;
 }
 
 void Store::recordIntegrationCheck(const IntegrationCheckRecord& record) {

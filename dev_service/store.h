@@ -82,6 +82,24 @@ class Store {
   // there is no such account.
   bool attachEmail(std::string_view uid, std::string_view email, std::string_view passwordMd5);
 
+  // ---- purchases (purchase_handlers.cpp) ------------------------------------
+  // Records a newly issued order number; false when the number was issued
+  // before (or the store failed).
+  bool recordOrder(std::string_view orderNo, std::string_view productId);
+  // The ledger: one row per credited purchase, under its credit key. In one
+  // statement (its own transaction) the purchase is credited unless its key
+  // was credited before: true when credited now, false when it was before,
+  // nothing when the store failed (nothing was decided).
+  struct PurchaseCredit {
+    std::string creditKey;
+    std::string transactionId;
+    std::string originTransactionId;
+    std::string orderNo;
+  };
+  std::optional<bool> creditOnce(const PurchaseCredit& credit);
+  // The credited purchases, oldest first.
+  std::vector<PurchaseCredit> purchaseCredits() const;
+
   void recordPushToken(const PushTokenRecord& record);
   std::vector<PushTokenRecord> pushTokens() const;
   void recordIntegrationCheck(const IntegrationCheckRecord& record);

@@ -91,6 +91,12 @@ class StoreSimulator {
   bool recordPurchase(const PurchaseRecord& purchase, PaymentOutcome outcome);
   // A restore refreshes the receipt: it lists every purchase again.
   void refreshReceipt();
+  // A receipt-refresh request (sk_receipt_refresh_request.h): refreshes the
+  // receipt, or fails with the error scripted for it (and always while a
+  // receipt-later receipt waits for the next start). Counted.
+  std::optional<SKError> answerReceiptRefresh();
+  void scriptReceiptRefreshFailure(SKError error);
+  std::size_t receiptRefreshRequests() const;
   std::vector<PurchaseRecord> purchases() const;
   // Purchases of non-consumables and subscriptions (renewals included), oldest first.
   std::vector<PurchaseRecord> restorablePurchases() const;
@@ -113,6 +119,8 @@ class StoreSimulator {
   std::deque<PaymentOutcome> paymentScript_;
   std::deque<SKError> requestFailures_;
   std::deque<SKError> restoreFailures_;
+  std::deque<SKError> receiptRefreshFailures_;
+  std::size_t receiptRefreshRequests_ = 0;
   std::vector<PurchaseRecord> purchases_;
   unsigned long long nextTransactionNumber_ = 1;
   bool receiptPending_ = false;

@@ -38,18 +38,6 @@ std::string tr(const char* key) {
   return LocalizedLanguage::langagelocalSr(key);
 }
 
-// The document of the screen's type in a reply's payload; "" when the
-// payload is not a dictionary or the value is not a text.
-std::string documentIn(const ServiceReply& reply, long long type) {
-  const ReplyPayload* payload = reply.payload();
-  const platform::Dictionary* documents =
-      payload && payload->data ? payload->data->asDictionary() : nullptr;
-  if (!documents) return {};
-  const platform::Value* value = documents->get(type != 0 ? "privacy" : "agreement");
-  const std::string* text = value ? value->asString() : nullptr;
-  return text ? *text : std::string();
-}
-
 ui::Ref<ui::View> buildAgreement(ui::ScreenBuilder& b) {
   auto root = ui::View::make(b.bounds());
   root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
@@ -254,6 +242,16 @@ void AgreementVC::actionOnBackBtn(ui::Object* /*sender*/) {
 
 void registerAgreementInterface() {
   ui::ScreenRegistry::shared().registerScreen(AgreementVC::kInterfaceName, buildAgreement);
+}
+
+std::string AgreementVC::documentIn(const ServiceReply& reply, long long type) {
+  const ReplyPayload* payload = reply.payload();
+  const platform::Dictionary* documents =
+      payload && payload->data ? payload->data->asDictionary() : nullptr;
+  if (!documents) return {};
+  const platform::Value* value = documents->get(type != 0 ? "privacy" : "agreement");
+  const std::string* text = value ? value->asString() : nullptr;
+  return text ? *text : std::string();
 }
 
 }  // namespace sdk

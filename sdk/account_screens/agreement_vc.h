@@ -52,6 +52,10 @@ class AgreementVC : public platform::ui::ViewController,
   UI_OUTLET(platform::ui::LayoutConstraint, textViewLeading);
   UI_OUTLET(platform::ui::ProgressView, progressView);
 
+  // The document of a screen of `type` (0 the agreement, else the privacy
+  // text) in a reply's payload; "" when there is none.
+  static std::string documentIn(const ServiceReply& reply, long long type);
+
   long long type() const { return type_; }
   // Set by the opener before the screen loads.
   void setType(long long type) { type_ = type; }

@@ -162,7 +162,9 @@ bool IAPTool::finishAllTransactions(std::string& error) {
         error = text("purchase fail");
         break;
       case sk::SKPaymentTransactionState::Restored:
-        completeTransaction(transaction);
+        // A restore the game asked for is still running: its transactions
+        // are left to it (completing them here would make them purchases).
+        if (!restoreRunning_) completeTransaction(transaction);
         settled = false;
         error = text("Restored，Verifying purchase");
         break;
@@ -230,14 +232,16 @@ void IAPTool::createOrderFinished(std::shared_ptr<const ProductParame> param,
     postFailure("0", text("order failed"));
     return;
   }
+  // The payload (the reply's "data") carries the order number.
   std::string orderNo;
   if (const auto& data = reply.payload()->data; data && data->isDictionary()) {
-    const platform::Value* inner = data->asDictionary()->get("data");
-    const platform::Value* number =
-        inner && inner->isDictionary() ? inner->asDictionary()->get("orderNo") : nullptr;
+    const platform::Value* number = data->asDictionary()->get("orderNo");
     if (number && !number->isNull()) orderNo = number->description();
   }
-  if (orderNo.empty()) {
+  // A number that cannot travel with the payment and come back unchanged
+  // counts as no number: a wrong one would be uploaded with the receipt.
+  const std::optional<std::string> userName = handleOrderNoToUUIDString(orderNo);
+  if (!userName) {
     HandOvers::alerts().hideAllHUDs();
     showAlert(text("No server oderId was found"));
     postFailure("0", "order failed,no server oderId was found");
@@ -245,7 +249,7 @@ void IAPTool::createOrderFinished(std::shared_ptr<const ProductParame> param,
   }
   auto tool = IAPHandleTool::make();
   purchaseQueue_.push_back(tool);
-  tool->setOrderId(handleOrderNoToUUIDString(orderNo));
+  tool->setOrderId(*userName);
   tool->setDelegate(weak_from_this());
   storeOrderRecords(*param, orderNo);
   didRequestGoumaiItem_ = true;

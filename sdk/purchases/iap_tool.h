@@ -21,7 +21,15 @@
 // paid): the game hears purchaseFail once, and the store delivers it again
 // at the next start or purchase, when it is completed.
 //
-// Restore and product look-up answer the game's callbacks directly.
+// A paid transaction whose receipt is missing stays open; the first such
+// transaction of a run makes the flow ask the store to refresh the receipt,
+// and what is still open is completed once the store answers.
+//
+// Restore and product look-up answer the game's callbacks directly. A
+// restore asked for while one runs starts no second store restore: every
+// request is answered when the running one ends. While it runs, its restored
+// transactions are left to it (a purchase start refuses instead of
+// completing them).
 //
 // Threads: everything runs on the main queue (the game's calls, request
 // completions, the store's observer calls), except the product requests'
@@ -134,6 +142,13 @@ class IAPTool : public GameIAPBuyDelegate,
   void storeRenewalRecord(const platform::storekit::SKPaymentTransaction& t,
                           const std::optional<platform::Dictionary>& orderRecord);
   static void finish(const std::shared_ptr<platform::storekit::SKPaymentTransaction>& t);
+  // A paid transaction is open without a receipt: asks the store, once per
+  // run, to refresh the receipt, then completes what is still open.
+  void askForReceiptRefresh();
+  void completeOpenPurchases();
+  // Answers every waiting restore request with `productIds` (or the failure).
+  void answerRestoreRequests(const std::vector<std::string>& productIds);
+  void failRestoreRequests();
 
   static void showAlert(const std::string& message);
   static void postFailure(const std::string& code, const std::string& message);
@@ -147,9 +162,14 @@ class IAPTool : public GameIAPBuyDelegate,
   std::vector<std::shared_ptr<IAPHandleTool>> purchaseQueue_;
   // The look-up tool, shared by every look-up.
   std::shared_ptr<IAPHandleTool> lookUpTool_;
-  // A restore asked for by the game is running, and what it brought back.
+  // A restore asked for by the game is running, what it brought back, and
+  // how many requests of the game wait for its answer (a request made while
+  // it runs starts no second store restore).
   bool restoreRunning_ = false;
+  std::size_t restoreAnswersOwed_ = 0;
   std::vector<std::string> restoredProductIds_;
+  // The store was asked this run to refresh a receipt that never appeared.
+  bool receiptRefreshAsked_ = false;
   // Purchased transactions left unfinished whose failure was already
   // announced (by transaction id): the game hears it once.
   std::set<std::string> announcedUnsettled_;

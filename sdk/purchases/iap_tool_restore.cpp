@@ -1,5 +1,6 @@
 // IAPTool: the game's restore and product look-up.
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/log.h"
 #include "sdk/core/tolvenn_callback_helper.h"
@@ -10,23 +11,15 @@ namespace sdk {
 
 namespace sk = platform::storekit;
 
-namespace {
-
-void answerRestore(const std::vector<std::string>& productIds) {
-  auto callback = TolvennCallbackHelper::sharedInstance().restoreDelegate();
-  if (!callback) return;
-  if (productIds.empty()) {
-    callback->restoreFail("No product can restore");
-  } else {
-    callback->restoreSuccess(productIds);
-  }
-}
-
-}  // namespace
-
 void IAPTool::restoreNonConsumptionProducts() {
   HandOvers::alerts().showHUD();
   isRestore_ = true;
+  ++restoreAnswersOwed_;
+  if (restoreRunning_) {
+    // A second request (a double tap): answered when the running one ends.
+    platform::logLine("A restore is running: this request is answered with it");
+    return;
+  }
   restoreRunning_ = true;
   restoredProductIds_.clear();
   sk::SKPaymentQueue::defaultQueue()->restoreCompletedTransactions();
@@ -48,7 +41,7 @@ void IAPTool::paymentQueueRestoreCompletedTransactionsFinished(sk::SKPaymentQueu
   }
   restoreRunning_ = false;
   restoredProductIds_.clear();
-  answerRestore(distinct);
+  answerRestoreRequests(distinct);
 }
 
 void IAPTool::restoreCompletedTransactionsFailedWithError(sk::SKPaymentQueue& /*queue*/,
@@ -58,7 +51,29 @@ void IAPTool::restoreCompletedTransactionsFailedWithError(sk::SKPaymentQueue& /*
   HandOvers::alerts().hideAllHUDs();
   restoreRunning_ = false;
   restoredProductIds_.clear();
-  if (auto callback = TolvennCallbackHelper::sharedInstance().restoreDelegate()) {
+  failRestoreRequests();
+}
+
+// A restore the store ran on its own (no request waiting) is answered once,
+// as every restore end is.
+void IAPTool::answerRestoreRequests(const std::vector<std::string>& productIds) {
+  const std::size_t answers = std::max<std::size_t>(std::exchange(restoreAnswersOwed_, 0), 1);
+  for (std::size_t i = 0; i < answers; ++i) {
+    auto callback = TolvennCallbackHelper::sharedInstance().restoreDelegate();
+    if (!callback) return;
+    if (productIds.empty()) {
+      callback->restoreFail("No product can restore");
+    } else {
+      callback->restoreSuccess(productIds);
+    }
+  }
+}
+
+void IAPTool::failRestoreRequests() {
+  const std::size_t answers = std::max<std::size_t>(std::exchange(restoreAnswersOwed_, 0), 1);
+  for (std::size_t i = 0; i < answers; ++i) {
+    auto callback = TolvennCallbackHelper::sharedInstance().restoreDelegate();
+    if (!callback) return;
     callback->restoreFail("Restore fail");
   }
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/storekit/app_store_receipt.h"
+#include "platform/storekit/sk_receipt_refresh_request.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/sdk_message.h"
 #include "sdk/purchases/iap_tool.h"
@@ -116,6 +117,7 @@ void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction
     const std::string message = contactUs("ticket", transactionId);
     platform::logLine(message);
     announceUnsettled(*t, message);
+    askForReceiptRefresh();
     return;
   }
   if (recordId.empty()) {
@@ -215,7 +217,31 @@ void IAPTool::failedTransaction(const std::shared_ptr<sk::SKPaymentTransaction>&
 }
 
 void IAPTool::finish(const std::shared_ptr<sk::SKPaymentTransaction>& t) {
+  passPurchaseStep(PurchaseStep::FinishRequested);
   sk::SKPaymentQueue::defaultQueue()->finishTransaction(t);
+}
+
+void IAPTool::askForReceiptRefresh() {
+  if (receiptRefreshAsked_) return;
+  receiptRefreshAsked_ = true;
+  platform::logLine("A paid transaction has no receipt: asking the store to refresh it");
+  std::weak_ptr<IAPTool> weak = weak_from_this();
+  sk::SKReceiptRefreshRequest::make()->start([weak](const std::optional<sk::SKError>& error) {
+    if (error) {
+      platform::logf("The receipt refresh failed: %s", error->localizedDescription.c_str());
+    }
+    platform::DispatchQueue::main().async([weak] {
+      if (auto self = weak.lock()) self->completeOpenPurchases();
+    });
+  });
+}
+
+void IAPTool::completeOpenPurchases() {
+  for (const auto& transaction : sk::SKPaymentQueue::defaultQueue()->transactions()) {
+    if (transaction->transactionState() == sk::SKPaymentTransactionState::Purchased) {
+      completeTransaction(transaction);
+    }
+  }
 }
 
 }  // namespace sdk

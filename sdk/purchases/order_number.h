@@ -1,17 +1,20 @@
 // The server order number travels with the store payment as its application
-// user name, in the shape of a UUID. The two directions:
+// user name. The two directions:
 //
-//   handleOrderNoToUUIDString: the number followed by eleven "0"s, cut to
-//     32 characters and split 8-4-4-4-12 with "-". A number shorter than 21
-//     characters cannot fill the 32 characters: it is used as it is (and a
-//     warning logged), so the way back falls to the stored order number.
-//   orderNoFromUUIDString: a text longer than 22 characters loses its "-"s
-//     and is cut to 22; otherwise, when asked and a product id is given, the
-//     order number stored (DES-encrypted) under "<productId>order"; else the
-//     text itself.
-//
-// Only 22-character numbers make the round trip exactly: a 21-character one
-// comes back with a "0" appended, a longer one cut to 22 characters.
+//   handleOrderNoToUUIDString: a number of 22 characters takes the shape of
+//     a UUID (the number followed by "0000000000", split 8-4-4-4-12 with
+//     "-"), as it always has. Any other number is carried as it is, since
+//     padding and cutting would bring back a different number. A number
+//     that can be carried neither way (it already has the UUID's shape,
+//     which the way back would cut) gives nothing: such an order cannot be
+//     paid for.
+//   orderNoFromUUIDString: a text in the UUID shape loses its "-"s and is
+//     cut to 22 characters (user names written by earlier runs, kept with
+//     stored transactions, read as they always did); any other non-empty
+//     text is the order number itself; an empty or absent one gives, when
+//     asked and a product id is given, the order number stored
+//     (DES-encrypted) under "<productId>order", which belongs to the latest
+//     order of that product; otherwise the text itself.
 //
 // The stored order records of an order live in the user defaults (any thread).
 #pragma once
@@ -23,7 +26,8 @@
 
 namespace sdk {
 
-std::string handleOrderNoToUUIDString(const std::string& orderNo);
+// The payment's user name for `orderNo`; nothing when it cannot be carried.
+std::optional<std::string> handleOrderNoToUUIDString(const std::string& orderNo);
 std::optional<std::string> orderNoFromUUIDString(const std::optional<std::string>& uuid,
                                                  bool needLocalOrderNo,
                                                  const std::string& productId);

@@ -15,6 +15,7 @@ enum class PurchaseStep {
   OrderCreated,         // the server order exists and its records are stored
   PaymentApproved,      // the store reported the payment purchased
   HistoryWritten,       // the receipt record is in the stored history
+  FinishRequested,      // the flow asks the store to finish a transaction
   TransactionFinished,  // the store's transaction is finished
   SuccessPosted,        // "CONST_IAP_OK" was posted (the game heard it)
   UploadSent,           // a receipt upload was handed to the transport

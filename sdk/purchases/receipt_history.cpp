@@ -37,10 +37,12 @@ ReceiptHistory::ReceiptHistory() {
 
 bool ReceiptHistory::matches(const platform::Dictionary& saved,
                              const OrvelsIAPTransaction& record) {
-  const std::string orderId = textAt(saved, kRecordOrderId);
   const std::string transactionId = textAt(saved, kRecordTransactionId);
-  if (!orderId.empty() && orderId == record.orderId) return true;
-  if (!transactionId.empty() && transactionId == record.transactionIdentifier) return true;
+  if (!transactionId.empty() && !record.transactionIdentifier.empty()) {
+    return transactionId == record.transactionIdentifier;
+  }
+  const std::string orderId = textAt(saved, kRecordOrderId);
+  if (!orderId.empty() && !record.orderId.empty()) return orderId == record.orderId;
   return orderId.empty() && transactionId.empty() &&
          textAt(saved, kRecordReceipt) == record.transctionReceipt;
 }

@@ -58,10 +58,12 @@ class ReceiptHistory {
   // True when the keychain holds exactly what memory holds.
   bool isSaved() const;
 
-  // Whether a removal for `record` takes the saved dictionary `saved`: the
-  // same non-empty order id, or the same non-empty transaction id; the
-  // receipt text counts only when `saved` has neither id (several purchases
-  // can share one receipt).
+  // Whether a removal for `record` takes the saved dictionary `saved`. When
+  // both carry a transaction id, those decide; otherwise, when both carry an
+  // order id, those decide (the renewals of a subscription share one order
+  // id, the original transaction's, and each stays until it is answered
+  // for); otherwise only a saved record with neither id matches, on the
+  // receipt text (several purchases can share one receipt).
   static bool matches(const platform::Dictionary& saved, const OrvelsIAPTransaction& record);
 
  private:

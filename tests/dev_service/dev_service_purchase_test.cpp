@@ -40,7 +40,11 @@ TEST_F(PurchaseRoutesTest, OrdersHaveNewTwentyTwoDigitNumbers) {
   for (int i = 0; i < 5; ++i) {
     const auto reply = order(token);
     ASSERT_EQ(reply["result"], true) << reply.dump();
-    const std::string number = reply["data"]["data"]["orderNo"];
+    // The payload (the reply's "data") carries the order number itself.
+    ASSERT_TRUE(reply["data"].contains("orderNo")) << reply.dump();
+    EXPECT_FALSE(reply["data"].contains("data")) << reply.dump();
+    EXPECT_EQ(reply["data"]["goodsId"], "com.velmora.gold100");
+    const std::string number = reply["data"]["orderNo"];
     EXPECT_EQ(number.size(), 22u);
     EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
     EXPECT_NE(number[0], '0');

@@ -78,6 +78,8 @@ TEST_F(PurchaseDiskOrderTest, EachStepFindsWhatItReliesOnAlreadyOnDisk) {
   } table[] = {
       {sdk::PurchaseStep::PaymentApproved, {0, "purchased", 0}},
       {sdk::PurchaseStep::HistoryWritten, {1, "purchased", 0}},
+      // Read when the flow asks the store to finish, before the store acts.
+      {sdk::PurchaseStep::FinishRequested, {1, "purchased", 0}},
       {sdk::PurchaseStep::TransactionFinished, {1, "", 0}},
       {sdk::PurchaseStep::SuccessPosted, {1, "", 1}},
   };

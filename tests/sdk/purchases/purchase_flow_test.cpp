@@ -189,7 +189,10 @@ TEST_F(PurchaseFlowTest, PurchaseWhileOneIsInFlightIsRefusedThenNoticedHalfASeco
 TEST_F(PurchaseFlowTest, NoReceiptKeepsThePaidTransactionAndCompletesItOnceTheReceiptIsThere) {
   ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
   store().scriptPaymentOutcome(sk::PaymentOutcome::noReceipt());
+  store().scriptReceiptRefreshFailure(sk::SKError::withCode(sk::SKErrorUnknown));
   ASSERT_NO_FATAL_FAILURE(buy(kGold));
+  ASSERT_TRUE(waitFor([&] { return store().receiptRefreshRequests() == 1; }));
+  platform::Scheduler::shared().settle();
   EXPECT_EQ(game->heard.count("purchaseFail"), 1u);
   EXPECT_TRUE(hudHidden());
   ASSERT_EQ(queue().transactions().size(), 1u);  // paid: not finished
@@ -209,6 +212,69 @@ TEST_F(PurchaseFlowTest, NoReceiptKeepsThePaidTransactionAndCompletesItOnceTheRe
   EXPECT_TRUE(queue().transactions().empty());
   EXPECT_EQ(service.requestCount(kPostTicket), 1u);
   EXPECT_TRUE(flow().history().transactionHistory().empty());
+  EXPECT_EQ(store().receiptRefreshRequests(), 1u);
+}
+
+// With consumables only, a receipt that never appears would refuse every
+// later purchase: the flow asks the store once per run to refresh it.
+TEST_F(PurchaseFlowTest, LostReceiptIsRefreshedOncePerRunAndThePurchaseCompleted) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  store().scriptPaymentOutcome(sk::PaymentOutcome::noReceipt());
+  ASSERT_NO_FATAL_FAILURE(buy(kGold, "first"));
+  EXPECT_EQ(game->heard.count("purchaseFail"), 1u);
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 1; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(store().receiptRefreshRequests(), 1u);
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_EQ(service.requestCount(kPostTicket), 1u);
+
+  // A second lost receipt in the same run: no second refresh, the refusal
+  // text stays.
+  store().scriptPaymentOutcome(sk::PaymentOutcome::noReceipt());
+  ASSERT_NO_FATAL_FAILURE(buy(kGold, "second"));
+  advance(1);
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(store().receiptRefreshRequests(), 1u);
+  ASSERT_EQ(queue().transactions().size(), 1u);
+  sdk::VirnelLoginKit::IAPWithParameter(order(kGold, "third"));
+  EXPECT_EQ(alertMessages().back(), text("Verifying purchase"));
+  advance(0.5);
+  platform::Scheduler::shared().settle();
+
+  // The next run asks again, and the purchase is completed.
+  sdk::IAPTool::resetSharedForTesting();
+  sk::SKPaymentQueue::resetDefaultQueueForTesting();
+  sdk::HandOvers::purchases().ensurePurchaseFlow();
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 2; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(store().receiptRefreshRequests(), 1u) << "the new run's store was asked";
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_EQ(service.requestCount(kPostTicket), 2u);
+}
+
+// A payment waiting for a parent's approval (Ask to Buy) is the only pending
+// transaction: the next purchase is refused with "Purchasing" and no second
+// payment is added.
+TEST_F(PurchaseFlowTest, DeferredPaymentAloneRefusesTheNextPurchaseWithPurchasing) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  store().scriptPaymentOutcome(sk::PaymentOutcome::defer());
+  sdk::VirnelLoginKit::IAPWithParameter(order(kGold, "waiting"));
+  ASSERT_TRUE(waitFor([&] { return !queue().transactions().empty(); }));
+  advance(store().paymentDelay());
+  platform::Scheduler::shared().settle();
+  ASSERT_EQ(queue().transactions().size(), 1u);
+  ASSERT_EQ(queue().transactions()[0]->transactionState(), sk::SKPaymentTransactionState::Deferred);
+  const std::size_t orders = service.requestCount(kCreateOrder);
+  const std::size_t fails = game->heard.count("purchaseFail");
+
+  sdk::VirnelLoginKit::IAPWithParameter(order(kNoAds, "second"));
+  EXPECT_EQ(alertMessages().back(), text("Purchasing"));
+  advance(0.5);
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(game->heard.count("purchaseFail"), fails + 1);
+  EXPECT_EQ(lastFailureMessage(), "还有未完成订单");
+  EXPECT_EQ(service.requestCount(kCreateOrder), orders);
+  EXPECT_EQ(queue().transactions().size(), 1u);
 }
 
 }  // namespace

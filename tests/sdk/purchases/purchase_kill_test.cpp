@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/crypto/crypto.h"
+#include "platform/storekit/app_store_receipt.h"
 #include "purchase_flow_fixture.h"
 #include "purchase_steps.h"
 #include "sdk/purchases/receipt_history_store.h"
@@ -116,10 +118,28 @@ class PurchaseKillTest : public PurchaseFlowTest, public ::testing::WithParamInt
   }
 
   // Receipt uploads the service credited, by transaction id.
+  // Whether the upload's ticket (a Base64 receipt) lists its transaction, or
+  // for a restored transaction its original one.
+  static bool ticketListsItsTransaction(const dev_service::JournalEntry& upload) {
+    const auto receipt = platform::crypto::base64Decode(upload.text("ticket").value_or(""));
+    const auto listed = receipt ? sk::AppStoreReceipt::purchases(*receipt) : std::nullopt;
+    if (!listed) return false;
+    for (const char* key : {"transactionId", "origin_transaction_id"}) {
+      const std::string id = upload.text(key).value_or("");
+      if (id.empty()) continue;
+      for (const auto& purchase : *listed) {
+        if (purchase.transactionIdentifier == id) return true;
+      }
+    }
+    return false;
+  }
+
   std::map<std::string, std::size_t> creditsByTransaction() const {
     std::map<std::string, std::size_t> credits;
     for (const auto& entry : service.journalFor(kPostTicket)) {
       if (entry.replyBody.find("\"credited\":true") == std::string::npos) continue;
+      EXPECT_TRUE(ticketListsItsTransaction(entry))
+          << "credited upload of " << entry.text("transactionId").value_or("");
       ++credits[entry.text("transactionId").value_or("")];
     }
     return credits;

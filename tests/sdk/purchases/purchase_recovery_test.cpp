@@ -145,5 +145,46 @@ TEST_F(PurchaseFlowTest, RenewalIsAnnouncedUnderTheOriginalTransaction) {
   EXPECT_EQ(platform::describe(renewal->get("productId")), kVip);
 }
 
+// The renewals of a subscription share one order id (the original
+// transaction's): renewal 2's accepted upload leaves renewal 1's record,
+// whose upload was refused, to be credited later.
+TEST_F(PurchaseFlowTest, RenewalWhoseUploadFailedKeepsItsRecordWhenTheNextRenewalIsCredited) {
+  using dev_service::Fault;
+  using dev_service::FaultKind;
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  ASSERT_NO_FATAL_FAILURE(buy(kVip, "vip-order"));
+  const std::string original = store().firstPurchase(kVip)->transactionIdentifier;
+
+  service.scriptFault(kPostTicket, Fault{FaultKind::Refuse, 4, 40000, "busy"});
+  ASSERT_TRUE(queue().renewSubscription(kVip));
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 2; }));
+  platform::Scheduler::shared().settle();
+  auto saved = flow().history().transactionHistory();
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string renewal1 = platform::describe(saved[0].get("transactionIdentifier"));
+
+  ASSERT_TRUE(queue().renewSubscription(kVip));
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 3; }));
+  platform::Scheduler::shared().settle();
+  const auto renewal2Ticket = service.journalFor(kPostTicket).back();
+  EXPECT_NE(renewal2Ticket.text("transactionId"), renewal1);
+  EXPECT_NE(renewal2Ticket.replyBody.find("\"credited\":true"), std::string::npos);
+  saved = flow().history().transactionHistory();
+  ASSERT_EQ(saved.size(), 1u) << "renewal 1 waits for its credit";
+  EXPECT_EQ(platform::describe(saved[0].get("transactionIdentifier")), renewal1);
+  EXPECT_EQ(platform::describe(saved[0].get("buyUsrName")), original);
+  EXPECT_EQ(sdk::ReceiptHistoryStore().read().records.size(), 1u);
+
+  // The next trigger sends it: credited.
+  sdk::HandOvers::purchases().uploadHistoryTransaction();
+  ASSERT_TRUE(waitFor([&] { return flow().history().transactionHistory().empty(); }));
+  platform::Scheduler::shared().settle();
+  const auto renewal1Ticket = service.journalFor(kPostTicket).back();
+  EXPECT_EQ(renewal1Ticket.text("transactionId"), renewal1);
+  EXPECT_EQ(renewal1Ticket.text("orderNo"), original);
+  EXPECT_NE(renewal1Ticket.replyBody.find("\"credited\":true"), std::string::npos);
+  EXPECT_TRUE(sdk::ReceiptHistoryStore().read().records.empty());
+}
+
 }  // namespace
 }  // namespace purchase_flow_test

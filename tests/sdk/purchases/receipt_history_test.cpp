@@ -114,7 +114,7 @@ TEST_F(ReceiptHistoryTest, ItemIsAnArchivedJsonArrayUnderTheFirstEightBytesOfThe
   EXPECT_GT(parsed.value->at(0)->get("transctionReceipt")->asString()->size(), 8u * 1024);
 }
 
-TEST(ReceiptHistoryMatch, RemovalMatchesOnIdsAndOnTheReceiptOnlyWithoutIds) {
+TEST(ReceiptHistoryMatch, TransactionIdsDecideThenOrderIdsThenTheReceiptWithoutIds) {
   const auto saved = [](std::string order, std::string transaction, std::string receipt) {
     OrvelsIAPTransaction each;
     each.orderId = std::move(order);
@@ -135,19 +135,27 @@ TEST(ReceiptHistoryMatch, RemovalMatchesOnIdsAndOnTheReceiptOnlyWithoutIds) {
     OrvelsIAPTransaction given;
     bool removed;
   } cases[] = {
-      {"same order id", saved("O1", "T1", "R"), given("O1", "T9", "X"), true},
-      {"same transaction id", saved("O1", "T1", "R"), given("O9", "T1", "X"), true},
+      {"same transaction id", saved("O1", "T1", "R"), given("O1", "T1", "R"), true},
+      {"same transaction id, other order id", saved("O1", "T1", "R"), given("O9", "T1", "X"), true},
+      {"another renewal of the same subscription: kept", saved("O1", "T1", "R"),
+       given("O1", "T2", "R"), false},
+      {"saved has no transaction id: the order ids decide", saved("O1", "", "R"),
+       given("O1", "T9", "X"), true},
+      {"given has no transaction id: the order ids decide", saved("O1", "T1", "R"),
+       given("O1", "", "X"), true},
+      {"no transaction ids, other order ids: kept", saved("O1", "", "R"), given("O2", "", "R"),
+       false},
       {"shared receipt file, other ids: kept", saved("O1", "T1", "R"), given("O2", "T2", "R"),
        false},
-      {"shared receipt, saved has an order id only: kept", saved("O1", "", "R"),
+      {"saved has a transaction id only, given none: kept", saved("", "T1", "R"),
        given("O2", "", "R"), false},
-      {"shared receipt, saved has a transaction id only: kept", saved("", "T1", "R"),
+      {"saved has a transaction id only, given another: kept", saved("", "T1", "R"),
        given("", "T2", "R"), false},
       {"saved has neither id: the receipt decides", saved("", "", "R"), given("O2", "T2", "R"),
        true},
       {"saved has neither id, other receipt: kept", saved("", "", "R"), given("O2", "T2", "S"),
        false},
-      {"empty order ids do not match", saved("", "T1", "R"), given("", "T2", "S"), false},
+      {"empty order ids do not match", saved("", "T1", "R"), given("", "", "S"), false},
       {"empty transaction ids do not match", saved("O1", "", "R"), given("O2", "", "S"), false},
   };
   for (const auto& c : cases) {
@@ -155,10 +163,12 @@ TEST(ReceiptHistoryMatch, RemovalMatchesOnIdsAndOnTheReceiptOnlyWithoutIds) {
   }
 }
 
-TEST_F(ReceiptHistoryTest, OneRemovalTakesEveryRecordWithTheOrderIdAndIsWritten) {
+TEST_F(ReceiptHistoryTest, OneRemovalTakesOnlyTheRecordOfItsTransactionAndIsWritten) {
   ReceiptHistory history;
   history.paymentSuccessSaveTransaction(record("A", "T1", 'a'));
   history.paymentSuccessSaveTransaction(record("B", "T2", 'b'));
+  // A renewal: the same order id (the original transaction's), its own
+  // transaction id.
   history.paymentSuccessSaveTransaction(record("A", "T3", 'c'));
   // A second purchase shares the first one's receipt file: it stays.
   auto sharing = record("C", "T4");
@@ -166,8 +176,9 @@ TEST_F(ReceiptHistoryTest, OneRemovalTakesEveryRecordWithTheOrderIdAndIsWritten)
   history.paymentSuccessSaveTransaction(sharing);
 
   EXPECT_TRUE(history.removeHistoryTransaction(record("A", "T1", 'a')));
-  EXPECT_EQ(orderIds(history.transactionHistory()), (std::vector<std::string>{"B", "C"}));
-  EXPECT_EQ(storedOrderIds(), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(orderIds(history.transactionHistory()), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(storedOrderIds(), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(history.transactionHistory()[1].get("transactionIdentifier")->description(), "T3");
 }
 
 TEST_F(ReceiptHistoryTest, TransactionDeliveredAgainReplacesItsRecord) {

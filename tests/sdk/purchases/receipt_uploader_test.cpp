@@ -219,13 +219,15 @@ TEST_F(ReceiptUploaderTest, TransportFailureKeepsTheCountForTheNextTrigger) {
   EXPECT_TRUE(history->transactionHistory().empty());
 }
 
-TEST_F(ReceiptUploaderTest, OneSuccessRemovesEveryRecordWithTheOrderId) {
+TEST_F(ReceiptUploaderTest, OneSuccessRemovesOnlyTheRecordOfItsTransaction) {
   transport->script(kPath, {ScriptedTransport::accepted()});
   history->paymentSuccessSaveTransaction(record("A", "T1", 'a'));
   history->paymentSuccessSaveTransaction(record("B", "T2", 'b'));
+  // A renewal of A's subscription: same order id, another transaction.
   history->paymentSuccessSaveTransaction(record("A", "T3", 'c'));
   sendAndSettle([&] { uploader->uploadTransactionMsgToServer(record("A", "T1", 'a')); });
-  EXPECT_EQ(savedOrderIds(), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(savedOrderIds(), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(history->transactionHistory()[1].get("transactionIdentifier")->description(), "T3");
 }
 
 TEST_F(ReceiptUploaderTest, RecordWithoutReceiptOrOrderIdLeavesWithoutARequest) {

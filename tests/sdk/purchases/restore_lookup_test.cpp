@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "purchase_flow_fixture.h"
+#include "tests/support/io_gate.h"
 
 namespace purchase_flow_test {
 namespace {
@@ -102,6 +103,104 @@ TEST_F(RestoreTest, RestoredTransactionOutsideAGameRestoreIsAPurchase) {
   const auto last = service.journalFor(kPostTicket).back();
   EXPECT_TRUE(last.text("origin_transaction_id").has_value());
   EXPECT_TRUE(flow().history().transactionHistory().empty());
+}
+
+// Counts the store's restore ends, as any observer of the queue sees them.
+class RestoreEnds : public sk::SKPaymentTransactionObserver {
+ public:
+  void updatedTransactions(sk::SKPaymentQueue&, const sk::SKPaymentTransactions&) override {}
+  void paymentQueueRestoreCompletedTransactionsFinished(sk::SKPaymentQueue&) override { ++ends; }
+  std::size_t ends = 0;
+};
+
+TEST_F(RestoreTest, RestoreAskedForWhileOneRunsIsAnsweredByItWithoutASecondStoreRestore) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  ASSERT_NO_FATAL_FAILURE(buy(kNoAds));
+  auto ends = std::make_shared<RestoreEnds>();
+  queue().addTransactionObserver(ends);
+  // A double tap: the second request arrives before the store answers.
+  sdk::VirnelLoginKit::restoreNonConsumptionProducts(purchaseGame);
+  sdk::VirnelLoginKit::restoreNonConsumptionProducts(purchaseGame);
+  advance(store().paymentDelay());
+  ASSERT_TRUE(waitFor([&] { return answersHeard() == 2; }));
+  advance(store().paymentDelay());
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(ends->ends, 1u);
+  EXPECT_EQ(answersHeard(), 2u);
+  EXPECT_EQ(game->heard.count(std::string("restoreSuccess ") + kNoAds), 2u);
+  EXPECT_TRUE(hudHidden());
+  EXPECT_TRUE(queue().transactions().empty());
+
+  // Each later request starts a restore of its own again.
+  ASSERT_NO_FATAL_FAILURE(restore());
+  EXPECT_EQ(ends->ends, 2u);
+  EXPECT_EQ(lastAnswer(), std::string("restoreSuccess ") + kNoAds);
+
+  // A failing restore answers every request that waits for it.
+  store().scriptRestoreFailure(sk::SKError::withCode(sk::SKErrorUnknown));
+  sdk::VirnelLoginKit::restoreNonConsumptionProducts(purchaseGame);
+  sdk::VirnelLoginKit::restoreNonConsumptionProducts(purchaseGame);
+  advance(store().paymentDelay());
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("restoreFail Restore fail") == 2; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(answersHeard(), 5u);
+  queue().removeTransactionObserver(ends);
+}
+
+// The store has listed a game restore's transactions but not yet reported
+// them when the game starts a purchase: the purchase is refused, and the
+// transactions stay the restore's (no upload, no purchaseDone).
+TEST_F(RestoreTest, PurchaseBetweenTheListingAndTheReportIsRefusedAndLeavesThemToTheRestore) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  ASSERT_NO_FATAL_FAILURE(buy(kNoAds));
+  const std::size_t tickets = service.requestCount(kPostTicket);
+  const std::size_t orders = service.requestCount(kCreateOrder);
+  {
+    sdk::VirnelLoginKit::restoreNonConsumptionProducts(purchaseGame);
+    platform::Scheduler::shared().drainMain();
+    // The report waits for the store's files, held on the I/O queue.
+    test_support::IoGate gate;
+    platform::Scheduler::shared().skip(store().paymentDelay());
+    platform::Scheduler::shared().drainMain();
+    ASSERT_FALSE(queue().transactions().empty());
+    ASSERT_EQ(queue().transactions()[0]->transactionState(),
+              sk::SKPaymentTransactionState::Restored);
+    ASSERT_EQ(answersHeard(), 0u);
+    sdk::VirnelLoginKit::IAPWithParameter(order(kGold, "between"));
+    EXPECT_EQ(alertMessages().back(), text("Restored，Verifying purchase"));
+    EXPECT_EQ(queue().transactions().size(), 1u) << "left to the restore";
+    gate.open();
+  }
+  ASSERT_TRUE(waitFor([&] { return answersHeard() == 1; }));
+  advance(0.5);
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(game->heard.count(std::string("restoreSuccess ") + kNoAds), 1u);
+  EXPECT_EQ(answersHeard(), 1u);
+  EXPECT_EQ(game->heard.count("purchaseDone"), 1u);
+  EXPECT_EQ(game->heard.count("purchaseFail"), 1u);  // the refusal's notice
+  EXPECT_EQ(service.requestCount(kPostTicket), tickets);
+  EXPECT_EQ(service.requestCount(kCreateOrder), orders);
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_TRUE(flow().history().transactionHistory().empty());
+}
+
+// Restore mode lasts until the next payment is added: from then on a
+// restored transaction the store reports on its own is a purchase again.
+TEST_F(RestoreTest, AddingAPaymentEndsTheRestoreMode) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  ASSERT_NO_FATAL_FAILURE(buy(kNoAds));
+  ASSERT_NO_FATAL_FAILURE(restore());
+  EXPECT_TRUE(flow().isRestore()) << "kept after the restore ended";
+  ASSERT_NO_FATAL_FAILURE(buy(kGold));
+  ASSERT_EQ(game->heard.count("purchaseDone"), 2u);
+  EXPECT_FALSE(flow().isRestore());
+
+  const std::size_t tickets = service.requestCount(kPostTicket);
+  queue().restoreCompletedTransactions();
+  advance(store().paymentDelay());
+  ASSERT_TRUE(waitFor([&] { return game->heard.count("purchaseDone") == 3; }));
+  platform::Scheduler::shared().settle();
+  EXPECT_EQ(service.requestCount(kPostTicket), tickets + 1);
 }
 
 class LookUpTest : public PurchaseFlowTest {
