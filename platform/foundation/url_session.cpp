@@ -330,6 +330,10 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   Queue queue{*this};
   std::atomic<std::size_t> inFlight{0};
   std::atomic<std::uint64_t> nextIdentifier{1};
+  std::atomic<TransferObserver> transferObserver{nullptr};
+  void observe(TransferEdge edge) const {
+    if (const auto observer = transferObserver.load(std::memory_order_relaxed)) observer(edge);
+  }
 
   std::mutex joinMutex;
   std::thread thread;
@@ -562,6 +566,7 @@ void URLSession::Impl::startHop(TransferPtr transfer) {
   }
   CURL* easy = transfer->easy;
   active.emplace(easy, std::move(transfer));
+  observe(TransferEdge::Started);
 }
 
 void URLSession::Impl::release(Transfer& transfer) {
@@ -819,6 +824,7 @@ void URLSession::Impl::drainFinishedTransfers() {
 void URLSession::Impl::complete(CURL* easy, CURLcode result) {
   auto found = active.find(easy);
   if (found == active.end()) return;
+  observe(TransferEdge::Finished);
   TransferPtr transfer = std::move(found->second);
   active.erase(found);
 
@@ -987,6 +993,10 @@ DispatchQueue& URLSession::delegateQueue() {
 
 const URLSessionConfiguration& URLSession::configuration() const {
   return impl_->configuration;
+}
+
+void URLSession::setTransferObserver(TransferObserver observer) {
+  impl_->transferObserver.store(observer, std::memory_order_relaxed);
 }
 
 std::size_t URLSession::tasksInFlight() const {
