@@ -30,6 +30,7 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/url_session.h"
+#include "platform/foundation/url_session_observer.h"
 #include "ratio_reporter.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
@@ -97,9 +98,9 @@ long long threadCpuNs(clockid_t clock) {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-void onTransferEdge(platform::URLSession::TransferEdge edge) {
+void onTransferEdge(platform::TransferEdge edge) {
   const long long now = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
-  if (edge == platform::URLSession::TransferEdge::Started) {
+  if (edge == platform::TransferEdge::Started) {
     gTransferStartNs.store(now, std::memory_order_relaxed);
   } else {
     gTransferCpuNs.fetch_add(now - gTransferStartNs.load(std::memory_order_relaxed),
@@ -147,7 +148,7 @@ void singleRequestRounds(benchmark::State& state, bench::RoundFigure& ratio,
   BareRequest bare(requestUrl(), sameBody());
   const clockid_t session = sessionThreadClock();
   auto& urlSession = sdk::OrvelsNetManager::urlSession();
-  urlSession.setTransferObserver(&onTransferEdge);
+  platform::setTransferObserver(urlSession, &onTransferEdge);
   for (int i = 0; i < 3; ++i) sdkRequest(params);  // warm connections
   for (auto _ : state) {
     const double wallStart = bench::secondsNow(bench::Clock::Wall);
@@ -172,7 +173,7 @@ void singleRequestRounds(benchmark::State& state, bench::RoundFigure& ratio,
     callerWork.addShare(static_cast<double>(caller) * 1e-9 / kBatch, sdkSeconds);
     sessionWork.addShare(static_cast<double>(sessionOwn) * 1e-9 / kBatch, sdkSeconds);
   }
-  urlSession.setTransferObserver(nullptr);
+  platform::setTransferObserver(urlSession, nullptr);
 }
 
 // The platform's URL session alone with the same bytes, against bare curl.

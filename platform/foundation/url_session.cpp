@@ -17,6 +17,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/url_session_observer.h"
 #include "platform/foundation/url_session_policy.h"
 
 namespace platform {
@@ -159,6 +160,10 @@ URLError URLError::withCode(long code) {
 
 struct URLSessionTaskState {
   enum : int { kSuspended, kRunning, kCompleted };
+
+  // The session's workings, for the functions kept out of its interface
+  // (setTransferObserver()).
+  static URLSession::Impl& implOf(URLSession& session);
 
   std::uint64_t identifier = 0;
   URLRequest request;
@@ -995,16 +1000,20 @@ const URLSessionConfiguration& URLSession::configuration() const {
   return impl_->configuration;
 }
 
-void URLSession::setTransferObserver(TransferObserver observer) {
-  impl_->transferObserver.store(observer, std::memory_order_relaxed);
-}
-
 std::size_t URLSession::tasksInFlight() const {
   return impl_->inFlight.load();
 }
 
 void URLSession::invalidateAndCancel() {
   impl_->shutdown();
+}
+
+URLSession::Impl& URLSessionTaskState::implOf(URLSession& session) {
+  return *session.impl_;
+}
+
+void setTransferObserver(URLSession& session, TransferObserver observer) {
+  URLSessionTaskState::implOf(session).transferObserver.store(observer, std::memory_order_relaxed);
 }
 
 }  // namespace platform

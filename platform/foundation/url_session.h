@@ -202,15 +202,6 @@ class URLSession {
   // afterwards complete at once with -999 on the calling thread.
   void invalidateAndCancel();
 
-  // For measuring the session's own work around its transfers: the observer
-  // is called on the session thread where each transfer's exchange with the
-  // network begins (its request handed to curl) and where it ends (curl's
-  // result taken back, before the completion). Null, the default, calls
-  // nothing; the observer must be cheap and must not call the session.
-  enum class TransferEdge { Started, Finished };
-  using TransferObserver = void (*)(TransferEdge edge);
-  void setTransferObserver(TransferObserver observer);
-
  private:
   friend class URLSessionDataTask;
   friend struct URLSessionTaskState;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/url_session_observer.h"
 #include "url_session_fixture.h"
 
 namespace platform {
@@ -176,10 +177,10 @@ ObservedEdges& observedEdges() {
   static ObservedEdges edges;
   return edges;
 }
-void observeEdge(URLSession::TransferEdge edge) {
+void observeEdge(TransferEdge edge) {
   ObservedEdges& edges = observedEdges();
   edges.thread.store(std::this_thread::get_id());
-  if (edge == URLSession::TransferEdge::Started) {
+  if (edge == TransferEdge::Started) {
     edges.started.fetch_add(1);
   } else {
     // A transfer ends only after it started.
@@ -196,7 +197,7 @@ TEST_F(URLSessionTest, TheTransferObserverSeesEachTransferStartAndEnd) {
     response.set_content("a", "text/plain");
   });
   URLSession session;
-  session.setTransferObserver(&observeEdge);
+  setTransferObserver(session, &observeEdge);
   ObservedEdges& edges = observedEdges();
   const std::string refused = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/x";
   for (const std::string& address : {url("/a"), refused, url("/a")}) {
@@ -217,7 +218,7 @@ TEST_F(URLSessionTest, TheTransferObserverSeesEachTransferStartAndEnd) {
     EXPECT_EQ(edges.thread.load(), recorder->outcome.thread) << address;
   }
   EXPECT_FALSE(edges.outOfOrder.load());
-  session.setTransferObserver(nullptr);
+  setTransferObserver(session, nullptr);
   const int started = edges.started.load();
   EXPECT_FALSE(send(URLRequest{url("/a"), "GET", {}, {}, 10}, session).error.has_value());
   EXPECT_EQ(edges.started.load(), started);
