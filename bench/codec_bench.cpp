@@ -3,17 +3,23 @@
 // indented JSON text, AES-128-ECB, Base64 and "+" written "%2B". The baseline
 // does only the OpenSSL part (MD5, AES, Base64, "%2B") on sign and JSON texts
 // made beforehand, so the ratio shows what writing the texts and the SDK's
-// own layers add. Two payloads: the start-up request's (about 1.5 KB of JSON)
-// and one of about 300 keys, where any per-key look-up that grows with the
-// key count would show.
+// own layers add. Payloads: the start-up request's (about 1.5 KB of JSON),
+// one of about 300 keys, where any per-key look-up that grows with the key
+// count would show, and the same mix of keys at 1 KB to 1 MB of JSON, where
+// the codec must stay linear. Each ratio is measured in interleaved rounds
+// (ratio_reporter.h), in CPU time of the benchmarking thread; the SDK's
+// minor page faults per call are counted beside.
 //
 // For numbers, build in Release without sanitizers.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,39 +111,71 @@ class RawCodec {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digestContext_;
 };
 
-void sdkCodec(benchmark::State& state, const platform::Dictionary& params) {
-  auto& net = sdk::OrvelsNetManager::sharedInstance();
-  for (auto _ : state) benchmark::DoNotOptimize(net.makeBodyWithDictionary(params));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(platform::json::write(params, true)->size()));
+// The payload of `keys` keys in the mix of manyKeysPayload(): strings,
+// integers, flags and reals, inserted out of order.
+platform::Dictionary keysPayload(int keys) {
+  platform::Dictionary params;
+  for (int i = 0; i < keys; ++i) {
+    const int n = static_cast<int>((static_cast<long long>(i) * 7919) % keys);
+    const std::string key = "key_" + std::to_string(n);
+    switch (n % 4) {
+      case 0:
+        params.set(key, "value " + std::to_string(n * 31));
+        break;
+      case 1:
+        params.set(key, n * 1000003LL);
+        break;
+      case 2:
+        params.set(key, n % 8 == 2);
+        break;
+      default:
+        params.set(key, n / 8.0);
+        break;
+    }
+  }
+  return params;
 }
 
-void rawCodec(benchmark::State& state, const platform::Dictionary& params) {
+std::size_t jsonSize(const platform::Dictionary& params) {
+  return platform::json::write(params, true)->size();
+}
+
+// A payload of that mix whose indented JSON text is about `bytes` long.
+platform::Dictionary payloadOfSize(std::size_t bytes) {
+  const double perKey = static_cast<double>(jsonSize(keysPayload(1000))) / 1000.0;
+  return keysPayload(std::max(1, static_cast<int>(static_cast<double>(bytes) / perKey)));
+}
+
+// Minor page faults of the calling thread so far.
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// The SDK's body and the floor's, interleaved, in CPU time of this thread
+// (the work stays on it). Also counts the SDK's page faults per call.
+void codecRounds(benchmark::State& state, bench::RoundFigure& figure,
+                 const platform::Dictionary& params) {
+  auto& net = sdk::OrvelsNetManager::sharedInstance();
   const std::string key(sdk::SdkSettings::shared().accountApiSharedKey());
   const std::string json = *platform::json::write(params, true);
   const std::string signText = signTextOf(params, key);
   RawCodec raw(key);
-  if (raw.body(json, signText) !=
-      sdk::OrvelsNetManager::sharedInstance().makeBodyWithDictionary(params)) {
+  if (raw.body(json, signText) != net.makeBodyWithDictionary(params)) {
     state.SkipWithError("the baseline does not produce the SDK's body");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(raw.body(json, signText));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(json.size()));
-}
-
-void BM_SdkCodec_Init(benchmark::State& state) {
-  sdkCodec(state, sdk::testing::initPayload());
-}
-void BM_RawOpenSsl_Init(benchmark::State& state) {
-  rawCodec(state, sdk::testing::initPayload());
-}
-void BM_SdkCodec_300Keys(benchmark::State& state) {
-  sdkCodec(state, sdk::testing::manyKeysPayload());
-}
-void BM_RawOpenSsl_300Keys(benchmark::State& state) {
-  rawCodec(state, sdk::testing::manyKeysPayload());
+  bench::runRounds(
+      state, figure, [&] { benchmark::DoNotOptimize(net.makeBodyWithDictionary(params)); },
+      [&] { benchmark::DoNotOptimize(raw.body(json, signText)); });
+  constexpr int kFaultCalls = 20;
+  const long faults = minorFaults();
+  for (int i = 0; i < kFaultCalls; ++i)
+    benchmark::DoNotOptimize(net.makeBodyWithDictionary(params));
+  state.counters["sdk_faults_per_call"] = static_cast<double>(minorFaults() - faults) / kFaultCalls;
+  state.counters["json_bytes"] = static_cast<double>(json.size());
+  state.counters["keys"] = static_cast<double>(params.size());
 }
 
 // The codec's parts for 300 keys, to show where its time goes: the
@@ -156,12 +194,24 @@ void BM_SdkJsonText_300Keys(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SdkCodec_Init)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawOpenSsl_Init)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdkCodec_300Keys)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawOpenSsl_300Keys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdkSignature_300Keys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdkJsonText_300Keys)->Unit(benchmark::kMicrosecond);
+
+// Rounds per repetition of each ratio.
+constexpr int kRounds = 40;
+
+// Registers one interleaved ratio of the codec against its floor.
+// The payload is made when the benchmark runs (not when it is filtered out).
+void registerRatio(bench::RoundLog& log, const std::string& name, const std::string& figure,
+                   std::function<platform::Dictionary()> payload) {
+  bench::RoundFigure& rounds = log.ratio(figure, 1.5, bench::Clock::ThreadCpu);
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [&rounds, payload = std::move(payload)](benchmark::State& state) {
+                                 codecRounds(state, rounds, payload());
+                               })
+      ->Iterations(kRounds)
+      ->Unit(benchmark::kMicrosecond);
+}
 
 }  // namespace
 
@@ -178,11 +228,17 @@ int main(int argc, char** argv) {
                                        platform::Dictionary{}, false);
   platform::Bundle::setMainBundlePath(app);
 
-  bench::RatioReporter reporter({
-      {"codec, start-up payload (~1.5 KB) / OpenSSL", "BM_SdkCodec_Init", "BM_RawOpenSsl_Init", 1.5,
-       true},
-      {"codec, ~300 keys / OpenSSL", "BM_SdkCodec_300Keys", "BM_RawOpenSsl_300Keys", 1.5, true},
-  });
+  bench::RoundLog log;
+  registerRatio(log, "Codec_Init", "codec, start-up payload (~1.5 KB) / OpenSSL",
+                sdk::testing::initPayload);
+  registerRatio(log, "Codec_300Keys", "codec, ~300 keys / OpenSSL", sdk::testing::manyKeysPayload);
+  // Linear from 1 KB to 1 MB of JSON: the same mix of keys at each size.
+  for (const std::size_t kb : {1, 4, 16, 64, 128, 256, 512, 1024}) {
+    registerRatio(log, "Codec_Sized/" + std::to_string(kb) + "KB",
+                  "codec, " + std::to_string(kb) + " KB of JSON / OpenSSL",
+                  [kb] { return payloadOfSize(kb * 1024); });
+  }
+  bench::RatioReporter reporter(log);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::error_code ignored;

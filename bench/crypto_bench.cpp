@@ -1,7 +1,8 @@
 // MD5 + AES-128-ECB + Base64 over a 1 KiB JSON payload, through the platform
 // wrappers and directly through OpenSSL's EVP calls, so the wrappers' cost
-// shows as a ratio. Each pair runs in the same process; the summary printed
-// at the end divides wrapper time by direct time.
+// shows as a ratio. Each pair is also measured in interleaved rounds
+// (ratio_reporter.h); the summary printed at the end gives the median and
+// spread of the per-round ratios of wrapper time to direct time.
 //
 // The direct side fetches its algorithms once (as the wrappers do) and reuses
 // one cipher context, which is the fastest honest use of EVP; the wrappers
@@ -10,12 +11,12 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/crypto/crypto.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -155,35 +156,54 @@ BENCHMARK(Direct_Base64);
 BENCHMARK(Wrapper_Pipeline);
 BENCHMARK(Direct_Pipeline);
 
-// Prints the usual table, remembers each benchmark's time per iteration, and
-// ends with "wrapper / direct" for every pair.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      nanoseconds_[run.benchmark_name()] =
-          run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nwrapper / direct (time per iteration)\n");
-    for (const auto& [name, wrapperTime] : nanoseconds_) {
-      if (name.rfind("Wrapper_", 0) != 0) continue;
-      const std::string operation = name.substr(8);
-      const auto direct = nanoseconds_.find("Direct_" + operation);
-      if (direct == nanoseconds_.end() || direct->second <= 0) continue;
-      std::printf("  %-12s %9.0f ns / %9.0f ns = %.2f\n", operation.c_str(), wrapperTime,
-                  direct->second, wrapperTime / direct->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> nanoseconds_;
-};
+// The same pairs in interleaved rounds (wrapper, direct, wrapper, direct ...),
+// in CPU time of this thread; shown without a goal.
+void registerRounds(bench::RoundLog& log) {
+  static std::vector<unsigned char> out(kPayloadBytes.size() + 16);
+  static const Bytes cipher =
+      crypto::aes128Ecb(crypto::Op::Encrypt, kAesKey, kPayloadBytes).value();
+  static std::vector<unsigned char> text((cipher.size() + 2) / 3 * 4 + 1);
+  const auto add = [&log](const char* name, const char* figure, auto wrapper, auto direct) {
+    bench::RoundFigure& rounds = log.ratio(figure, 0, bench::Clock::ThreadCpu);
+    benchmark::RegisterBenchmark(name, [&rounds, wrapper, direct](benchmark::State& state) {
+      bench::runRounds(state, rounds, wrapper, direct);
+    })->Iterations(40);
+  };
+  add(
+      "Rounds_Md5", "MD5 wrapper / direct",
+      [] { benchmark::DoNotOptimize(crypto::md5Hex(kPayload)); },
+      [] { benchmark::DoNotOptimize(directMd5Hex()); });
+  add(
+      "Rounds_Aes128Ecb", "AES-128-ECB wrapper / direct",
+      [] {
+        benchmark::DoNotOptimize(crypto::aes128Ecb(crypto::Op::Encrypt, kAesKey, kPayloadBytes));
+      },
+      [] {
+        benchmark::DoNotOptimize(directAes(out.data()));
+        benchmark::ClobberMemory();
+      });
+  add(
+      "Rounds_Base64", "Base64 wrapper / direct",
+      [] { benchmark::DoNotOptimize(crypto::base64Encode(cipher)); },
+      [] {
+        benchmark::DoNotOptimize(
+            EVP_EncodeBlock(text.data(), cipher.data(), static_cast<int>(cipher.size())));
+        benchmark::ClobberMemory();
+      });
+  add(
+      "Rounds_Pipeline", "sign, encrypt, encode: wrapper / direct",
+      [] {
+        benchmark::DoNotOptimize(crypto::md5Hex(kPayload));
+        const auto encrypted = crypto::aes128Ecb(crypto::Op::Encrypt, kAesKey, kPayloadBytes);
+        benchmark::DoNotOptimize(crypto::base64Encode(*encrypted));
+      },
+      [] {
+        benchmark::DoNotOptimize(directMd5Hex());
+        const int length = directAes(out.data());
+        benchmark::DoNotOptimize(EVP_EncodeBlock(text.data(), out.data(), length));
+        benchmark::ClobberMemory();
+      });
+}
 
 }  // namespace
 
@@ -201,7 +221,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wrapper and direct results differ\n");
     return 1;
   }
-  RatioReporter reporter;
+  bench::RoundLog log;
+  registerRounds(log);
+  bench::RatioReporter reporter(log);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -21,17 +21,25 @@
 //    start and pages in the process; the web and network processes are
 //    never counted) is printed beside it.
 //
+//  - the SDK's own memory: the peak anonymous memory of demo_without_web
+//    against a separate dev_service, without the tour's pictures (goal:
+//    30 MB; see reportSdkMemory()).
+//
 //   main_thread_bench [--runs N] [--demo PATH] [--demo-without-web PATH]
+//   main_thread_bench --memory-only [--runs N]   (the last figure alone)
 //
 // For numbers, build in Release without sanitizers; exits 1 when a run fails.
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +49,9 @@
 
 #ifndef DEMO_PROGRAM
 #define DEMO_PROGRAM "demo"
+#endif
+#ifndef DEV_SERVICE_PROGRAM
+#define DEV_SERVICE_PROGRAM "dev_service"
 #endif
 #ifndef DEMO_WITHOUT_WEB_PROGRAM
 #define DEMO_WITHOUT_WEB_PROGRAM "demo_without_web"
@@ -184,12 +195,169 @@ bool failed(int index, const char* program, const Run& run) {
   return true;
 }
 
+// ---- the SDK's own memory -----------------------------------------------------
+//
+// The peak of the process's anonymous memory (RssAnon: heap, stacks, arenas;
+// not the libraries and fonts mapped from files, which are shared and clean)
+// of demo_without_web (no web engine), played against a dev_service in a
+// process of its own (`--service`) and without the tour's pictures (`--shots
+// ""`: no screen is drawn into a surface to be written), so that what is
+// left is the SDK's share with the host test app's and the platform's. The
+// child's /proc status is read every 2 ms while it runs.
+
+constexpr double kSdkAnonGoalMb = 30.0;
+constexpr const char* kFixedCode = "246810";
+
+// The field's value in kB from /proc/<pid>/status (0 when it cannot be read).
+long statusKb(pid_t pid, const char* field) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+  FILE* file = std::fopen(path, "r");
+  if (!file) return 0;
+  char line[256];
+  long value = 0;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, file)) {
+    if (std::strncmp(line, field, length) == 0) {
+      value = std::atol(line + length);
+      break;
+    }
+  }
+  std::fclose(file);
+  return value;
+}
+
+// Starts the service; its base URL from the first line it prints.
+std::optional<std::string> startService(const std::string& program, pid_t& pid, int& output) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl(program.c_str(), program.c_str(), "--quiet", "--code", kFixedCode,
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  output = fds[0];
+  std::string line;
+  char c = 0;
+  while (read(output, &c, 1) == 1 && c != '\n') line += c;
+  if (line.rfind("http://127.0.0.1:", 0) != 0) return std::nullopt;
+  return line;
+}
+
+struct MemoryRun {
+  double peakAnonMb = 0;
+  double fileAtPeakMb = 0;
+  int exitCode = -1;
+  std::string output;
+};
+
+MemoryRun runForMemory(const std::string& program, const std::string& serviceUrl) {
+  MemoryRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    unsetenv("SDK_SANDBOX_DIR");
+    setenv("SDK_KEYCHAIN_STORE", "files", 1);
+    execl(program.c_str(), program.c_str(), "--headless", "--service", serviceUrl.c_str(), "--code",
+          kFixedCode, "--shots", "", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  long peakAnon = 0;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fds[0], POLLIN, 0};
+    if (poll(&ready, 1, 2) > 0) {
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      run.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    const long anon = statusKb(child, "RssAnon:");
+    if (anon > peakAnon) {
+      peakAnon = anon;
+      run.fileAtPeakMb = static_cast<double>(statusKb(child, "RssFile:")) / 1024.0;
+    }
+  }
+  close(fds[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child) {
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  run.peakAnonMb = static_cast<double>(peakAnon) / 1024.0;
+  return run;
+}
+
+// Prints each run's peak and the median against the goal; false when a run
+// failed.
+bool reportSdkMemory(const std::string& program, const std::string& service, int runs) {
+  pid_t servicePid = -1;
+  int serviceOutput = -1;
+  const auto url = startService(service, servicePid, serviceOutput);
+  if (!url) {
+    std::fprintf(stderr, "%s did not start\n", service.c_str());
+    if (servicePid > 0) kill(servicePid, SIGTERM);
+    return false;
+  }
+  std::printf("\nthe SDK's memory: %s against %s, no pictures\n", program.c_str(), url->c_str());
+  std::printf("%-5s %16s %18s\n", "run", "peak anon (MB)", "file-backed then");
+  std::vector<double> peaks;
+  bool ok = true;
+  for (int i = 1; i <= runs && ok; ++i) {
+    const MemoryRun run = runForMemory(program, *url);
+    if (run.exitCode != 0) {
+      std::fprintf(stderr, "run %d of %s failed (exit %d); its output:\n%s\n", i, program.c_str(),
+                   run.exitCode, run.output.c_str());
+      ok = false;
+      break;
+    }
+    std::printf("%-5d %16.1f %18.1f\n", i, run.peakAnonMb, run.fileAtPeakMb);
+    std::fflush(stdout);
+    peaks.push_back(run.peakAnonMb);
+  }
+  kill(servicePid, SIGTERM);
+  waitpid(servicePid, nullptr, 0);
+  close(serviceOutput);
+  if (!peaks.empty()) {
+    std::sort(peaks.begin(), peaks.end());
+    const double middle = peaks[peaks.size() / 2];
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf(
+        "peak anonymous memory, no web engine: median %.1f MB, worst %.1f MB   goal <= "
+        "%.0f MB   %s   (load average %.2f)\n",
+        middle, peaks.back(), kSdkAnonGoalMb, middle <= kSdkAnonGoalMb ? "met" : "NOT MET",
+        load[0]);
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 5;
   std::string program = DEMO_PROGRAM;
   std::string withoutWeb = DEMO_WITHOUT_WEB_PROGRAM;
+  std::string service = DEV_SERVICE_PROGRAM;
+  bool memoryOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--memory-only") memoryOnly = true;
+  }
+  if (memoryOnly) {
+    for (int i = 1; i + 1 < argc; ++i) {
+      if (std::string_view(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    return reportSdkMemory(withoutWeb, service, runs) ? 0 : 1;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view arg = argv[i];
     if (arg == "--runs") {
@@ -258,5 +426,5 @@ int main(int argc, char** argv) {
   for (const auto& [name, figures] : overGoal) {
     std::printf("%3d %6.2f  %s\n", figures.first, figures.second, name.c_str());
   }
-  return 0;
+  return reportSdkMemory(withoutWeb, service, runs) ? 0 : 1;
 }

@@ -5,12 +5,19 @@
 //    queue (codec, queue hops and all), against one curl_easy_perform;
 //  - the platform's URL session alone with the same bytes (for the split);
 //  - 100 requests at once through the SDK against a curl-multi batch of 100.
-// The figures, as ratios with their goals, follow the table. For numbers,
+// Each ratio is measured in interleaved rounds (SDK, floor, SDK, floor ...;
+// ratio_reporter.h). The single request also gives the SDK's own work beyond
+// the two hand-overs (off the caller's thread, completion on the main
+// queue): the CPU time of the caller's thread and of the session thread
+// outside the transfer itself, over the exchange's wall time. For numbers,
 // build in Release without sanitizers.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +30,7 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/url_session.h"
+#include "platform/foundation/url_session_observer.h"
 #include "ratio_reporter.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
@@ -79,54 +87,128 @@ class BareRequest {
 
 // ---- one request -------------------------------------------------------------
 
-void BM_SdkRequest(benchmark::State& state) {
-  auto& net = sdk::OrvelsNetManager::sharedInstance();
+// The session thread's CPU time spent inside transfers (from a transfer's
+// start to its end, curl's own work), summed by the URL session's observer.
+std::atomic<long long> gTransferCpuNs{0};
+std::atomic<long long> gTransferStartNs{0};
+
+long long threadCpuNs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void onTransferEdge(platform::TransferEdge edge) {
+  const long long now = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+  if (edge == platform::TransferEdge::Started) {
+    gTransferStartNs.store(now, std::memory_order_relaxed);
+  } else {
+    gTransferCpuNs.fetch_add(now - gTransferStartNs.load(std::memory_order_relaxed),
+                             std::memory_order_relaxed);
+  }
+}
+
+// The CPU clock of the session thread the SDK's requests go through.
+clockid_t sessionThreadClock() {
+  clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+  platform::DispatchSemaphore done(0);
+  sdk::OrvelsNetManager::urlSession().delegateQueue().async([&] {
+    pthread_getcpuclockid(pthread_self(), &clock);
+    done.signal();
+  });
+  done.wait();
+  return clock;
+}
+
+// One signed request through the SDK, its completion on the main queue (this
+// thread); false when it failed.
+bool sdkRequest(const platform::Dictionary& params) {
+  bool done = false;
+  long long code = -1;
+  sdk::OrvelsNetManager::sharedInstance().addRequest(
+      kPath, params, [&](const sdk::RequestResult& result) {
+        done = true;
+        code = result.get("error_code")->integerValue();
+      });
+  platform::Scheduler::shared().pumpUntil([&] { return done; });
+  return code == 0;
+}
+
+// Each round: a batch of signed requests through the SDK, then the same
+// number of bare curl_easy_perform POSTs. The SDK's batch also gives the
+// SDK's own work beyond its two hand-overs: the CPU time of this thread (the
+// caller's, which also runs the completion from the main queue) and of the
+// session thread outside the transfers themselves, against the exchange's
+// wall time.
+void singleRequestRounds(benchmark::State& state, bench::RoundFigure& ratio,
+                         bench::RoundFigure& ownWork, bench::RoundFigure& callerWork,
+                         bench::RoundFigure& sessionWork) {
+  constexpr int kBatch = 10;
   const auto params = sdk::testing::initPayload();
+  BareRequest bare(requestUrl(), sameBody());
+  const clockid_t session = sessionThreadClock();
+  auto& urlSession = sdk::OrvelsNetManager::urlSession();
+  platform::setTransferObserver(urlSession, &onTransferEdge);
+  for (int i = 0; i < 3; ++i) sdkRequest(params);  // warm connections
   for (auto _ : state) {
-    bool done = false;
-    long long code = -1;
-    net.addRequest(kPath, params, [&](const sdk::RequestResult& result) {
-      done = true;
-      code = result.get("error_code")->integerValue();
-    });
-    platform::Scheduler::shared().pumpUntil([&] { return done; });
-    if (code != 0) state.SkipWithError("request failed");
+    const double wallStart = bench::secondsNow(bench::Clock::Wall);
+    const long long callerStart = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+    const long long sessionStart = threadCpuNs(session);
+    const long long transferStart = gTransferCpuNs.load();
+    bool ok = true;
+    for (int i = 0; i < kBatch; ++i) ok &= sdkRequest(params);
+    const long long caller = threadCpuNs(CLOCK_THREAD_CPUTIME_ID) - callerStart;
+    const long long sessionOwn =
+        (threadCpuNs(session) - sessionStart) - (gTransferCpuNs.load() - transferStart);
+    const double wallMiddle = bench::secondsNow(bench::Clock::Wall);
+    for (int i = 0; i < kBatch; ++i) ok &= curl_easy_perform(bare.easy()) == CURLE_OK;
+    const double wallEnd = bench::secondsNow(bench::Clock::Wall);
+    if (!ok) {
+      state.SkipWithError("a request failed");
+      break;
+    }
+    const double sdkSeconds = (wallMiddle - wallStart) / kBatch;
+    ratio.addRound(sdkSeconds, (wallEnd - wallMiddle) / kBatch);
+    ownWork.addShare(static_cast<double>(caller + sessionOwn) * 1e-9 / kBatch, sdkSeconds);
+    callerWork.addShare(static_cast<double>(caller) * 1e-9 / kBatch, sdkSeconds);
+    sessionWork.addShare(static_cast<double>(sessionOwn) * 1e-9 / kBatch, sdkSeconds);
   }
+  platform::setTransferObserver(urlSession, nullptr);
 }
 
-void BM_BareCurlRequest(benchmark::State& state) {
-  BareRequest request(requestUrl(), sameBody());
-  for (auto _ : state) {
-    if (curl_easy_perform(request.easy()) != CURLE_OK) state.SkipWithError("curl failed");
-  }
-}
-
-void BM_UrlSessionRequest(benchmark::State& state) {
+// The platform's URL session alone with the same bytes, against bare curl.
+void urlSessionRounds(benchmark::State& state, bench::RoundFigure& ratio) {
   platform::URLRequest request;
   request.url = requestUrl();
   request.method = "POST";
   request.body = platform::toBytes(sameBody());
   request.timeoutInterval = 10;
-  for (auto _ : state) {
+  BareRequest bare(requestUrl(), sameBody());
+  bool failed = false;
+  const auto viaSession = [&] {
     platform::DispatchSemaphore done(0);
-    bool failed = false;
     auto task = platform::URLSession::shared().dataTask(
         request, [&](auto, auto, std::optional<platform::URLError> error) {
-          failed = error.has_value();
+          failed |= error.has_value();
           done.signal();
         });
     task->resume();
     done.wait();
-    if (failed) state.SkipWithError("transfer failed");
-  }
+  };
+  const auto viaCurl = [&] { failed |= curl_easy_perform(bare.easy()) != CURLE_OK; };
+  bench::runRounds(state, ratio, viaSession, viaCurl, 10);
+  if (failed) state.SkipWithError("a transfer failed");
 }
 
 // ---- 100 at once -------------------------------------------------------------
 
-void BM_Sdk100Concurrent(benchmark::State& state) {
+// Each round: 100 requests at once through the SDK, then a curl-multi batch
+// of the same 100.
+void concurrentRounds(benchmark::State& state, bench::RoundFigure& ratio) {
   auto& net = sdk::OrvelsNetManager::sharedInstance();
   const auto params = sdk::testing::initPayload();
-  for (auto _ : state) {
+  bool failedAny = false;
+  const auto viaSdk = [&] {
     int done = 0;
     int failed = 0;
     for (int i = 0; i < kBatch; ++i) {
@@ -137,17 +219,14 @@ void BM_Sdk100Concurrent(benchmark::State& state) {
     }
     platform::Scheduler::shared().pumpUntil([&] { return done == kBatch; },
                                             std::chrono::seconds(30));
-    if (done != kBatch || failed != 0) state.SkipWithError("requests failed");
-  }
-}
-
-void BM_CurlMulti100(benchmark::State& state) {
+    failedAny |= done != kBatch || failed != 0;
+  };
   const std::string url = requestUrl();
   const std::string body = sameBody();
   std::vector<std::unique_ptr<BareRequest>> requests;
   for (int i = 0; i < kBatch; ++i) requests.push_back(std::make_unique<BareRequest>(url, body));
   CURLM* multi = curl_multi_init();
-  for (auto _ : state) {
+  const auto viaCurlMulti = [&] {
     for (auto& request : requests) curl_multi_add_handle(multi, request->easy());
     int running = kBatch;
     while (running > 0) {
@@ -156,22 +235,14 @@ void BM_CurlMulti100(benchmark::State& state) {
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-      if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK)
-        state.SkipWithError("curl failed");
+      if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK) failedAny = true;
     }
     for (auto& request : requests) curl_multi_remove_handle(multi, request->easy());
-  }
+  };
+  bench::runRounds(state, ratio, viaSdk, viaCurlMulti, 1);
   curl_multi_cleanup(multi);
+  if (failedAny) state.SkipWithError("requests failed");
 }
-
-// Wall time throughout, also for how many iterations make a run: the
-// benchmarking thread mostly waits, so its CPU time would call for
-// thousands of iterations more than the wall time needs.
-BENCHMARK(BM_SdkRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_UrlSessionRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BareCurlRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Sdk100Concurrent)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlMulti100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -199,11 +270,34 @@ int main(int argc, char** argv) {
 
   {
     platform::LogCapture quiet;  // keeps the per-request log lines in memory
-    bench::RatioReporter reporter({
-        {"signed request / bare libcurl", "BM_SdkRequest", "BM_BareCurlRequest", 1.1},
-        {"  of which URL session / bare libcurl", "BM_UrlSessionRequest", "BM_BareCurlRequest", 0},
-        {"100 concurrent / curl-multi batch", "BM_Sdk100Concurrent", "BM_CurlMulti100", 2.0},
-    });
+    bench::RoundLog log;
+    auto& single = log.ratio("signed request / bare libcurl", 1.1, bench::Clock::Wall);
+    auto& ownWork = log.share("  SDK's own work / exchange (wall)", 0.10, bench::Clock::Wall);
+    auto& callerWork = log.share("    of which the caller's thread", 0, bench::Clock::Wall);
+    auto& sessionWork =
+        log.share("    of which the session thread, transfer aside", 0, bench::Clock::Wall);
+    auto& session = log.ratio("  URL session alone / bare libcurl", 0, bench::Clock::Wall);
+    auto& concurrent = log.ratio("100 concurrent / curl-multi batch", 2.0, bench::Clock::Wall);
+    // Wall time throughout: the benchmarking thread mostly waits.
+    benchmark::RegisterBenchmark("SingleRequest",
+                                 [&](benchmark::State& state) {
+                                   singleRequestRounds(state, single, ownWork, callerWork,
+                                                       sessionWork);
+                                 })
+        ->Iterations(30)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("UrlSessionAlone",
+                                 [&](benchmark::State& state) { urlSessionRounds(state, session); })
+        ->Iterations(30)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "Concurrent100", [&](benchmark::State& state) { concurrentRounds(state, concurrent); })
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    bench::RatioReporter reporter(log);
     benchmark::RunSpecifiedBenchmarks(&reporter);
   }
   benchmark::Shutdown();

@@ -256,8 +256,9 @@ int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& option
     }
     return 1;
   }
-  step(platform::stringf("the tour played %zu steps (%zu skipped); its pictures are in %s",
-                         result.played, result.skipped, fs::absolute(shots).string().c_str()));
+  const std::string pictures = shots.empty() ? "not taken" : "in " + fs::absolute(shots).string();
+  step(platform::stringf("the tour played %zu steps (%zu skipped); its pictures are %s",
+                         result.played, result.skipped, pictures.c_str()));
   return 0;
 }
 

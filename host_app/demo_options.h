@@ -6,7 +6,8 @@
 // "--headless" plays the scripted tour even when a display is set.
 // "--code CODE" is the verification code the service sends (a test
 // service's fixed code); the local service's codes are read from its outbox.
-// "--shots DIR" is where the tour writes its PNGs.
+// "--shots DIR" is where the tour writes its PNGs; an empty DIR ("") takes
+// none (no screen is drawn for a picture).
 // "--stats" times every main-queue task of the session and prints the
 // longest at the end, beside the 2 ms a game frame can spare.
 // "--service URL" plays the session against the account service at URL

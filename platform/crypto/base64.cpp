@@ -96,9 +96,7 @@ class EscapingWriter {
  public:
   // `plain`: the length of the Base64 text without escapes.
   EscapingWriter(std::string& out, std::size_t plain) : out_(out), start_(out.size()) {
-    // A "+" is one character in 64 on average: room for twice that, and
-    // for a block's stores past its end.
-    out_.resize(start_ + plain + plain / 16 + 2 * kSpare);
+    out_.resize(start_ + roomFor(plain));
     at_ = out_.data() + start_;
     end_ = out_.data() + out_.size();
   }
@@ -143,6 +141,13 @@ class EscapingWriter {
   // Room kept beyond what is left to write: stores of whole words and
   // blocks run past the characters they write.
   static constexpr std::size_t kSpare = 48;
+
+  // The room made for a text of `plain` characters. A "+" is one character
+  // in 64 on average: room for twice that, and for a block's stores past
+  // its end.
+  static constexpr std::size_t roomFor(std::size_t plain) {
+    return plain + plain / 16 + 2 * kSpare;
+  }
 
  private:
   static bool hasPlus(std::uint64_t characters) {
@@ -371,6 +376,10 @@ void appendBase64EscapingPlus(std::string& out, std::span<const std::uint8_t> da
   appendBase64(tail, data.subspan(i));
   writer.putEscaped(tail.data(), tail.size(), 0);
   writer.finish();
+}
+
+std::size_t base64EscapingPlusRoom(std::size_t bytes) {
+  return EscapingWriter::roomFor(4 * ((bytes + 2) / 3));
 }
 
 std::optional<Bytes> base64Decode(std::string_view text) {

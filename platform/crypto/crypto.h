@@ -22,6 +22,11 @@ std::string md5Hex(const Bytes& data);
 std::optional<Bytes> aes128Ecb(Op op, const Bytes& key, const Bytes& data);
 // The same over a text's bytes, without copying them first.
 std::optional<Bytes> aes128EcbText(Op op, const Bytes& key, std::string_view data);
+// Encrypts the first `length` bytes of `buffer` where they lie; the buffer
+// has room for the padding block (at least `length` + 16 bytes). The
+// ciphertext's length; nothing on a bad key or size.
+std::optional<std::size_t> aes128EcbEncryptInPlace(const Bytes& key, std::span<std::uint8_t> buffer,
+                                                   std::size_t length);
 // key: exactly 8 bytes. PKCS#7 padding, no IV.
 std::optional<Bytes> desEcb(Op op, const Bytes& key, const Bytes& data);
 
@@ -30,6 +35,10 @@ std::string base64Encode(const Bytes& data);
 // The same text appended to `out`, with every "+" written "%2B" (as a form
 // body carries it).
 void appendBase64EscapingPlus(std::string& out, std::span<const std::uint8_t> data);
+// The room appendBase64EscapingPlus() makes past the string's end for `bytes`
+// bytes of data: a string reserved with this much more is not allocated
+// again (unless its text has far more "+" than usual).
+std::size_t base64EscapingPlusRoom(std::size_t bytes);
 // Empty on any character outside the alphabet or a bad length/padding.
 std::optional<Bytes> base64Decode(std::string_view text);
 

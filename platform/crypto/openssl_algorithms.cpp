@@ -104,8 +104,8 @@ ThreadCipherContexts& threadCipherContexts() {
 
 }  // namespace
 
-std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& key,
-                                  std::span<const std::uint8_t> data) {
+std::optional<std::size_t> runEcbCipherInto(const EVP_CIPHER* cipher, Op op, const Bytes& key,
+                                            std::span<const std::uint8_t> data, std::uint8_t* out) {
   if (!cipher) return std::nullopt;
   const auto keyLength = static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher));
   const int blockSize = EVP_CIPHER_get_block_size(cipher);
@@ -117,13 +117,12 @@ std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& 
 
   ThreadCipherContexts& contexts = threadCipherContexts();
   EVP_CIPHER_CTX* context = contexts.prepared(cipher, key.data(), op == Op::Encrypt ? 1 : 0);
-  Bytes out(data.size() + block);
   int updated = 0;
   int finished = 0;
   const bool ok = context &&
-                  (data.empty() || EVP_CipherUpdate(context, out.data(), &updated, data.data(),
+                  (data.empty() || EVP_CipherUpdate(context, out, &updated, data.data(),
                                                     static_cast<int>(data.size())) == 1) &&
-                  EVP_CipherFinal_ex(context, out.data() + updated, &finished) == 1;
+                  EVP_CipherFinal_ex(context, out + updated, &finished) == 1;
   if (!ok) {
     contexts.discard(cipher);
     // Bad padding lands on the thread's error queue; don't leave it for the
@@ -131,7 +130,17 @@ std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& 
     ERR_clear_error();
     return std::nullopt;
   }
-  out.resize(static_cast<std::size_t>(updated) + static_cast<std::size_t>(finished));
+  return static_cast<std::size_t>(updated) + static_cast<std::size_t>(finished);
+}
+
+std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& key,
+                                  std::span<const std::uint8_t> data) {
+  const int blockSize = cipher ? EVP_CIPHER_get_block_size(cipher) : 0;
+  if (blockSize <= 0) return std::nullopt;
+  Bytes out(data.size() + static_cast<std::size_t>(blockSize));
+  const auto length = runEcbCipherInto(cipher, op, key, data, out.data());
+  if (!length) return std::nullopt;
+  out.resize(*length);
   return out;
 }
 

@@ -45,4 +45,10 @@ class OpenSslAlgorithms {
 std::optional<Bytes> runEcbCipher(const EVP_CIPHER* cipher, Op op, const Bytes& key,
                                   std::span<const std::uint8_t> data);
 
+// The same into `out`, which has room for the data and one more block; `out`
+// may be `data` itself (not overlapping it otherwise). Returns the length
+// written.
+std::optional<std::size_t> runEcbCipherInto(const EVP_CIPHER* cipher, Op op, const Bytes& key,
+                                            std::span<const std::uint8_t> data, std::uint8_t* out);
+
 }  // namespace platform::crypto

@@ -17,6 +17,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/url_session_observer.h"
 #include "platform/foundation/url_session_policy.h"
 
 namespace platform {
@@ -159,6 +160,10 @@ URLError URLError::withCode(long code) {
 
 struct URLSessionTaskState {
   enum : int { kSuspended, kRunning, kCompleted };
+
+  // The session's workings, for the functions kept out of its interface
+  // (setTransferObserver()).
+  static URLSession::Impl& implOf(URLSession& session);
 
   std::uint64_t identifier = 0;
   URLRequest request;
@@ -330,6 +335,10 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   Queue queue{*this};
   std::atomic<std::size_t> inFlight{0};
   std::atomic<std::uint64_t> nextIdentifier{1};
+  std::atomic<TransferObserver> transferObserver{nullptr};
+  void observe(TransferEdge edge) const {
+    if (const auto observer = transferObserver.load(std::memory_order_relaxed)) observer(edge);
+  }
 
   std::mutex joinMutex;
   std::thread thread;
@@ -562,6 +571,7 @@ void URLSession::Impl::startHop(TransferPtr transfer) {
   }
   CURL* easy = transfer->easy;
   active.emplace(easy, std::move(transfer));
+  observe(TransferEdge::Started);
 }
 
 void URLSession::Impl::release(Transfer& transfer) {
@@ -819,6 +829,7 @@ void URLSession::Impl::drainFinishedTransfers() {
 void URLSession::Impl::complete(CURL* easy, CURLcode result) {
   auto found = active.find(easy);
   if (found == active.end()) return;
+  observe(TransferEdge::Finished);
   TransferPtr transfer = std::move(found->second);
   active.erase(found);
 
@@ -995,6 +1006,14 @@ std::size_t URLSession::tasksInFlight() const {
 
 void URLSession::invalidateAndCancel() {
   impl_->shutdown();
+}
+
+URLSession::Impl& URLSessionTaskState::implOf(URLSession& session) {
+  return *session.impl_;
+}
+
+void setTransferObserver(URLSession& session, TransferObserver observer) {
+  URLSessionTaskState::implOf(session).transferObserver.store(observer, std::memory_order_relaxed);
 }
 
 }  // namespace platform

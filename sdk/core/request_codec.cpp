@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -19,9 +20,21 @@ namespace sdk::request_codec {
 
 namespace {
 
-// Working buffers kept per thread are let go after an unusually large
-// request, so that a thread does not hold on to its memory.
-constexpr std::size_t kKeptBytes = 256 * 1024;
+// A thread keeps each of its working buffers (the JSON text, which is
+// encrypted where it lies, the sign text, the values' texts and the sign
+// text's lists) for its next request while the buffer is at most this
+// large: a request of up to about 400 KB of JSON then allocates only its
+// body. A larger buffer is let go after its request (at most six such
+// buffers, 3 MB, stay with a thread), so that a thread does not hold on to
+// an unusually large request's memory; such a request takes each buffer
+// once at about its final size.
+constexpr std::size_t kKeptBytes = 512 * 1024;
+
+// Lets a list go when it holds more than kKeptBytes.
+template <typename T>
+void releaseLargeList(std::vector<T>& list) {
+  if (list.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(list);
+}
 
 // A parameter of the sign text: its key and its value's text, read in place
 // where the dictionary holds them.
@@ -267,9 +280,11 @@ struct SignScratch {
   std::size_t pieceBytes = 0;  // the pieces' keys and texts with "=" and "&"
 
   void releaseLarge() {
-    const std::size_t lists = (pieces.capacity() * sizeof(SignPiece)) +
-                              ((places.capacity() + spare.capacity()) * sizeof(SignPlace));
-    if (lists + values.capacity() + text.capacity() > kKeptBytes) *this = SignScratch{};
+    releaseLargeList(pieces);
+    releaseLargeList(places);
+    releaseLargeList(spare);
+    values.releaseAbove(kKeptBytes);
+    text.releaseAbove(kKeptBytes);
   }
 };
 
@@ -365,24 +380,62 @@ std::string_view writeSignText(SignScratch& scratch, std::string_view sharedKey)
   return scratch.text.view();
 }
 
-// The dictionary's JSON text encrypted; nothing when the cipher fails.
-std::optional<platform::Bytes> encryptedJson(const platform::Dictionary& dic,
-                                             std::string_view sharedKey) {
-  thread_local platform::TextBuffer json;
-  json.clear();
-  if (!appendJsonString(json, dic)) json.clear();
-  auto cipher = platform::crypto::aes128EcbText(platform::crypto::Op::Encrypt,
-                                                aesKeyBytes(sharedKey), json.view());
-  json.releaseAbove(kKeptBytes);
-  return cipher;
+// AES's block: the padding adds one at most.
+constexpr std::size_t kCipherBlock = 16;
+
+// From this many keys the JSON text's room is taken once, at about its
+// final size, before it is written, rather than doubled as it grows.
+constexpr std::size_t kSizedFrom = 1024;
+
+// About the length of the dictionary's indented JSON text: each member's
+// line is `  "key": value,` and a line break; strings are counted at their
+// length with quotes (escapes make them longer), other values at a real's
+// longest text (nested containers are longer: the buffer then grows).
+std::size_t jsonLengthEstimate(const platform::Dictionary& dic) {
+  constexpr std::size_t kMemberBytes = 8;
+  std::size_t length = 4;
+  for (const auto& [key, value] : dic) {
+    const std::string* text = value.asString();
+    length += key.size() + kMemberBytes + (text ? text->size() + 2 : platform::kRealTextRoom);
+  }
+  return length;
 }
 
-// The room the payload of `cipherBytes` usually takes: its Base64 text and
-// a "%2B" for about one character in 64 (one in 32 to spare).
-std::size_t payloadRoom(std::size_t cipherBytes) {
-  const std::size_t base64 = 4 * ((cipherBytes + 2) / 3);
-  return base64 + base64 / 16;
-}
+// The dictionary's JSON text, encrypted where it was written in the
+// thread's working buffer (kept for the next request up to kKeptBytes);
+// nothing when the cipher fails. The bytes stay valid until the thread's
+// next call.
+class EncryptedJson {
+ public:
+  EncryptedJson(const platform::Dictionary& dic, std::string_view sharedKey) : json_(buffer()) {
+    json_.clear();
+    if (dic.size() >= kSizedFrom) json_.reserve(jsonLengthEstimate(dic) + kCipherBlock);
+    if (!appendJsonString(json_, dic)) json_.clear();
+    const std::size_t length = json_.size();
+    auto* bytes = reinterpret_cast<std::uint8_t*>(json_.room(kCipherBlock)) - length;
+    if (const auto written = platform::crypto::aes128EcbEncryptInPlace(
+            aesKeyBytes(sharedKey), {bytes, length + kCipherBlock}, length)) {
+      cipher_ = std::span<const std::uint8_t>(bytes, *written);
+    }
+  }
+  ~EncryptedJson() {
+    json_.clear();
+    json_.releaseAbove(kKeptBytes);
+  }
+  EncryptedJson(const EncryptedJson&) = delete;
+  EncryptedJson& operator=(const EncryptedJson&) = delete;
+
+  const std::optional<std::span<const std::uint8_t>>& cipher() const { return cipher_; }
+
+ private:
+  static platform::TextBuffer& buffer() {
+    thread_local platform::TextBuffer json;
+    return json;
+  }
+
+  platform::TextBuffer& json_;
+  std::optional<std::span<const std::uint8_t>> cipher_;
+};
 
 }  // namespace
 
@@ -400,9 +453,10 @@ std::optional<std::string> signatureOf(const platform::Dictionary& dic,
 }
 
 void appendPayload(std::string& out, const platform::Dictionary& dic, std::string_view sharedKey) {
-  const auto cipher = encryptedJson(dic, sharedKey);
+  const EncryptedJson encrypted(dic, sharedKey);
+  const auto& cipher = encrypted.cipher();
   if (!cipher) return;
-  out.reserve(out.size() + payloadRoom(cipher->size()));
+  out.reserve(out.size() + platform::crypto::base64EscapingPlusRoom(cipher->size()));
   platform::crypto::appendBase64EscapingPlus(out, *cipher);
 }
 
@@ -411,10 +465,14 @@ std::string bodyOf(const platform::Dictionary& dic, const std::optional<std::str
   static constexpr std::string_view kData = "data=";
   static constexpr std::string_view kSign = "&sign=";
   const std::string_view sign = signature ? std::string_view(*signature) : "(null)";
-  const auto cipher = encryptedJson(dic, sharedKey);
+  const EncryptedJson encrypted(dic, sharedKey);
+  const auto& cipher = encrypted.cipher();
+  // The room the Base64 writer takes, so that the body is allocated once:
+  // the text it leaves is shorter, and the signature fits after it.
   std::string body;
-  body.reserve(kData.size() + (cipher ? payloadRoom(cipher->size()) : 0) + kSign.size() +
-               sign.size());
+  body.reserve(kData.size() +
+               (cipher ? platform::crypto::base64EscapingPlusRoom(cipher->size()) : 0) +
+               kSign.size() + sign.size());
   body += kData;
   if (cipher) platform::crypto::appendBase64EscapingPlus(body, *cipher);
   body += kSign;

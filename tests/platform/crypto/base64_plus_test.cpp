@@ -54,5 +54,26 @@ TEST(Base64PlusTest, LongTextsMatchTheEncoderWithPlusReplaced) {
   }
 }
 
+// A string reserved with base64EscapingPlusRoom() is not allocated again:
+// the writer's room fits in what was reserved, at every length.
+TEST(Base64PlusTest, TheRoomReservedIsTheRoomTheWriterTakes) {
+  for (const std::size_t size : {0u, 1u, 2u, 3u, 47u, 48u, 49u, 1000u, 100000u, 1000000u}) {
+    Bytes data(size);
+    std::uint32_t state = 12345;
+    for (auto& byte : data) {
+      state = state * 1103515245u + 12345u;
+      byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    std::string out = "data=";
+    out.reserve(out.size() + base64EscapingPlusRoom(size));
+    const char* storage = out.data();
+    const std::size_t capacity = out.capacity();
+    appendBase64EscapingPlus(out, data);
+    EXPECT_EQ(out.data(), storage) << size;
+    EXPECT_EQ(out.capacity(), capacity) << size;
+    EXPECT_EQ(out, "data=" + escapedByHand(base64Encode(data))) << size;
+  }
+}
+
 }  // namespace
 }  // namespace platform::crypto

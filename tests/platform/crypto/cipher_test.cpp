@@ -115,6 +115,31 @@ TEST(CipherTest, Pkcs7RoundTripsAtBlockEdges) {
   }
 }
 
+// Encrypting where the text lies gives the same bytes as into a new buffer,
+// at block edges and beyond; a buffer without room for the padding block is
+// refused and left as it was.
+TEST(CipherTest, AesInPlaceGivesTheSameBytes) {
+  const Bytes key = fromHex("000102030405060708090a0b0c0d0e0f");
+  for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 1000u, 70000u}) {
+    Bytes text(size);
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    const auto expected = aes128Ecb(Op::Encrypt, key, text);
+    ASSERT_TRUE(expected.has_value()) << size;
+    Bytes buffer = text;
+    buffer.resize(size + 16);
+    const auto written = aes128EcbEncryptInPlace(key, buffer, size);
+    ASSERT_TRUE(written.has_value()) << size;
+    buffer.resize(*written);
+    EXPECT_EQ(buffer, *expected) << size;
+  }
+  Bytes tooSmall(20, 0x41);
+  EXPECT_FALSE(aes128EcbEncryptInPlace(key, tooSmall, 5).has_value());
+  EXPECT_FALSE(aes128EcbEncryptInPlace(key, tooSmall, 21).has_value());
+  EXPECT_EQ(tooSmall, Bytes(20, 0x41));
+  Bytes room(32);
+  EXPECT_FALSE(aes128EcbEncryptInPlace(Bytes(15), room, 16).has_value());
+}
+
 TEST(CipherTest, WrongKeyLengthGivesNothing) {
   const Bytes data = counting(20);
   for (std::size_t length : {0u, 1u, 8u, 15u, 17u, 24u, 32u}) {

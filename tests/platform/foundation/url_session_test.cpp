@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/url_session_observer.h"
 #include "url_session_fixture.h"
 
 namespace platform {
@@ -163,6 +164,64 @@ TEST_F(URLSessionTest, CompletionRunsOnTheSessionThread) {
   EXPECT_FALSE(first.wasMainThread);
   EXPECT_NE(first.thread, std::this_thread::get_id());
   EXPECT_EQ(first.thread, second.thread);  // one I/O thread per session
+}
+
+// What the transfer observer saw: its calls by edge, on the session thread.
+struct ObservedEdges {
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  std::atomic<bool> outOfOrder{false};
+  std::atomic<std::thread::id> thread{};
+};
+ObservedEdges& observedEdges() {
+  static ObservedEdges edges;
+  return edges;
+}
+void observeEdge(TransferEdge edge) {
+  ObservedEdges& edges = observedEdges();
+  edges.thread.store(std::this_thread::get_id());
+  if (edge == TransferEdge::Started) {
+    edges.started.fetch_add(1);
+  } else {
+    // A transfer ends only after it started.
+    if (edges.finished.load() >= edges.started.load()) edges.outOfOrder.store(true);
+    edges.finished.fetch_add(1);
+  }
+}
+
+// Each transfer, answered or refused, starts and then ends for the observer
+// on the session thread before its completion runs; without an observer
+// nothing is called.
+TEST_F(URLSessionTest, TheTransferObserverSeesEachTransferStartAndEnd) {
+  server_.Get("/a", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("a", "text/plain");
+  });
+  URLSession session;
+  setTransferObserver(session, &observeEdge);
+  ObservedEdges& edges = observedEdges();
+  const std::string refused = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/x";
+  for (const std::string& address : {url("/a"), refused, url("/a")}) {
+    const int before = edges.started.load();
+    std::atomic<int> seenAtCompletion{-1};
+    auto recorder = std::make_shared<Recorder>();
+    auto completion = recorder->completion();
+    session
+        .dataTask(URLRequest{address, "GET", {}, {}, 10},
+                  [&, completion](auto data, auto response, auto error) {
+                    seenAtCompletion.store(edges.finished.load() - before);
+                    completion(std::move(data), std::move(response), std::move(error));
+                  })
+        ->resume();
+    ASSERT_TRUE(recorder->waitForDelivery()) << address;
+    EXPECT_EQ(edges.started.load() - before, 1) << address;
+    EXPECT_EQ(seenAtCompletion.load(), 1) << address;
+    EXPECT_EQ(edges.thread.load(), recorder->outcome.thread) << address;
+  }
+  EXPECT_FALSE(edges.outOfOrder.load());
+  setTransferObserver(session, nullptr);
+  const int started = edges.started.load();
+  EXPECT_FALSE(send(URLRequest{url("/a"), "GET", {}, {}, 10}, session).error.has_value());
+  EXPECT_EQ(edges.started.load(), started);
 }
 
 TEST_F(URLSessionTest, RefusedConnectionIsAnError) {

@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto/crypto.h"
+#include "platform/foundation/text_buffer.h"
 #include "platform/foundation/value.h"
+#include "sdk/core/data_cipher.h"
+#include "sdk/core/dictionary_json.h"
 #include "sdk/core/text_codec.h"
 
 namespace sdk {
@@ -206,6 +210,72 @@ TEST(RequestCodecTest, BodyIsThePayloadAndTheSignature) {
   const auto signature = request_codec::signatureOf(dic, kKey);
   EXPECT_EQ(request_codec::bodyOf(dic, signature, kKey), "data=" + payload + "&sign=" + *signature);
   EXPECT_EQ(request_codec::bodyOf(dic, std::nullopt, kKey), "data=" + payload + "&sign=(null)");
+}
+
+// Parameters of every size in a mix of strings, integers, flags, reals and
+// a nested list: from a few keys to beyond what a thread keeps between
+// requests.
+Dictionary mixedKeys(int count) {
+  Dictionary dic;
+  for (int i = 0; i < count; ++i) {
+    const std::string key = "key_" + std::to_string((i * 7919) % count);
+    switch (i % 5) {
+      case 0:
+        dic.set(key, "value + " + std::to_string(i * 31));
+        break;
+      case 1:
+        dic.set(key, i * 1000003LL);
+        break;
+      case 2:
+        dic.set(key, i % 3 == 0);
+        break;
+      case 3:
+        dic.set(key, i / 8.0);
+        break;
+      default:
+        dic.set(key, Value(Array{Value(i), Value("x")}));
+        break;
+    }
+  }
+  return dic;
+}
+
+// The payload taken apart again: "%2B" back to "+", Base64, AES.
+std::string decryptedPayload(std::string payload) {
+  for (std::size_t at = payload.find("%2B"); at != std::string::npos;
+       at = payload.find("%2B", at + 1)) {
+    payload.replace(at, 3, "+");
+  }
+  const auto cipher = platform::crypto::base64Decode(payload);
+  if (!cipher) return "(not Base64)";
+  const auto plain = AES128DecryptWithKey(*cipher, kKey);
+  if (!plain) return "(not decrypted)";
+  return std::string(plain->begin(), plain->end());
+}
+
+std::string jsonTextOf(const Dictionary& dic) {
+  platform::TextBuffer text;
+  EXPECT_TRUE(appendJsonString(text, dic));
+  return text.str();
+}
+
+// Every body is its JSON text encrypted and its signature, allocated once
+// (no more room than the Base64 writer asks for; a body grown on the way
+// would hold about twice its size), also after larger or smaller ones kept
+// or let go the thread's buffers.
+TEST(RequestCodecTest, BodiesOfEverySizeAreTheirTextAndAllocatedOnce) {
+  for (const int count : {1, 40, 300, 3000, 30000, 300, 2}) {
+    const Dictionary dic = mixedKeys(count);
+    const auto signature = request_codec::signatureOf(dic, kKey);
+    const std::string body = request_codec::bodyOf(dic, signature, kKey);
+    ASSERT_TRUE(body.starts_with("data=")) << count;
+    const std::size_t signAt = body.rfind("&sign=");
+    ASSERT_NE(signAt, std::string::npos) << count;
+    EXPECT_EQ(body.substr(signAt + 6), *signature) << count;
+    EXPECT_EQ(decryptedPayload(body.substr(5, signAt - 5)), jsonTextOf(dic)) << count;
+    EXPECT_LE(body.capacity(), body.size() + body.size() / 16 + 128)
+        << count << " keys: " << body.size() << " bytes in " << body.capacity();
+  }
 }
 
 }  // namespace
