@@ -17,8 +17,9 @@
 // message names it); 2 for a command line the demo refuses (see
 // demo_options.h).
 //
-// demo_without_web is the same program built without WebKitGTK: its web
-// pages stay on the placeholder pages.
+// demo_without_web is the same program leaving WebKitGTK out (it chooses
+// the scriptable pages before the SDK's launch wiring would start the
+// engine): its web pages stay on the placeholder pages.
 //
 // Without "--sandbox" (or SDK_SANDBOX_DIR) the app's state lives in a fresh
 // temporary directory that is removed at the end. The service must accept
@@ -61,9 +62,7 @@
 #include "platform/ui/simulated_device.h"
 #include "platform/ui/simulator.h"
 #include "platform/ui/text_measurer.h"
-#ifndef DEMO_WITHOUT_WEB_ENGINE
-#include "platform/web/webkit_engine.h"
-#endif
+#include "platform/web/web_view.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {
@@ -189,6 +188,16 @@ void printStartUp(std::chrono::steady_clock::duration took) {
   const double ms = std::chrono::duration<double, std::milli>(took).count();
   step(platform::stringf("SDK start-up: %.2f ms beyond the 0.2 s init delay (goal 15 ms)",
                          ms - 200.0));
+  // From the process's start (as the program that started it noted it, on
+  // the same monotonic clock) to the init success.
+  if (const char* started = std::getenv("DEMO_STARTED_AT_NS")) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const double sinceStart =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
+                            std::strtoll(started, nullptr, 10)) /
+        1e6;
+    step(platform::stringf("process start to init success: %.2f ms", sinceStart));
+  }
 }
 
 // scheme://host[:port] of `url`: where its gateway is unless named.
@@ -351,14 +360,12 @@ int main(int argc, char** argv) {
   bool temporarySandbox = false;
   const fs::path sandbox = chooseSandbox(options, temporarySandbox);
   step("sandbox " + sandbox.string());
-  // Web pages (task centre, notices, links of the user centres) in
-  // WebKitGTK; without it they stay on the scriptable placeholder pages.
+  // Web pages (task centre, notices, links of the user centres) are in
+  // WebKitGTK, which the SDK's launch wiring starts; this build keeps them on
+  // the scriptable placeholder pages by choosing those first.
 #ifdef DEMO_WITHOUT_WEB_ENGINE
-  step("web pages without WebKitGTK: this demo is built without it");
-#else
-  if (const std::string problem = platform::web::WebKitEngine::start(); !problem.empty()) {
-    step("web pages without WebKitGTK: " + problem);
-  }
+  platform::web::WebView::useEngine({});
+  step("web pages without WebKitGTK: this demo leaves it out");
 #endif
 
   const int exitCode = options.serviceUrl ? playWithService(options, sandbox, log)

@@ -1,5 +1,7 @@
 #include "sdk/wiring/sdk_launch_wiring.h"
 
+#include "platform/web/web_view.h"
+#include "platform/web/webkit_engine.h"
 #include "sdk/account_screens/account_screens.h"
 #include "sdk/core/sdk_wiring.h"
 #include "sdk/include/virnel_login_kit.h"
@@ -29,7 +31,15 @@ void registerSdkScreens() {
   registerUserCenterScreens();
 }
 
+void startWebEngine() {
+  if (platform::web::WebView::engineChosen()) return;
+  platform::web::WebKitEngine::begin();  // says itself why when it cannot
+}
+
 void VirnelLoginKit::prepareForLaunch() {
+  // First: the engine's start sets the environment, before anything of the
+  // SDK starts a thread.
+  startWebEngine();
   registerSdkScreens();
   registerSdkLoad(sdkHandOvers());
   guest_banners::warmUpAfterGuestLogins();

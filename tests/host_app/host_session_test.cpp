@@ -24,6 +24,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simulator.h"
 #include "platform/ui/window.h"
+#include "platform/web/web_view.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {
@@ -102,6 +103,7 @@ class HostSessionTest : public ::testing::Test {
 };
 
 TEST_F(HostSessionTest, LoginRoleTaskEventPurchaseUserCentreLogout) {
+  platform::web::WebView::useEngine({});  // the scriptable pages, not WebKitGTK
   sdk::VirnelLoginKit::prepareForLaunch();
   sim = std::make_unique<ui::Simulator>(ui::SimulatedDevice::iPhone8Plus());
   delegate = std::make_shared<host::AppDelegate>();
