@@ -274,10 +274,7 @@ int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& option
 int play(const demo::DemoOptions& options, const fs::path& sandbox, const ServiceAccess& service,
          const demo::SdkLogWatch& log) {
   if (!installMainBundle(sandbox, service.baseUrl, service.gatewayUrl)) return 1;
-  // Text is drawn with Pango: it is laid out with Pango's measures too.
-  platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
   platform::ui::Simulator simulator(platform::ui::SimulatedDevice::iPhone8());
-  sdk::VirnelLoginKit::prepareForLaunch();
   platform::runLoadHooks();
   int exitCode = -1;
   const char* display = std::getenv("DISPLAY");
@@ -367,6 +364,11 @@ int main(int argc, char** argv) {
   platform::web::WebView::useEngine({});
   step("web pages without WebKitGTK: this demo leaves it out");
 #endif
+  // Text is drawn with Pango: it is laid out with Pango's measures too.
+  platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
+  // The SDK's launch wiring, before anything starts a thread (the local
+  // service's included): the web engine's start sets the environment.
+  sdk::VirnelLoginKit::prepareForLaunch();
 
   const int exitCode = options.serviceUrl ? playWithService(options, sandbox, log)
                                           : playWithLocalService(options, sandbox, log);
