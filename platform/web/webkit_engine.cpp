@@ -1352,18 +1352,18 @@ std::string beginEngine() {
     readyPipe = display.begin();
     if (readyPipe < 0) return "no X display is set and Xvfb could not be started";
     ::setenv("DISPLAY", display.display().c_str(), 1);
-    // A display of our own comes without a desktop session, so there is no
-    // session bus. GLib would look for one by forking this (by then large)
-    // process to run dbus-launch each time GTK or WebKit asks, inside the
-    // first web view's creation; an address where nothing listens fails at
-    // once instead, with the same outcome: no bus.
-    if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
     // Nor a settings daemon: settings stay in memory, and the media
     // library's plug-in registry goes to the sandbox; neither writes into
     // the home folder of a machine without a desktop.
     ::setenv("GSETTINGS_BACKEND", "memory", 0);
     ::setenv("GST_REGISTRY", (Sandbox::directory() / "gstreamer-registry.bin").string().c_str(), 0);
   }
+  // Without a desktop session (a display of our own, or one given without a
+  // session) there is no session bus. GLib would look for one by forking
+  // this process to run dbus-launch each time GTK or WebKit asks, inside
+  // gtk_init and the first web view's creation; an address where nothing
+  // listens fails at once instead, with the same outcome: no bus.
+  if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
   // Mesa's shader cache goes to the sandbox, not the home folder.
   ::setenv("MESA_SHADER_CACHE_DIR", (Sandbox::directory() / "mesa-cache").string().c_str(), 1);
   startState = StartState::Starting;
