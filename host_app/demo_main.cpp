@@ -54,6 +54,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
@@ -184,14 +185,15 @@ void printStats() {
 
 // The launch (which initialises the SDK) to the init success, beyond the
 // 0.2 s by which the SDK always delays it (--stats).
-void printStartUp(std::chrono::steady_clock::duration took) {
+void printStartUp(std::chrono::steady_clock::duration took,
+                  std::chrono::steady_clock::time_point initDone) {
   const double ms = std::chrono::duration<double, std::milli>(took).count();
   step(platform::stringf("SDK start-up: %.2f ms beyond the 0.2 s init delay (goal 15 ms)",
                          ms - 200.0));
   // From the process's start (as the program that started it noted it, on
   // the same monotonic clock) to the init success.
   if (const char* started = std::getenv("DEMO_STARTED_AT_NS")) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto now = initDone.time_since_epoch();
     const double sinceStart =
         static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
                             std::strtoll(started, nullptr, 10)) /
@@ -249,12 +251,21 @@ int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& option
   demo::TourHands hands(simulator);
   demo::DemoTour script(hands, service.tour, freshEmail(), kTourPassword);
   const platform::LogCapture initLog;
+  // When the SDK posts its init success (the game hears it in the same
+  // turn), not when the tour next looks: work queued behind it is not
+  // counted.
+  std::optional<std::chrono::steady_clock::time_point> initDone;
+  const auto initWatch = platform::NotificationCenter::defaultCenter().addObserver(
+      "CONST_INIT_SUCCESS", [&initDone](const platform::Notification&) {
+        if (!initDone) initDone = std::chrono::steady_clock::now();
+      });
   const auto launched = std::chrono::steady_clock::now();
   simulator.launch(std::make_shared<host::AppDelegate>());
   if (tour.waitUntil([&initLog] { return initLog.contains(host::AppDelegate::kInitDoneLine); },
                      options.timeLimit) &&
       platform::Scheduler::shared().recordsMainTaskDurations()) {
-    printStartUp(std::chrono::steady_clock::now() - launched);
+    printStartUp(initDone.value_or(std::chrono::steady_clock::now()) - launched,
+                 initDone.value_or(std::chrono::steady_clock::now()));
   }
   const demo::TourResult result = tour.play(script.steps());
   tour.pause(kSettleBeforeExit);

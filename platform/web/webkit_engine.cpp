@@ -1250,6 +1250,11 @@ constexpr guint kAnchorWaitMs = 10000;
 // The start's state and what waits for its end.
 enum class StartState { Off, Starting, Ready, Failed };
 StartState startState = StartState::Off;
+// GTK's part of the start waits until it is asked for (proceed(), or a page
+// to show) and the display is ready.
+bool gtkAsked = false;
+bool displayReady = false;
+bool gtkBegun = false;
 std::string startProblem;
 gint64 startBegan = 0;
 std::vector<std::function<void()>> startWaiters;
@@ -1332,11 +1337,19 @@ gboolean initGtk(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// GTK's part, once both asked for and possible.
+void beginGtkWhenDue() {
+  if (gtkBegun || !gtkAsked || !displayReady || startState != StartState::Starting) return;
+  gtkBegun = true;
+  g_idle_add(initGtk, nullptr);
+}
+
 // Xvfb wrote its display number, or closed the pipe without one.
 gboolean onDisplayReady(gint fd, GIOCondition, gpointer) {
   if (VirtualDisplay::readReady(fd)) {
     logLine(stringf("WebKitEngine: Xvfb ready %.1f ms after the start began", msSince(startBegan)));
-    initGtk(nullptr);
+    displayReady = true;
+    beginGtkWhenDue();
   } else {
     endStart(StartState::Failed, "no X display is set and Xvfb did not start");
   }
@@ -1374,12 +1387,14 @@ std::string beginEngine() {
     g_unix_fd_add(readyPipe, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                   onDisplayReady, nullptr);
   } else {
-    g_idle_add(initGtk, nullptr);
+    displayReady = true;
   }
   return {};
 }
 
 void whenEngineStarted(std::function<void()> done) {
+  gtkAsked = true;
+  beginGtkWhenDue();
   if (startState == StartState::Starting) {
     startWaiters.push_back(std::move(done));
   } else {
@@ -1400,8 +1415,15 @@ std::string WebKitEngine::begin() {
   return problem;
 }
 
+void WebKitEngine::proceed() {
+  UI_ASSERT_MAIN_THREAD();
+  gtkAsked = true;
+  beginGtkWhenDue();
+}
+
 std::string WebKitEngine::start() {
   if (std::string problem = begin(); !problem.empty()) return problem;
+  proceed();
   while (startState == StartState::Starting) g_main_context_iteration(nullptr, TRUE);
   return startState == StartState::Ready ? std::string() : startProblem;
 }

@@ -39,12 +39,18 @@ class WebKitEngine {
   // the session-bus address and Mesa's cache folder, and forks Xvfb when
   // no display is set): starts the engine without waiting for it. Every
   // web view made from now on is a WebKit view; the start goes on in turns
-  // of the main loop (Xvfb's readiness, GTK, the first web view, the web
-  // process's first question), and a view's load waits for its end. Empty
-  // when the start began (the first call decides; later calls give the same
-  // answer), else why it cannot.
+  // of the main loop (Xvfb's readiness, then, once proceed() or a page asks
+  // for it, GTK, the first web view, the web process's first question), and
+  // a view's load waits for its end. Empty when the start began (the first
+  // call decides; later calls give the same answer), else why it cannot.
   static std::string begin();
-  // begin(), then turns GLib's loop until the engine runs or has failed:
+  // Lets the start's one-time calls on the main thread (GTK's start, the
+  // first web view, its first load) begin: the program calls it once its
+  // launch is over, so they do not hold the launch up. A load or script
+  // call of a web view asks for them as well.
+  static void proceed();
+  // begin() and proceed(), then turns GLib's loop until the engine runs or
+  // has failed:
   // empty when it runs, else why not.
   static std::string start();
   // The engine has started and runs.
