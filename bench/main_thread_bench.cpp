@@ -13,10 +13,15 @@
 //    the main thread as one does (same goal);
 //  - the SDK's start-up, initSDK to its init success, beyond the 0.2 s the
 //    SDK always waits (goal: 15 ms);
+//  - process start (the fork) to init success, with the web engine (the
+//    SDK's launch starts WebKitGTK) and without it (`demo_without_web`), on
+//    one X display given to both runs (an Xvfb the bench starts when none is
+//    set: a player's machine has a display): the engine may cost the game's
+//    launch at most 50 ms;
 //  - the peak resident set (goal: 30 MB, the web engine aside), from the
 //    kernel's accounting of the child: of `demo_without_web`, the same
 //    program and tour without the web engine in the process (WebKitGTK and
-//    GTK not linked, web pages on the placeholder pages), run after each
+//    GTK linked but never started, web pages on the placeholder pages), run after each
 //    demo run; the demo's own (with WebKit's and GTK's libraries, their
 //    start and pages in the process; the web and network processes are
 //    never counted) is printed beside it.
@@ -36,6 +41,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +52,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/web/virtual_display.h"
 
 #ifndef DEMO_PROGRAM
 #define DEMO_PROGRAM "demo"
@@ -62,6 +70,7 @@ namespace {
 constexpr double kLongestTaskGoalMs = 2.0;
 constexpr double kStartupGoalMs = 15.0;
 constexpr double kPeakRssGoalMb = 30.0;
+constexpr double kEngineLaunchCostGoalMs = 50.0;
 
 struct Run {
   std::optional<double> longestTaskMs;
@@ -71,6 +80,7 @@ struct Run {
   std::optional<double> longestPumpMs;
   std::optional<double> longestPumpCpuMs;
   std::optional<double> startupMs;
+  std::optional<double> processToInitMs;  // process start to init success
   // The demo's list of the tasks with the most CPU time: (CPU ms, block).
   std::vector<std::pair<double, std::string>> mostCpu;
   double peakRssMb = 0;
@@ -84,8 +94,13 @@ Run runDemo(const std::string& program) {
   Run run;
   int fds[2];
   if (pipe(fds) != 0) return run;
+  const std::string started =
+      std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count());
   const pid_t child = fork();
   if (child == 0) {
+    setenv("DEMO_STARTED_AT_NS", started.c_str(), 1);
     dup2(fds[1], STDOUT_FILENO);
     dup2(fds[1], STDERR_FILENO);
     close(fds[0]);
@@ -139,6 +154,7 @@ Run runDemo(const std::string& program) {
   run.longestTaskName = line("the longest task was queued as ");
   run.longestCpuName = line("that task was queued as ");
   run.startupMs = figure("SDK start-up: ");
+  run.processToInitMs = figure("process start to init success: ");
   run.longestPumpMs = figure("longest stretch of the web engine's loop between tasks: ");
   run.longestPumpCpuMs = figure("the web engine's loop between tasks: ", " (CPU ");
   // "    CPU-ms real-ms  block" lines after the list's heading.
@@ -343,6 +359,16 @@ bool reportSdkMemory(const std::string& program, const std::string& service, int
 
 }  // namespace
 
+// An X display for both runs: DISPLAY when set, else an Xvfb started here
+// (and ended with the bench).
+bool giveDisplay(platform::web::VirtualDisplay& display) {
+  const char* existing = std::getenv("DISPLAY");
+  if (existing != nullptr && *existing != '\0') return true;
+  if (!display.start()) return false;
+  setenv("DISPLAY", display.display().c_str(), 1);
+  return true;
+}
+
 int main(int argc, char** argv) {
   int runs = 5;
   std::string program = DEMO_PROGRAM;
@@ -369,11 +395,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  platform::web::VirtualDisplay display;
+  if (!giveDisplay(display)) {
+    std::fprintf(stderr, "main_thread_bench: no X display is set and Xvfb did not start\n");
+    return 1;
+  }
   Figure longest{"longest main-queue task", kLongestTaskGoalMs, "ms", {}};
   Figure longestCpu{"most CPU time in one task", kLongestTaskGoalMs, "ms", {}};
   Figure longestPump{"longest stretch of the web engine's loop", kLongestTaskGoalMs, "ms", {}};
   Figure longestPumpCpu{"most CPU time in one such stretch", kLongestTaskGoalMs, "ms", {}};
   Figure startup{"SDK start-up beyond the 0.2 s", kStartupGoalMs, "ms", {}};
+  Figure launch{"process start to init success", 0, "ms", {}};
+  Figure launchWithoutWeb{"the same without the web engine", 0, "ms", {}};
+  Figure launchCost{"what the web engine adds to that", kEngineLaunchCostGoalMs, "ms", {}};
   Figure rssWithoutWeb{"peak RSS, the web engine aside", kPeakRssGoalMb, "MB", {}};
   Figure rss{"peak RSS with the web engine in the process", 0, "MB", {}};
   Figure longestWithoutWeb{"without it: longest main-queue task", 0, "ms", {}};
@@ -400,6 +434,13 @@ int main(int argc, char** argv) {
     if (run.longestPumpMs) longestPump.values.push_back(*run.longestPumpMs);
     if (run.longestPumpCpuMs) longestPumpCpu.values.push_back(*run.longestPumpCpuMs);
     startup.values.push_back(*run.startupMs);
+    if (run.processToInitMs && bare.processToInitMs) {
+      launch.values.push_back(*run.processToInitMs);
+      launchWithoutWeb.values.push_back(*bare.processToInitMs);
+      launchCost.values.push_back(*run.processToInitMs - *bare.processToInitMs);
+      std::printf("      process start to init success: %.1f ms, without the web engine %.1f ms\n",
+                  *run.processToInitMs, *bare.processToInitMs);
+    }
     rss.values.push_back(run.peakRssMb);
     rssWithoutWeb.values.push_back(bare.peakRssMb);
     longestWithoutWeb.values.push_back(*bare.longestTaskMs);
@@ -414,8 +455,9 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("\n");
-  for (const Figure* figure : {&longest, &longestCpu, &longestPump, &longestPumpCpu, &startup,
-                               &rssWithoutWeb, &rss, &longestWithoutWeb, &longestCpuWithoutWeb}) {
+  for (const Figure* figure :
+       {&longest, &longestCpu, &longestPump, &longestPumpCpu, &startup, &launch, &launchWithoutWeb,
+        &launchCost, &rssWithoutWeb, &rss, &longestWithoutWeb, &longestCpuWithoutWeb}) {
     report(*figure);
   }
   std::printf("\nthe longest tasks (runs: the block queued):\n");

@@ -17,8 +17,9 @@
 // message names it); 2 for a command line the demo refuses (see
 // demo_options.h).
 //
-// demo_without_web is the same program built without WebKitGTK: its web
-// pages stay on the placeholder pages.
+// demo_without_web is the same program leaving WebKitGTK out (it chooses
+// the scriptable pages before the SDK's launch wiring would start the
+// engine): its web pages stay on the placeholder pages.
 //
 // Without "--sandbox" (or SDK_SANDBOX_DIR) the app's state lives in a fresh
 // temporary directory that is removed at the end. The service must accept
@@ -53,6 +54,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
@@ -61,9 +63,7 @@
 #include "platform/ui/simulated_device.h"
 #include "platform/ui/simulator.h"
 #include "platform/ui/text_measurer.h"
-#ifndef DEMO_WITHOUT_WEB_ENGINE
-#include "platform/web/webkit_engine.h"
-#endif
+#include "platform/web/web_view.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {
@@ -185,10 +185,21 @@ void printStats() {
 
 // The launch (which initialises the SDK) to the init success, beyond the
 // 0.2 s by which the SDK always delays it (--stats).
-void printStartUp(std::chrono::steady_clock::duration took) {
+void printStartUp(std::chrono::steady_clock::duration took,
+                  std::chrono::steady_clock::time_point initDone) {
   const double ms = std::chrono::duration<double, std::milli>(took).count();
   step(platform::stringf("SDK start-up: %.2f ms beyond the 0.2 s init delay (goal 15 ms)",
                          ms - 200.0));
+  // From the process's start (as the program that started it noted it, on
+  // the same monotonic clock) to the init success.
+  if (const char* started = std::getenv("DEMO_STARTED_AT_NS")) {
+    const auto now = initDone.time_since_epoch();
+    const double sinceStart =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
+                            std::strtoll(started, nullptr, 10)) /
+        1e6;
+    step(platform::stringf("process start to init success: %.2f ms", sinceStart));
+  }
 }
 
 // scheme://host[:port] of `url`: where its gateway is unless named.
@@ -240,12 +251,21 @@ int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& option
   demo::TourHands hands(simulator);
   demo::DemoTour script(hands, service.tour, freshEmail(), kTourPassword);
   const platform::LogCapture initLog;
+  // When the SDK posts its init success (the game hears it in the same
+  // turn), not when the tour next looks: work queued behind it is not
+  // counted.
+  std::optional<std::chrono::steady_clock::time_point> initDone;
+  const auto initWatch = platform::NotificationCenter::defaultCenter().addObserver(
+      "CONST_INIT_SUCCESS", [&initDone](const platform::Notification&) {
+        if (!initDone) initDone = std::chrono::steady_clock::now();
+      });
   const auto launched = std::chrono::steady_clock::now();
   simulator.launch(std::make_shared<host::AppDelegate>());
   if (tour.waitUntil([&initLog] { return initLog.contains(host::AppDelegate::kInitDoneLine); },
                      options.timeLimit) &&
       platform::Scheduler::shared().recordsMainTaskDurations()) {
-    printStartUp(std::chrono::steady_clock::now() - launched);
+    printStartUp(initDone.value_or(std::chrono::steady_clock::now()) - launched,
+                 initDone.value_or(std::chrono::steady_clock::now()));
   }
   const demo::TourResult result = tour.play(script.steps());
   tour.pause(kSettleBeforeExit);
@@ -266,10 +286,7 @@ int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& option
 int play(const demo::DemoOptions& options, const fs::path& sandbox, const ServiceAccess& service,
          const demo::SdkLogWatch& log) {
   if (!installMainBundle(sandbox, service.baseUrl, service.gatewayUrl)) return 1;
-  // Text is drawn with Pango: it is laid out with Pango's measures too.
-  platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
   platform::ui::Simulator simulator(platform::ui::SimulatedDevice::iPhone8());
-  sdk::VirnelLoginKit::prepareForLaunch();
   platform::runLoadHooks();
   int exitCode = -1;
   const char* display = std::getenv("DISPLAY");
@@ -352,15 +369,18 @@ int main(int argc, char** argv) {
   bool temporarySandbox = false;
   const fs::path sandbox = chooseSandbox(options, temporarySandbox);
   step("sandbox " + sandbox.string());
-  // Web pages (task centre, notices, links of the user centres) in
-  // WebKitGTK; without it they stay on the scriptable placeholder pages.
+  // Web pages (task centre, notices, links of the user centres) are in
+  // WebKitGTK, which the SDK's launch wiring starts; this build keeps them on
+  // the scriptable placeholder pages by choosing those first.
 #ifdef DEMO_WITHOUT_WEB_ENGINE
-  step("web pages without WebKitGTK: this demo is built without it");
-#else
-  if (const std::string problem = platform::web::WebKitEngine::start(); !problem.empty()) {
-    step("web pages without WebKitGTK: " + problem);
-  }
+  platform::web::WebView::useEngine({});
+  step("web pages without WebKitGTK: this demo leaves it out");
 #endif
+  // Text is drawn with Pango: it is laid out with Pango's measures too.
+  platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
+  // The SDK's launch wiring, before anything starts a thread (the local
+  // service's included): the web engine's start sets the environment.
+  sdk::VirnelLoginKit::prepareForLaunch();
 
   const int exitCode = options.serviceUrl ? playWithService(options, sandbox, log)
                                           : playWithLocalService(options, sandbox, log);

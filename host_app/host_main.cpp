@@ -8,6 +8,7 @@
 // Needs a display; without one it says so and exits 1 (the headless tour is
 // the `demo` program).
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +45,17 @@ int main(int argc, char** argv) {
     }
   }
   platform::Scheduler::shared().adoptCurrentThreadAsMain();
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    std::fprintf(stderr, "host_test_app: no window (no display is set)\n");
+    return 1;
+  }
   // Text is drawn with Pango: it is laid out with Pango's measures too.
   platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
+  // The SDK's launch wiring (it starts the web engine, whose start sets the
+  // environment) before anything starts a thread, the window's included.
+  sdk::VirnelLoginKit::prepareForLaunch();
   platform::ui::Simulator simulator(deviceNamed(device));
   platform::render::DesktopShellOptions options;
   options.title = "Velmora host";
@@ -56,7 +66,6 @@ int main(int argc, char** argv) {
   }
   // The application-main stand-in: the load hooks, then the delegate's launch;
   // the shell's frame loop is the main run loop from then on.
-  sdk::VirnelLoginKit::prepareForLaunch();
   platform::runLoadHooks();
   simulator.launch(std::make_shared<host::AppDelegate>());
   shell.run();

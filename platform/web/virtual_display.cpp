@@ -1,40 +1,92 @@
 #include "platform/web/virtual_display.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace platform::web {
+#include <filesystem>
 
-bool VirtualDisplay::start() {
-  if (pid_ > 0) return !display_.empty();
+namespace platform::web {
+namespace {
+
+// Display numbers begin() tries, from one of the process id on: programs
+// started together (a test run) rarely try the same one.
+constexpr int kFirstDisplay = 100;
+constexpr int kDisplayRange = 800;
+
+bool looksFree(int number) {
+  std::error_code error;
+  const std::string n = std::to_string(number);
+  return !std::filesystem::exists("/tmp/.X" + n + "-lock", error) &&
+         !std::filesystem::exists("/tmp/.X11-unix/X" + n, error);
+}
+
+}  // namespace
+
+// Xvfb on `display` (empty: a number it picks), writing its number to the
+// pipe once it accepts connections; the pipe's read end, or -1.
+int VirtualDisplay::fork(const std::string& display) {
   int fds[2];
-  if (::pipe(fds) != 0) return false;
+  if (::pipe(fds) != 0) return -1;
   pid_ = ::fork();
   if (pid_ < 0) {
     ::close(fds[0]);
     ::close(fds[1]);
-    return false;
+    return -1;
   }
   if (pid_ == 0) {
     ::close(fds[0]);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the program
     const std::string fd = std::to_string(fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+    if (display.empty()) {
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+    } else {
+      ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+               "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+    }
     ::_exit(127);
   }
   ::close(fds[1]);
+  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  return fds[0];
+}
+
+bool VirtualDisplay::readReady(int fd) {
+  std::string number;
+  char c = 0;
+  while (::read(fd, &c, 1) == 1 && c != '\n') number += c;
+  ::close(fd);
+  return !number.empty();
+}
+
+bool VirtualDisplay::start() {
+  if (pid_ > 0) return !display_.empty();
+  const int fd = fork({});
+  if (fd < 0) return false;
   // Xvfb writes the display number once it accepts connections; a missing
   // program closes the pipe without a word.
   std::string number;
   char c = 0;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  ::close(fds[0]);
+  while (::read(fd, &c, 1) == 1 && c != '\n') number += c;
+  ::close(fd);
   if (number.empty()) return false;
   display_ = ":" + number;
   return true;
+}
+
+int VirtualDisplay::begin() {
+  if (pid_ > 0) return -1;
+  int number = kFirstDisplay + static_cast<int>(::getpid() % kDisplayRange);
+  for (int tried = 0; tried < kDisplayRange && !looksFree(number); ++tried) {
+    number = kFirstDisplay + (number - kFirstDisplay + 1) % kDisplayRange;
+  }
+  display_ = ":" + std::to_string(number);
+  const int fd = fork(display_);
+  if (fd < 0) display_.clear();
+  return fd;
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -26,6 +26,12 @@ WebViewEngineFactory& engineFactory() {
   return factory;
 }
 
+// Whether a program has chosen the engine (the scriptable pages included).
+bool& engineChosenFlag() {
+  static bool chosen = false;
+  return chosen;
+}
+
 }  // namespace
 
 template <class F>
@@ -62,6 +68,12 @@ WebView::~WebView() = default;
 void WebView::useEngine(WebViewEngineFactory factory) {
   UI_ASSERT_MAIN_THREAD();
   engineFactory() = std::move(factory);
+  engineChosenFlag() = true;
+}
+
+bool WebView::engineChosen() {
+  UI_ASSERT_MAIN_THREAD();
+  return engineChosenFlag();
 }
 
 std::shared_ptr<const WebSnapshot> WebView::snapshot() const {

@@ -62,6 +62,9 @@ class WebView : public ui::View {
   // goes back to the scriptable pages. Call once at start-up, on the main
   // thread, before any web view is made.
   static void useEngine(WebViewEngineFactory factory);
+  // Whether useEngine has been called (with any factory, the empty one
+  // too): a program's choice that start-up code leaves as it is.
+  static bool engineChosen();
   // This view's engine; null on the scriptable pages.
   WebViewEngine* engine() const { return engine_.get(); }
   // The page as the engine last drew it; null on the scriptable pages and

@@ -1,5 +1,6 @@
 #include "platform/web/webkit_engine.h"
 
+#include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -7,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,6 +88,12 @@ constexpr Seconds kSpareStepGap = 0.02;
 
 void makeSparePageLater(Seconds delay);
 
+// The engine starts in turns of the main loop (WebKitEngine::begin): what
+// needs GTK waits for the start's end (`done` runs once it has ended, either
+// way, in a later turn); whether it ended ready.
+void whenEngineStarted(std::function<void()> done);
+bool engineReady();
+
 // Settings for a page: software rendering (the rest follows the view).
 WebKitSettings* newPageSettings() {
   WebKitSettings* settings = webkit_settings_new();
@@ -140,6 +149,70 @@ WebError webErrorOf(const GError* error) {
   }
   if (error->domain == G_RESOLVER_ERROR) return WebError::withURLErrorCode(kURLErrorCannotFindHost);
   return {g_quark_to_string(error->domain), error->code, error->message ? error->message : ""};
+}
+
+// The domain of WebKit's own policy stops, as the delegates see it.
+constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
+
+// Whether a response names itself an attachment (a download).
+bool isAttachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (headers == nullptr) return false;
+  const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
+  if (disposition == nullptr) return false;
+  std::string_view text(disposition);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  constexpr std::string_view kAttachment = "attachment";
+  return text.size() >= kAttachment.size() &&
+         g_ascii_strncasecmp(text.data(), kAttachment.data(), kAttachment.size()) == 0;
+}
+
+// Why a response is not shown, or nothing when it is: an attachment, which
+// WebKit would download, or a type WebKit cannot show.
+std::optional<WebError> refusalOf(WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  if (isAttachment(response)) {
+    return WebError{kWebKitErrorDomain, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
+                    "The page is a download, which is not opened"};
+  }
+  if (!webkit_response_policy_decision_is_mime_type_supported(decision)) {
+    return WebError{kWebKitErrorDomain, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE,
+                    "Content with the specified MIME type cannot be shown"};
+  }
+  return std::nullopt;
+}
+
+// WebKit refuses some addresses (one on a restricted port) by showing an
+// empty page in their place, without a failure: a web load that commits
+// "about:blank" did not reach its page.
+std::optional<WebError> substitutionOf(const std::string& requested, const std::string& committed) {
+  if (committed != "about:blank") return std::nullopt;
+  const std::string scheme = requested.substr(0, requested.find(':'));
+  if (g_ascii_strcasecmp(scheme.c_str(), "http") != 0 &&
+      g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
+    return std::nullopt;
+  }
+  GUri* uri = g_uri_parse(requested.c_str(), G_URI_FLAGS_NONE, nullptr);
+  const bool explicitPort = uri != nullptr && g_uri_get_port(uri) > 0;
+  if (uri != nullptr) g_uri_unref(uri);
+  if (explicitPort) {
+    return WebError{kWebKitErrorDomain, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                    "Not allowed to use restricted network port"};
+  }
+  return WebError{kWebKitErrorDomain, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI,
+                  "The URL cannot be shown"};
+}
+
+// A download WebKit starts anyway (a link with a download attribute) is
+// cancelled before it has a destination: nothing is written.
+gboolean refuseDestination(WebKitDownload* download, gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+void refuseDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(refuseDestination), nullptr);
+  webkit_download_cancel(download);
 }
 
 // A navigation decision WebKit waits for: answered exactly once; one that
@@ -275,7 +348,9 @@ class WebKitViewEngine final : public WebViewEngine {
   bool canGoForward() const override { return page_ && webkit_web_view_can_go_forward(page_); }
   std::vector<std::string> backList() const override { return historyItems(-1); }
   std::vector<std::string> forwardList() const override { return historyItems(+1); }
-  bool isLoading() const override { return page_ && webkit_web_view_is_loading(page_); }
+  bool isLoading() const override {
+    return waitingLoad_.has_value() || (page_ && webkit_web_view_is_loading(page_));
+  }
   void evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) override;
   void viewChanged() override;
   std::shared_ptr<const WebSnapshot> snapshot() const override { return snapshot_; }
@@ -291,6 +366,8 @@ class WebKitViewEngine final : public WebViewEngine {
   };
 
   void ensurePage();
+  void startLoad(const std::string& url);
+  void waitForEngine(const std::string& url);
   void connectSignals();
   void registerMessageNames();
   void fitWindow();
@@ -304,6 +381,8 @@ class WebKitViewEngine final : public WebViewEngine {
   std::shared_ptr<ActivityHold> holdCall();
   void releaseHoldsForPanel();
   void reportFailure(const Navigation& navigation, bool provisional, const WebError& error);
+  void decideResponse(WebKitResponsePolicyDecision* decision);
+  WebError failureOf(const GError* error) const;
   void armStallTimer();
   GdkWindow* inputWindow();
   void focusPage();
@@ -356,12 +435,15 @@ class WebKitViewEngine final : public WebViewEngine {
   // The navigation asked for by the app (load, reload, back, forward) and
   // not yet decided; the one allowed and not yet started; the one loading.
   std::optional<Navigation> requested_;
+  std::optional<std::string> waitingLoad_;  // asked for while the engine starts
   std::optional<Navigation> decided_;
   std::optional<Navigation> loading_;
   bool committed_ = false;
-  bool failed_ = false;           // the loading navigation has been reported as failed
-  int undecided_ = 0;             // decisions asked and not answered
-  std::uint64_t loadSerial_ = 0;  // tells a stall timer whether its load still runs
+  bool failed_ = false;                // the loading navigation has been reported as failed
+  int undecided_ = 0;                  // decisions asked and not answered
+  std::uint64_t loadSerial_ = 0;       // tells a stall timer whether its load still runs
+  std::uint64_t cancelledSerial_ = 0;  // the load this engine cancelled (a redirect)
+  std::optional<WebError> refusal_;    // why the loading page's response was refused
   std::unique_ptr<ActivityHold> loadHold_;
   std::vector<std::weak_ptr<ActivityHold>> callHolds_;  // snapshots and script calls
   std::shared_ptr<const WebSnapshot> snapshot_;
@@ -538,13 +620,47 @@ void WebKitViewEngine::releaseHoldsForPanel() {
 
 Navigation WebKitViewEngine::load(const URLRequest& request) {
   UI_ASSERT_MAIN_THREAD();
+  requested_ = WebView::EngineAccess::nextNavigation(view_, request.url, NavigationType::Other);
+  holdLoad();
+  if (engineReady()) {
+    startLoad(request.url);
+  } else {
+    waitForEngine(request.url);
+  }
+  return *requested_;
+}
+
+void WebKitViewEngine::startLoad(const std::string& url) {
   ensurePage();
   fitWindow();
   applyBackground();
-  requested_ = WebView::EngineAccess::nextNavigation(view_, request.url, NavigationType::Other);
-  holdLoad();
-  webkit_web_view_load_uri(page_, request.url.c_str());
-  return *requested_;
+  webkit_web_view_load_uri(page_, url.c_str());
+}
+
+// A load asked for while the engine starts waits for it (the latest one
+// asked wins); when the engine cannot start, it fails as a page that cannot
+// be reached.
+void WebKitViewEngine::waitForEngine(const std::string& url) {
+  const bool waiting = waitingLoad_.has_value();
+  waitingLoad_ = url;
+  if (waiting) return;
+  std::weak_ptr<WebKitViewEngine*> weak = self_;
+  whenEngineStarted([weak] {
+    auto alive = weak.lock();
+    WebKitViewEngine* self = alive ? *alive : nullptr;
+    if (!self || !self->waitingLoad_) return;
+    const std::string url = *std::exchange(self->waitingLoad_, std::nullopt);
+    if (engineReady()) {
+      self->startLoad(url);
+      return;
+    }
+    if (const std::optional<Navigation> navigation = std::exchange(self->requested_, {})) {
+      self->reportFailure(*navigation, true,
+                          WebError{kWebKitErrorDomain, WEBKIT_NETWORK_ERROR_FAILED,
+                                   "The web engine could not start"});
+    }
+    self->releaseLoadIfIdle();
+  });
 }
 
 std::optional<Navigation> WebKitViewEngine::begin(NavigationType type, const std::string& url) {
@@ -582,6 +698,11 @@ std::optional<Navigation> WebKitViewEngine::goForward() {
 
 void WebKitViewEngine::stopLoading() {
   UI_ASSERT_MAIN_THREAD();
+  if (waitingLoad_) {
+    waitingLoad_.reset();
+    requested_.reset();
+    releaseLoadIfIdle();
+  }
   if (page_) webkit_web_view_stop_loading(page_);
 }
 
@@ -601,7 +722,10 @@ std::vector<std::string> WebKitViewEngine::historyItems(int direction) const {
 gboolean WebKitViewEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WebKitViewEngine*>(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's own choice
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    self->decideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    return TRUE;
+  }
   const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -639,6 +763,12 @@ gboolean WebKitViewEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* 
         if (engine) {
           --engine->undecided_;
           if (allow) engine->decided_ = navigation;
+          // A redirect of the running load answered Cancel: WebKit reports
+          // the stop as a policy change, which is this engine's own cancel.
+          if (!allow && !newWindow && engine->loading_ &&
+              engine->loading_->identifier == navigation.identifier) {
+            engine->cancelledSerial_ = engine->loadSerial_;
+          }
         }
         pending->answer(allow);
         if (engine) engine->releaseLoadIfIdle();
@@ -698,6 +828,7 @@ void WebKitViewEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
       self->decided_.reset();
       self->committed_ = false;
       self->failed_ = false;
+      self->refusal_.reset();
       ++self->loadSerial_;
       self->holdLoad();
       self->armStallTimer();
@@ -708,8 +839,13 @@ void WebKitViewEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
       break;
     case WEBKIT_LOAD_COMMITTED: {
       if (!self->loading_ || self->failed_) break;
-      self->committed_ = true;
       const char* uri = webkit_web_view_get_uri(self->page_);
+      if (auto refused = substitutionOf(self->loading_->url, uri ? uri : "")) {
+        self->failed_ = true;
+        self->reportFailure(*self->loading_, true, *refused);
+        break;
+      }
+      self->committed_ = true;
       WebView::EngineAccess::setURL(self->view_, uri ? uri : "");
       if (auto d = self->delegate()) d->didCommitNavigation(self->view_, *self->loading_);
       break;
@@ -729,18 +865,45 @@ void WebKitViewEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
   }
 }
 
+// Responses are answered here, never by WebKit's default, which would start
+// a download into the player's folders: a page is shown when WebKit can show
+// its type and it is no attachment; anything else is refused, and the load
+// it ends fails with why.
+void WebKitViewEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
+  WebKitPolicyDecision* base = WEBKIT_POLICY_DECISION(decision);
+  const std::optional<WebError> refusal = refusalOf(decision);
+  if (!refusal) {
+    webkit_policy_decision_use(base);
+    return;
+  }
+  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) refusal_ = refusal;
+  webkit_policy_decision_ignore(base);
+}
+
 gboolean WebKitViewEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*,
                                         GError* error, gpointer data) {
   auto* self = static_cast<WebKitViewEngine*>(data);
-  // A load stopped by a policy decision is neither failure; one already
-  // reported (stalled) is not reported again.
-  const bool byPolicy = error && error->domain == WEBKIT_POLICY_ERROR;
-  if (self->loading_ && !self->failed_ && !byPolicy) {
+  // One already reported (stalled) is not reported again.
+  if (self->loading_ && !self->failed_) {
     self->failed_ = true;
     const bool provisional = event != WEBKIT_LOAD_COMMITTED;
-    self->reportFailure(*self->loading_, provisional, webErrorOf(error));
+    self->reportFailure(*self->loading_, provisional, self->failureOf(error));
   }
   return TRUE;  // no error page of WebKit's own
+}
+
+// What the delegate hears for WebKit's error. A stop by policy is -999 only
+// when this engine asked for it (a redirect the app answered Cancel) or a
+// newer navigation replaced the load; a response this engine refused gives
+// the refusal; any other policy stop (a restricted port, an address WebKit
+// cannot show) is a failure of its own.
+WebError WebKitViewEngine::failureOf(const GError* error) const {
+  if (error == nullptr || error->domain != WEBKIT_POLICY_ERROR) return webErrorOf(error);
+  if (cancelledSerial_ == loadSerial_ || requested_ || decided_) {
+    return WebError::withURLErrorCode(kURLErrorCancelled);
+  }
+  if (refusal_) return *refusal_;
+  return {kWebKitErrorDomain, error->code, error->message ? error->message : ""};
 }
 
 void WebKitViewEngine::reportFailure(const Navigation& navigation, bool provisional,
@@ -856,6 +1019,19 @@ void WebKitViewEngine::onMessage(WebKitUserContentManager*, WebKitJavascriptResu
 void WebKitViewEngine::evaluateJavaScript(const std::string& script,
                                           JavaScriptCompletion completion) {
   UI_ASSERT_MAIN_THREAD();
+  if (!engineReady()) {
+    // Runs once the engine has started; fails when it cannot.
+    std::weak_ptr<WebKitViewEngine*> weak = self_;
+    whenEngineStarted([weak, script, completion = std::move(completion)]() mutable {
+      auto alive = weak.lock();
+      if (alive && *alive && engineReady()) {
+        (*alive)->evaluateJavaScript(script, std::move(completion));
+      } else if (completion) {
+        completion(std::nullopt, WebError{"WKErrorDomain", 4, "The web engine could not start"});
+      }
+    });
+    return;
+  }
   ensurePage();
   struct Call {
     std::weak_ptr<WebKitViewEngine*> engine;
@@ -1067,77 +1243,197 @@ void makeSparePageLater(Seconds delay) {
 
 // Where the anchor page is sent to start its web process; it refuses to go.
 constexpr const char* kAnchorAddress = "data:,";
-// How long start() waits at most for the web process to ask about that.
+// How long the start waits at most for the web process to ask about that;
+// then the engine counts as ready anyway.
 constexpr guint kAnchorWaitMs = 10000;
 
-gboolean refuseNavigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType,
-                          gpointer asked) {
+// The start's state and what waits for its end.
+enum class StartState { Off, Starting, Ready, Failed };
+StartState startState = StartState::Off;
+// GTK's part of the start waits until it is asked for (proceed(), or a page
+// to show) and the display is ready.
+bool gtkAsked = false;
+bool displayReady = false;
+bool gtkBegun = false;
+std::string startProblem;
+gint64 startBegan = 0;
+std::vector<std::function<void()>> startWaiters;
+
+double msSince(gint64 began) {
+  return static_cast<double>(g_get_monotonic_time() - began) / 1000.0;
+}
+
+// The start has ended one way or the other: what waited runs in a later
+// turn of GLib's loop (not inside WebKit's signal).
+void endStart(StartState state, std::string problem = {}) {
+  if (startState != StartState::Starting) return;
+  startState = state;
+  startProblem = std::move(problem);
+  if (state == StartState::Ready) {
+    logLine(stringf("WebKitEngine: ready %.1f ms after the start began", msSince(startBegan)));
+    makeSparePageLater(kSpareAfterStart);
+  } else {
+    logLine("WebKitEngine: " + startProblem);
+  }
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        std::vector<std::function<void()>> waiters = std::exchange(startWaiters, {});
+        for (auto& waiter : waiters) waiter();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
+// The web process asked about the anchor's navigation: it runs.
+gboolean refuseAnchorNavigation(WebKitWebView*, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType, gpointer) {
   webkit_policy_decision_ignore(decision);
-  *static_cast<bool*>(asked) = true;
+  endStart(StartState::Ready);
   return TRUE;
 }
 
-gboolean setFlag(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
+// The start's steps, one turn of GLib's loop each; the calls that cannot be
+// split are timed and logged.
+gboolean sendAnchor(gpointer) {
+  const gint64 began = g_get_monotonic_time();
+  webkit_web_view_load_uri(anchorPage, kAnchorAddress);
+  logLine(stringf("WebKitEngine: the first load took %.1f ms", msSince(began)));
+  g_timeout_add(
+      kAnchorWaitMs,
+      [](gpointer) -> gboolean {
+        endStart(StartState::Ready);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   return G_SOURCE_REMOVE;
 }
 
-// The anchor page, software-rendered like every page, and its web process:
-// back once the process has asked about the anchor's navigation (it runs),
-// so that its start-up is over before the app's.
-void makeAnchorPage() {
+gboolean makeAnchorPage(gpointer) {
+  const gint64 began = g_get_monotonic_time();
+  sharedContext = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_cache_model(sharedContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  g_signal_connect(sharedContext, "download-started", G_CALLBACK(refuseDownload), nullptr);
   anchorPage = WEBKIT_WEB_VIEW(
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext, nullptr)));
   WebKitSettings* settings = newPageSettings();
   webkit_web_view_set_settings(anchorPage, settings);
   g_object_unref(settings);
-  static bool asked = false;
-  g_signal_connect(anchorPage, "decide-policy", G_CALLBACK(refuseNavigation), &asked);
-  webkit_web_view_load_uri(anchorPage, kAnchorAddress);
-  bool late = false;
-  const guint timer = g_timeout_add(kAnchorWaitMs, setFlag, &late);
-  while (!asked && !late) g_main_context_iteration(nullptr, TRUE);
-  if (!late) g_source_remove(timer);
+  g_signal_connect(anchorPage, "decide-policy", G_CALLBACK(refuseAnchorNavigation), nullptr);
+  logLine(stringf("WebKitEngine: the first web view took %.1f ms", msSince(began)));
+  g_idle_add(sendAnchor, nullptr);
+  return G_SOURCE_REMOVE;
 }
 
-std::string startEngine() {
+gboolean initGtk(gpointer) {
+  const gint64 began = g_get_monotonic_time();
+  // gtk_init would end the process without a display.
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  logLine(stringf("WebKitEngine: gtk_init_check took %.1f ms", msSince(began)));
+  if (!opened) {
+    endStart(StartState::Failed, "GTK cannot open the display");
+  } else {
+    g_idle_add(makeAnchorPage, nullptr);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// GTK's part, once both asked for and possible.
+void beginGtkWhenDue() {
+  if (gtkBegun || !gtkAsked || !displayReady || startState != StartState::Starting) return;
+  gtkBegun = true;
+  g_idle_add(initGtk, nullptr);
+}
+
+// Xvfb wrote its display number, or closed the pipe without one.
+gboolean onDisplayReady(gint fd, GIOCondition, gpointer) {
+  if (VirtualDisplay::readReady(fd)) {
+    logLine(stringf("WebKitEngine: Xvfb ready %.1f ms after the start began", msSince(startBegan)));
+    displayReady = true;
+    beginGtkWhenDue();
+  } else {
+    endStart(StartState::Failed, "no X display is set and Xvfb did not start");
+  }
+  return G_SOURCE_REMOVE;
+}
+
+std::string beginEngine() {
+  startBegan = g_get_monotonic_time();
   static VirtualDisplay display;
+  int readyPipe = -1;
   const char* existing = std::getenv("DISPLAY");
   if (existing == nullptr || *existing == '\0') {
-    if (!display.start()) return "no X display is set and Xvfb did not start";
+    readyPipe = display.begin();
+    if (readyPipe < 0) return "no X display is set and Xvfb could not be started";
     ::setenv("DISPLAY", display.display().c_str(), 1);
-    // A display of our own comes without a desktop session, so there is no
-    // session bus. GLib would look for one by forking this (by then large)
-    // process to run dbus-launch each time GTK or WebKit asks, inside the
-    // first web view's creation; an address where nothing listens fails at
-    // once instead, with the same outcome: no bus.
-    if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
+    // Nor a settings daemon: settings stay in memory, and the media
+    // library's plug-in registry goes to the sandbox; neither writes into
+    // the home folder of a machine without a desktop.
+    ::setenv("GSETTINGS_BACKEND", "memory", 0);
+    ::setenv("GST_REGISTRY", (Sandbox::directory() / "gstreamer-registry.bin").string().c_str(), 0);
   }
+  // Without a desktop session (a display of our own, or one given without a
+  // session) there is no session bus. GLib would look for one by forking
+  // this process to run dbus-launch each time GTK or WebKit asks, inside
+  // gtk_init and the first web view's creation; an address where nothing
+  // listens fails at once instead, with the same outcome: no bus.
+  if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
   // Mesa's shader cache goes to the sandbox, not the home folder.
   ::setenv("MESA_SHADER_CACHE_DIR", (Sandbox::directory() / "mesa-cache").string().c_str(), 1);
-  // gtk_init would end the process without a display.
-  if (!gtk_init_check(nullptr, nullptr)) return "GTK cannot open the display";
-  sharedContext = webkit_web_context_new_ephemeral();
-  webkit_web_context_set_cache_model(sharedContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  makeAnchorPage();
+  startState = StartState::Starting;
   Scheduler::shared().setMainThreadPump(
       [] { return g_main_context_iteration(nullptr, FALSE) == TRUE; });
   WebView::useEngine([](WebView& view) { return std::make_unique<WebKitViewEngine>(view); });
-  makeSparePageLater(kSpareAfterStart);
+  if (readyPipe >= 0) {
+    g_unix_fd_add(readyPipe, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                  onDisplayReady, nullptr);
+  } else {
+    displayReady = true;
+  }
   return {};
+}
+
+void whenEngineStarted(std::function<void()> done) {
+  gtkAsked = true;
+  beginGtkWhenDue();
+  if (startState == StartState::Starting) {
+    startWaiters.push_back(std::move(done));
+  } else {
+    DispatchQueue::main().async(std::move(done));
+  }
+}
+
+bool engineReady() {
+  return startState == StartState::Ready;
 }
 
 }  // namespace
 
-std::string WebKitEngine::start() {
+std::string WebKitEngine::begin() {
   UI_ASSERT_MAIN_THREAD();
-  static const std::string problem = startEngine();
+  static const std::string problem = beginEngine();
   if (!problem.empty()) logLine("WebKitEngine: " + problem);
   return problem;
 }
 
+void WebKitEngine::proceed() {
+  UI_ASSERT_MAIN_THREAD();
+  gtkAsked = true;
+  beginGtkWhenDue();
+}
+
+std::string WebKitEngine::start() {
+  if (std::string problem = begin(); !problem.empty()) return problem;
+  proceed();
+  while (startState == StartState::Starting) g_main_context_iteration(nullptr, TRUE);
+  return startState == StartState::Ready ? std::string() : startProblem;
+}
+
 bool WebKitEngine::isRunning() {
-  return sharedContext != nullptr;
+  return startState == StartState::Ready;
+}
+
+bool WebKitEngine::isStarting() {
+  return startState == StartState::Starting;
 }
 
 }  // namespace platform::web

@@ -65,7 +65,7 @@ std::string noticeAddress(const std::string& notice) {
 
 bool openOutside(const std::string& link, const std::string& pageAddress,
                  const std::string& openedAddress) {
-  if (!web_links::isTrustedPage(pageAddress, openedAddress)) return false;
+  if (!web_links::showsTrustedPage(pageAddress, openedAddress)) return false;
   if (!web_links::opensOutside(link)) return false;
   auto& application = ui::Application::sharedApplication();
   if (!application.canOpenURL(link)) return false;

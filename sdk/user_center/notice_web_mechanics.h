@@ -44,8 +44,9 @@ void leaveForTaskCenter(const std::string& link, const platform::Dictionary& not
 std::string noticeAddress(const std::string& notice);
 
 // Opens `link` in the system browser when the page it came from is trusted
-// (web_page_links.h), the link is an http(s) address and the system can open
-// it. True when it was handed over.
+// (web_links::showsTrustedPage of the view's committed address and the
+// address the screen opened), the link is an http(s) address and the system
+// can open it. True when it was handed over.
 bool openOutside(const std::string& link, const std::string& pageAddress,
                  const std::string& openedAddress);
 

@@ -306,13 +306,8 @@ void UserCenterMoreViewController::runJavaScriptTextInputPanelWithPrompt(
 
 // ---- script messages ----------------------------------------------------------------------
 
-std::string UserCenterMoreViewController::shownPage() const {
-  if (webView && !webView->URL().empty()) return webView->URL();
-  return moreInfo;
-}
-
 bool UserCenterMoreViewController::showsTrustedPage() const {
-  return web_links::isTrustedPage(shownPage(), moreInfo);
+  return web_links::showsTrustedPage(webView ? webView->URL() : std::string(), moreInfo);
 }
 
 void UserCenterMoreViewController::didReceiveScriptMessage(const web::ScriptMessage& message) {

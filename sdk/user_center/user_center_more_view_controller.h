@@ -105,9 +105,8 @@ class UserCenterMoreViewController : public platform::ui::ViewController {
       std::function<void(std::optional<std::string>)> completionHandler);
   void didReceiveScriptMessage(const platform::web::ScriptMessage& message);
 
-  // The page the view shows (its committed address; before the first commit,
-  // the address the screen opened) and whether it may drive the SDK.
-  std::string shownPage() const;
+  // Whether the page may drive the SDK (web_links::showsTrustedPage: the
+  // committed address or, before the first commit, the address opened).
   bool showsTrustedPage() const;
 
   const web_page::ScriptPanels& panels() const { return panels_; }

@@ -75,4 +75,13 @@ bool isTrustedPage(const std::string& pageURL, const std::string& openedAddress)
   return isTrustedPage(pageURL, openedAddress, configuredServiceBases());
 }
 
+std::string judgedPageAddress(const std::string& committedAddress,
+                              const std::string& openedAddress) {
+  return committedAddress.empty() ? openedAddress : committedAddress;
+}
+
+bool showsTrustedPage(const std::string& committedAddress, const std::string& openedAddress) {
+  return isTrustedPage(judgedPageAddress(committedAddress, openedAddress), openedAddress);
+}
+
 }  // namespace sdk::web_links

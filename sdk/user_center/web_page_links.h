@@ -60,4 +60,12 @@ bool isTrustedPage(const std::string& pageURL, const std::string& openedAddress,
                    const std::vector<std::string>& serviceBases);
 bool isTrustedPage(const std::string& pageURL, const std::string& openedAddress);
 
+// The one page address every web screen judges trust by: the web view's
+// committed main-frame address or, before the first commit (when that is
+// empty), the address the screen opened.
+std::string judgedPageAddress(const std::string& committedAddress,
+                              const std::string& openedAddress);
+// isTrustedPage of judgedPageAddress, with the configured service hosts.
+bool showsTrustedPage(const std::string& committedAddress, const std::string& openedAddress);
+
 }  // namespace sdk::web_links

@@ -1,6 +1,11 @@
 #include "sdk/wiring/sdk_launch_wiring.h"
 
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/web/web_view.h"
+#include "platform/web/webkit_engine.h"
 #include "sdk/account_screens/account_screens.h"
+#include "sdk/core/pelnor_manager.h"
 #include "sdk/core/sdk_wiring.h"
 #include "sdk/include/virnel_login_kit.h"
 #include "sdk/purchases/iap_purchase_flow.h"
@@ -29,7 +34,27 @@ void registerSdkScreens() {
   registerUserCenterScreens();
 }
 
+namespace {
+const int kWebEngineObserver = 0;
+}  // namespace
+
+void startWebEngine() {
+  if (platform::web::WebView::engineChosen()) return;
+  // Says itself why when it cannot.
+  if (!platform::web::WebKitEngine::begin().empty()) return;
+  // The engine's one-time calls on the main thread wait until the game's
+  // launch is over (the SDK's init success) or a page is opened first.
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(&kWebEngineObserver, kConstInitSuccess, [](const platform::Notification&) {
+    platform::NotificationCenter::defaultCenter().removeObserver(&kWebEngineObserver);
+    platform::DispatchQueue::main().async([] { platform::web::WebKitEngine::proceed(); });
+  });
+}
+
 void VirnelLoginKit::prepareForLaunch() {
+  // First: the engine's start sets the environment, before anything of the
+  // SDK starts a thread.
+  startWebEngine();
   registerSdkScreens();
   registerSdkLoad(sdkHandOvers());
   guest_banners::warmUpAfterGuestLogins();

@@ -13,5 +13,12 @@ namespace sdk {
 HandOverSet sdkHandOvers();
 // Registers the screens of every screen folder with the coordinator.
 void registerSdkScreens();
+// Real web pages come with the SDK: starts WebKitGTK (without waiting for
+// it; platform/web/webkit_engine.h; its one-time calls on the main thread
+// after the SDK's init success or at the first page, whichever is first)
+// unless the program has chosen the web views' engine itself before launch
+// (WebView::useEngine; the unit tests' scriptable pages are chosen with an
+// empty factory).
+void startWebEngine();
 
 }  // namespace sdk

@@ -19,11 +19,15 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/pango_text_measurer.h"
 #include "platform/ui/simulator.h"
+#include "platform/ui/text_measurer.h"
 #include "platform/ui/window.h"
+#include "platform/web/web_view.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {
@@ -102,6 +106,7 @@ class HostSessionTest : public ::testing::Test {
 };
 
 TEST_F(HostSessionTest, LoginRoleTaskEventPurchaseUserCentreLogout) {
+  platform::web::WebView::useEngine({});  // the scriptable pages, not WebKitGTK
   sdk::VirnelLoginKit::prepareForLaunch();
   sim = std::make_unique<ui::Simulator>(ui::SimulatedDevice::iPhone8Plus());
   delegate = std::make_shared<host::AppDelegate>();
@@ -134,6 +139,59 @@ TEST_F(HostSessionTest, LoginRoleTaskEventPurchaseUserCentreLogout) {
 
   tap("Logout");
   ASSERT_TRUE(until([&] { return !sdk::VirnelLoginKit::userID(); })) << "still logged in";
+}
+
+// The host test app as host_main launches it, with the real web engine the
+// SDK's launch wiring starts: the game notice and the task centre show their
+// pages drawn by WebKitGTK (pictures in artifacts/host_app).
+class HostRealPagesTest : public HostSessionTest {
+ protected:
+  void SetUp() override {
+    // Before the local service starts its threads: the engine's start sets
+    // the environment.
+    sdk::VirnelLoginKit::prepareForLaunch();
+    HostSessionTest::SetUp();
+  }
+
+  // The SDK window's page once it has loaded and been drawn, or null.
+  platform::web::WebView* loadedPage(const std::string& title) const {
+    for (const char* name : {"CustomWebView", "WKWebView"}) {
+      auto* page = dynamic_cast<platform::web::WebView*>(sim->findByClass(name));
+      if (page && page->title() == title && !page->isLoading() && page->snapshot()) return page;
+    }
+    return nullptr;
+  }
+
+  // The screen once the window's fade-in and the progress bar's fade-out
+  // are over.
+  void picture(const std::string& name) {
+    sim->advance(1.5);
+    platform::render::Renderer renderer;
+    EXPECT_TRUE(renderer.writeScreenPNG(fs::path(SDK_ARTIFACTS_DIR) / "host_app" / name));
+  }
+};
+
+TEST_F(HostRealPagesTest, TheNoticeAndTheTaskCentreShowRealPages) {
+  ui::TextMeasurer::install(std::make_shared<ui::PangoTextMeasurer>());
+  sim = std::make_unique<ui::Simulator>(ui::SimulatedDevice::iPhone8());
+  delegate = std::make_shared<host::AppDelegate>();
+  platform::ApplicationMain(0, nullptr, [this] { return delegate; });
+  ASSERT_TRUE(until([&] { return log.contains("初始化成功"); })) << "no init";
+  tap("FastBeginGame");
+  ASSERT_TRUE(until([&] { return log.contains("登录成功:"); })) << "no login";
+
+  tap("GameNotice");
+  ASSERT_TRUE(until([&] { return loadedPage("Notice") != nullptr; }, 120)) << "no notice page";
+  EXPECT_NE(loadedPage("Notice")->engine(), nullptr) << "drawn by WebKitGTK";
+  picture("game-notice-webkit.png");
+  sdkTop()->action("acitonOnCloseBtn:")(nullptr);
+  ASSERT_TRUE(until([&] { return sdkTop() == nullptr; }));
+
+  tap("TaskCenter");
+  ASSERT_TRUE(until([&] { return loadedPage("Task centre") != nullptr; }, 120))
+      << "no task-centre page";
+  picture("task-centre-webkit.png");
+  ui::TextMeasurer::install(nullptr);
 }
 
 }  // namespace

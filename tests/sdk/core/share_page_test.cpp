@@ -84,6 +84,26 @@ TEST_F(SharePage, OpenedAddressIsVerifiedByTheService) {
   EXPECT_EQ(fetch(service.origin() + "/secent/fbActive?data=@@@&sign=x"), 400);
 }
 
+// Six "~" (0x7E) hold three on a Base64 boundary wherever they start, and
+// those encode as "fn5+": the data holds a "+", which must reach the service
+// as "%2B" (a bare "+" in a query is a space).
+TEST_F(SharePage, ABase64PlusIsPercentEncodedAndVerifiedByTheService) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(quickStart());
+  const std::string role = "~~~~~~";
+  sdk::VirnelLoginKit::shareWith("41", role);
+  ASSERT_EQ(opened().size(), 1u);
+  const std::string address = opened().back();
+  EXPECT_NE(address.find("%2B"), std::string::npos) << address;
+  EXPECT_EQ(address.find('+'), std::string::npos) << address;
+  EXPECT_EQ(fetch(address), 200);
+  const auto entries = service.journalFor("secent/fbActive");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries[0].signatureOk);
+  EXPECT_EQ(entries[0].text("roleInfo"), role);
+  EXPECT_EQ(entries[0].text("serverInfo"), "41");
+}
+
 class SharePageMarker : public SharePage {
  protected:
   void SetUp() override {

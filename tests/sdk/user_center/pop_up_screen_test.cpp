@@ -159,6 +159,41 @@ TEST_F(NoticeScreenTest, APopUpOpensOutsideOnlyFromItsOwnPage) {
   EXPECT_TRUE(screen->closeBtn->isHidden());
 }
 
+// The notice, the pop-up and the web page screen judge trust alike: before
+// the first commit, by the address the screen opened.
+TEST_F(NoticeScreenTest, BeforeTheFirstCommitTheOpenedAddressIsJudged) {
+  auto& application = ui::Application::sharedApplication();
+  web::WebPage slow;
+  slow.loadSeconds = 4;
+  web::WebEngine::shared().definePage(kPopUp, slow);
+  web::WebEngine::shared().definePage(kNotice, slow);
+  const std::size_t before = application.openedURLs().size();
+  ViewTools::sharedInstance().showGameNotice(kPopUp, {});
+  sim.runUntilIdle();
+  auto popUp = std::dynamic_pointer_cast<P>(shownRoot());
+  ASSERT_NE(popUp, nullptr);
+  sim.advance(1);
+  ASSERT_TRUE(popUp->webView->URL().empty()) << "not committed yet";
+  web::WebEngine::shared().clickLink(*popUp->webView,
+                                     "https://www.velmora.com/news?qyxsdk=open_outside");
+  sim.runUntilIdle();
+  EXPECT_EQ(application.openedURLs().size(), before + 1) << "the pop-up";
+  OrvelsWindow::sharedInstance().dissmissWindow();
+  sim.runUntilIdle();
+  sim.advance(1);
+
+  ViewTools::sharedInstance().showGameNotice(kNotice, {});
+  sim.runUntilIdle();
+  sim.advance(OrvelsWindow::kFadeInDuration);
+  auto notice = std::dynamic_pointer_cast<ShowNoticeViewController>(shownRoot());
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(notice->webView->URL().empty()) << "not committed yet";
+  web::WebEngine::shared().clickLink(*notice->webView,
+                                     "https://www.velmora.com/news?qyxsdk=open_outside");
+  sim.runUntilIdle();
+  EXPECT_EQ(application.openedURLs().size(), before + 2) << "the notice";
+}
+
 TEST_F(NoticeScreenTest, ARefusedSchemeCountsAsAFailedStartAndShowsTheCloseButton) {
   auto screen = openPopUp(kPopUp);
   ASSERT_NE(screen, nullptr);

@@ -94,6 +94,10 @@ TEST(WebPageLinksTest, TrustedPagesAreTheOpenedAddressOrSecurePagesOnTheServiceH
       {"https://gateway.velmora.com/account/v1/public/user-center/redirect?a=1", "", true},
       {"http://api.velmora.com/pages/help", "", false},
       {"https://api.velmora.com.evil.net/", "", false},
+      {"https://evilapi.velmora.com/pages/help", "", false},
+      {"https://evil-gateway.velmora.com/", "", false},
+      {"https://x.api.velmora.com/pages/help", "", false},
+      {"https://velmora.com/pages/help", "", false},
       {"https://evil.net/?https://api.velmora.com/", "", false},
       {"https://evil.net/", "", false},
       {opened, opened, true},
@@ -104,6 +108,14 @@ TEST(WebPageLinksTest, TrustedPagesAreTheOpenedAddressOrSecurePagesOnTheServiceH
   for (const auto& row : rows) {
     EXPECT_EQ(isTrustedPage(row.page, row.opened, kServices), row.trusted) << row.page;
   }
+}
+
+TEST(WebPageLinksTest, TrustIsJudgedByTheCommittedAddressElseTheOpenedOne) {
+  using sdk::web_links::judgedPageAddress;
+  const std::string opened = "https://notice.example.org/today";
+  EXPECT_EQ(judgedPageAddress("", opened), opened) << "before the first commit";
+  EXPECT_EQ(judgedPageAddress("https://evil.net/", opened), "https://evil.net/");
+  EXPECT_EQ(judgedPageAddress(opened, opened), opened);
 }
 
 TEST(WebPageLinksTest, PlainHttpIsTrustedOnlyOnALoopbackServiceHost) {

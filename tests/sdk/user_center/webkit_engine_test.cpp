@@ -319,5 +319,65 @@ TEST_F(WebKitEngineTest, AViewOnThePageMadeAheadBehavesAsAPageMadeOnDemand) {
   EXPECT_EQ(another->snapshot()->width, 320);
 }
 
+// Stops WebKit makes by its own policy are failures the screens see; only
+// a stop this engine asked for is -999. Nothing is downloaded.
+struct PolicyStop {
+  const char* name;
+  std::string address;  // "ODD" is replaced by the odd pages' origin
+  long code;
+};
+
+TEST_F(WebKitEngineTest, PolicyStopsFailTheLoadWithWhyAndDownloadNothing) {
+  webkit_test::OddPages odd;
+  ASSERT_FALSE(odd.origin().empty());
+  const PolicyStop cases[] = {
+      {"a download", "ODD/download", 102},
+      {"a type WebKit cannot show", "ODD/unshowable", 100},
+      {"a restricted port", "http://127.0.0.1:25/pages/terms", 103},
+  };
+  for (const PolicyStop& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->events.clear();
+    std::string address = c.address;
+    if (address.rfind("ODD", 0) == 0) address.replace(0, 3, odd.origin());
+    loadAndSettle(address);
+    ASSERT_EQ(recorder->events.size(), 2u) << ::testing::PrintToString(recorder->events);
+    EXPECT_EQ(recorder->events[0], "start");
+    EXPECT_EQ(recorder->events[1], "fail provisional " + std::to_string(c.code));
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->estimatedProgress(), 1.0);
+  }
+  EXPECT_EQ(odd.hits("/download"), 1);
+}
+
+TEST_F(WebKitEngineTest, ARedirectThePolicyCancelsEndsAsCancelled) {
+  webkit_test::OddPages odd;
+  recorder->policy = [](const NavigationAction& action) {
+    return action.request.url.find("qyxsdk=") != std::string::npos ? NavigationActionPolicy::Cancel
+                                                                   : NavigationActionPolicy::Allow;
+  };
+  loadAndSettle(odd.origin() + "/redirect");
+  ASSERT_EQ(recorder->decisions.size(), 2u);
+  EXPECT_NE(recorder->decisions[1].request.url.find("/landing?qyxsdk=close"), std::string::npos);
+  EXPECT_EQ(recorder->events,
+            (std::vector<std::string>{"start",
+                                      "fail provisional " + std::to_string(kURLErrorCancelled)}));
+  EXPECT_EQ(odd.hits("/landing"), 0);
+}
+
+// Pins what WebKitGTK 4.1 tells of embedded frames: a frame's navigation
+// reaches the navigation decision, and nothing in the action says it is not
+// the main frame's (the action has no frame; see docs/web_pages.md).
+TEST_F(WebKitEngineTest, AFramesNavigationReachesTheDecisionAsTheMainFramesWould) {
+  webkit_test::OddPages odd;
+  loadAndSettle(odd.origin() + "/framed");
+  ASSERT_TRUE(webkit_test::pumpUntil([&] { return odd.hits("/inner") == 1; }));
+  Scheduler::shared().settle();
+  ASSERT_EQ(recorder->decisions.size(), 2u);
+  EXPECT_EQ(recorder->decisions[1].request.url, odd.origin() + "/inner?qyxsdk=close");
+  EXPECT_TRUE(recorder->decisions[1].targetsMainFrame);
+  EXPECT_EQ(view->URL(), odd.origin() + "/framed");
+}
+
 }  // namespace
 }  // namespace platform::web

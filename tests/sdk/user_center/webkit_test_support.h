@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/web/web_view_engine.h"
 
@@ -27,5 +29,31 @@ std::string taskCentrePath();
 std::size_t distinctColours(const platform::web::WebSnapshot& picture);
 // The alpha (0-255) of one pixel.
 int alphaAt(const platform::web::WebSnapshot& picture, int x, int y);
+
+// Pages the local service does not serve, on 127.0.0.1 (a port of its own):
+//   /download     a text file sent as an attachment (a download)
+//   /unshowable   a body of a type WebKit cannot show
+//   /redirect     a redirect to /landing?qyxsdk=close
+//   /landing      a plain page
+//   /framed       a page whose frame loads /inner?qyxsdk=close
+//   /inner        the frame's page
+class OddPages {
+ public:
+  OddPages();
+  ~OddPages();
+  OddPages(const OddPages&) = delete;
+  OddPages& operator=(const OddPages&) = delete;
+  // "http://127.0.0.1:PORT"; empty when the server did not start.
+  std::string origin() const;
+  // How many times `path` was asked for.
+  int hits(const std::string& path) const;
+
+ private:
+  struct Server;
+  std::unique_ptr<Server> server_;
+};
+
+// The files below `folder` (relative paths), every level.
+std::vector<std::string> filesBelow(const std::string& folder);
 
 }  // namespace webkit_test

@@ -23,6 +23,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simulator.h"
 #include "platform/ui/window.h"
+#include "platform/web/web_view.h"
 #include "sdk/include/virnel_login_kit.h"
 #include "tests/support/product_code.h"
 #include "tests/support/recording_game.h"
@@ -87,6 +88,9 @@ class GameIncludeSetTest : public ::testing::Test {
   }
 
   void launch() {
+    // The scriptable pages, chosen before the launch wiring would start
+    // WebKitGTK (sdk_wiring_webkit_test starts it).
+    platform::web::WebView::useEngine({});
     VirnelLoginKit::prepareForLaunch();
     platform::ApplicationMain(0, nullptr, [this] { return std::make_shared<Host>(game); });
     platform::Scheduler::shared().advance(0.2);
