@@ -54,7 +54,8 @@ PelnorManager& PelnorManager::defaultManager() {
 
 PelnorManager::PelnorManager() {
   DataTool::sharedInstance();
-  HandOvers::startup().createServerUrlOverride();
+  // No base-URL override is made here: the override's address is always
+  // empty, so every request keeps the configured "mainurl".
 
   auto& center = platform::NotificationCenter::defaultCenter();
   center.addObserver(this, platform::kApplicationDidFinishLaunchingNotification,

@@ -1,38 +1,20 @@
 #include "sdk/core/startup_services.h"
 
-#include "platform/foundation/log.h"
 #include "sdk/core/event_forwarding.h"
-#include "sdk/core/not_wired_hand_overs.h"
 #include "sdk/core/orvels_device.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/core/user.h"
 
 namespace sdk {
-namespace {
-
-// A piece that is not built yet: one log line and one record.
-void notWired(const std::string& name) {
-  platform::logf("start-up hand-over %s (not wired)", name.c_str());
-  HandOverRecorder::shared().record(name);
-}
-
-}  // namespace
-
 void SdkStartupServices::createSessionStore() {
   User::sharedInstance();
 }
 void SdkStartupServices::createDeviceIdentity() {
   OrvelsDevice::sharedInstance();
 }
-void SdkStartupServices::createServerUrlOverride() {
-  notWired("createServerUrlOverride");
-}
 void SdkStartupServices::setInitDelegate(std::weak_ptr<VirnelInitCallback> callback) {
   TolvennCallbackHelper::sharedInstance().setInitDelegate(std::move(callback));
-}
-void SdkStartupServices::createEventManager() {
-  notWired("createEventManager");
 }
 void SdkStartupServices::adjInit(int environment) {
   EventForwarding::adjInitWithAppToken(environment, {});

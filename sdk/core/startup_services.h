@@ -1,9 +1,7 @@
 // What start-up hands to the pieces it starts: the data singletons, the
 // callback helper, event forwarding, the account-service requests of
 // initialisation, the quick start and the integration checks.
-// SdkStartupServices calls the real pieces; the base-URL override and the
-// event switchboard are not built yet and log "start-up hand-over <name>
-// (not wired)".
+// SdkStartupServices calls the real pieces.
 #pragma once
 
 #include <memory>
@@ -22,12 +20,9 @@ class StartupServices {
   // Creation of the data singletons by DataTool (in this order).
   virtual void createSessionStore() = 0;    // User
   virtual void createDeviceIdentity() = 0;  // OrvelsDevice
-  // The base-URL override singleton (ServerInterceUrl).
-  virtual void createServerUrlOverride() = 0;
-  // initSDKWithProductCode: the callback helper's init delegate, the event
-  // switchboard and the Adjust start (environment 0 = sandbox).
+  // initSDKWithProductCode: the callback helper's init delegate and the
+  // Adjust start (environment 0 = sandbox).
   virtual void setInitDelegate(std::weak_ptr<VirnelInitCallback> callback) = 0;
-  virtual void createEventManager() = 0;
   virtual void adjInit(int environment) = 0;
   // The init request ("v2/system/init") and the token upload
   // ("v2/system/onNewToken"); completions on the main queue.
@@ -46,9 +41,7 @@ class SdkStartupServices : public StartupServices {
  public:
   void createSessionStore() override;
   void createDeviceIdentity() override;
-  void createServerUrlOverride() override;
   void setInitDelegate(std::weak_ptr<VirnelInitCallback> callback) override;
-  void createEventManager() override;
   void adjInit(int environment) override;
   void sendInit(RequestCompletion completion) override;
   void sendNewToken(RequestCompletion completion) override;

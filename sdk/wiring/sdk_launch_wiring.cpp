@@ -29,7 +29,6 @@ HandOverSet sdkHandOvers() {
 }
 
 void registerSdkScreens() {
-  // Each screen folder adds its registration call here as it is built.
   registerAccountScreens();
   registerUserCenterScreens();
 }

@@ -15,6 +15,10 @@
 //   no sdk layer but sdk/include includes sdk/wiring
 //   host_app     of sdk/, only sdk/include
 // The tests and benchmarks are not checked.
+// The platform headers installed with the public headers are declared in
+// sdk/include/platform_headers.txt: "public" ones are exactly what
+// sdk/include reaches through its #include lines, "run" ones what a game
+// needs beyond them; what any of them includes is installed too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +151,91 @@ TEST(IncludeLayers, EveryIncludeLineKeepsItsLayer) {
   }
   EXPECT_GT(checkedFiles, 100u);
   for (const auto& line : breaches) ADD_FAILURE() << line;
+}
+
+// The root-relative headers a file includes with quotes.
+std::vector<std::string> quotedIncludes(const fs::path& file) {
+  static const std::regex includeLine(R"(^\s*#\s*include\s*"([^"]+)\")");
+  std::vector<std::string> included;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch match;
+    if (std::regex_search(line, match, includeLine)) included.push_back(match[1].str());
+  }
+  return included;
+}
+
+// Every header the `start` headers reach through their #include lines,
+// themselves included.
+std::set<std::string> includeClosure(const fs::path& root, std::vector<std::string> start) {
+  std::set<std::string> reached;
+  while (!start.empty()) {
+    std::string header = std::move(start.back());
+    start.pop_back();
+    if (!reached.insert(header).second) continue;
+    for (std::string& included : quotedIncludes(root / header)) start.push_back(included);
+  }
+  return reached;
+}
+
+// The headers of one kind ("public" or "run") in sdk/include/platform_headers.txt.
+std::set<std::string> declaredPlatformHeaders(const fs::path& root, std::string_view kind) {
+  std::ifstream in(root / "sdk/include/platform_headers.txt");
+  std::set<std::string> headers;
+  const std::string prefix = std::string(kind) + " ";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (startsWith(line, prefix)) headers.insert(line.substr(prefix.size()));
+  }
+  return headers;
+}
+
+std::set<std::string> withPrefix(const std::set<std::string>& headers, std::string_view prefix) {
+  std::set<std::string> out;
+  for (const std::string& header : headers) {
+    if (startsWith(header, prefix)) out.insert(header);
+  }
+  return out;
+}
+
+TEST(IncludeLayers, PublicHeadersReachExactlyTheDeclaredPlatformHeaders) {
+  const char* source = std::getenv("SDK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR names the repository root";
+  const fs::path root(source);
+  std::vector<std::string> publicHeaders;
+  for (const auto& entry : fs::directory_iterator(root / "sdk/include")) {
+    if (entry.path().extension() == ".h") {
+      publicHeaders.push_back("sdk/include/" + entry.path().filename().string());
+    }
+  }
+  ASSERT_FALSE(publicHeaders.empty());
+  const std::set<std::string> reached = includeClosure(root, publicHeaders);
+  const std::set<std::string> declared = declaredPlatformHeaders(root, "public");
+  EXPECT_FALSE(declared.empty()) << "platform_headers.txt declares the public ones";
+  EXPECT_EQ(withPrefix(reached, "platform/"), declared)
+      << "sdk/include reaches other platform headers than platform_headers.txt declares";
+  for (const std::string& header : reached) {
+    EXPECT_TRUE(startsWith(header, "platform/") || startsWith(header, "sdk/include/")) << header;
+  }
+}
+
+TEST(IncludeLayers, InstalledPlatformHeadersIncludeOnlyInstalledHeaders) {
+  const char* source = std::getenv("SDK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR names the repository root";
+  const fs::path root(source);
+  std::set<std::string> installed = declaredPlatformHeaders(root, "public");
+  const std::set<std::string> run = declaredPlatformHeaders(root, "run");
+  EXPECT_FALSE(run.empty()) << "the application entry and the main loop are declared";
+  installed.insert(run.begin(), run.end());
+  for (const std::string& header : installed) {
+    EXPECT_TRUE(fs::is_regular_file(root / header)) << header << " is declared but missing";
+  }
+  const std::set<std::string> reached =
+      includeClosure(root, std::vector<std::string>(installed.begin(), installed.end()));
+  for (const std::string& header : reached) {
+    EXPECT_TRUE(installed.count(header) == 1) << header << " is included by an installed header";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "overlay_snapshot_support.h"
 #include "sdk/ui/activity_view.h"
+#include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvel_image.h"
 
 namespace sdk {
@@ -19,21 +20,85 @@ class ActivitySnapshotTest : public SnapshotTest {
   static platform::ui::View* box(platform::ui::View& host) {
     return host.subviews().back()->viewWithTag(ActivityView::kBoxTag);
   }
+  // The screen area (points) of one of the box's own views.
+  platform::ui::Rect areaOf(const platform::ui::View& view) {
+    return view.convertRect(view.bounds(), &host());
+  }
+  // Pixels of `area` that differ between the screen as it is and the screen
+  // without `view`: what the view itself puts on the screen.
+  int pixelsDrawnBy(platform::ui::View& view) {
+    const platform::ui::Rect area = areaOf(view);
+    const auto shown = renderer.renderScreen();
+    view.setHidden(true);
+    const auto hidden = renderer.renderScreen();
+    view.setHidden(false);
+    return countPixels(area, [&](int x, int y) {
+      return colourDistance(shown.pixel(x, y), hidden.pixel(x, y)) > 0.3;
+    });
+  }
+  // Pixels of `area` within 0.1 of `colour`.
+  static int pixelsNear(const platform::render::RenderedImage& image, platform::ui::Rect area,
+                        platform::ui::Color colour) {
+    return countPixels(
+        area, [&](int x, int y) { return colourDistance(image.pixel(x, y), colour) < 0.1; });
+  }
+  static int countPixels(platform::ui::Rect area, const std::function<bool(int, int)>& counts) {
+    int n = 0;
+    for (int y = static_cast<int>(area.minY() * 2); y < static_cast<int>(area.maxY() * 2); ++y) {
+      for (int x = static_cast<int>(area.minX() * 2); x < static_cast<int>(area.maxX() * 2); ++x) {
+        n += counts(x, y) ? 1 : 0;
+      }
+    }
+    return n;
+  }
+  static void expectCentredOnTheScreen(const platform::ui::Rect& frame) {
+    EXPECT_NEAR(frame.midX(), 375 / 2.0, 1);
+    EXPECT_NEAR(frame.midY(), 667 / 2.0, 1);
+  }
 };
 
 TEST_P(ActivitySnapshotTest, WaitBox) {
   ActivityView activity;
   activity.showWait(host(), text("Loading..."), 0);
   sim.advance(0.25);  // opened; the indicator has turned a quarter
-  snapshot("box-wait");
+  const auto image = snapshot("box-wait");
+  platform::ui::View* shown = box(host());
+  ASSERT_NE(shown, nullptr);
+  expectCentredOnTheScreen(shown->frame());
+  // The turning indicator at the top, the text under it in the theme's
+  // waiting-text colour.
+  ASSERT_EQ(shown->subviews().size(), 2u);
+  EXPECT_GT(pixelsDrawnBy(*shown->subviews()[0]), 100) << "the indicator";
+  platform::ui::View* label = shown->viewWithTag(ActivityView::kWaitLabelTag);
+  ASSERT_NE(label, nullptr);
+  EXPECT_GT(pixelsNear(image, areaOf(*label),
+                       LocalizedColor::sharedInstance().colorForKey("等待文字颜色")),
+            20)
+      << "the text";
 }
 
 TEST_P(ActivitySnapshotTest, ResultBox) {
   ActivityView activity;
-  activity.showRightResult(host(), text("Hi, Welcome Back!"), "player_one",
-                           platform::ui::Color::rgb255(255, 150, 0), text("Login success !"), 0);
+  const auto nameColour = platform::ui::Color::rgb255(255, 150, 0);
+  activity.showRightResult(host(), text("Hi, Welcome Back!"), "player_one", nameColour,
+                           text("Login success !"), 0);
   sim.advance(0.5);
-  snapshot("box-result");
+  const auto image = snapshot("box-result");
+  platform::ui::View* shown = box(host());
+  ASSERT_NE(shown, nullptr);
+  expectCentredOnTheScreen(shown->frame());
+  // The greeting in the title colour with the player's name beside it in
+  // its own colour; under them the success mark and the hint.
+  ASSERT_EQ(shown->subviews().size(), 4u);
+  const auto& parts = shown->subviews();
+  const auto theme = [](const char* key) {
+    return LocalizedColor::sharedInstance().colorForKey(key);
+  };
+  EXPECT_GT(pixelsNear(image, areaOf(*parts[0]), theme("主标题文字颜色")), 20) << "the greeting";
+  EXPECT_GT(pixelsNear(image, areaOf(*parts[1]), nameColour), 20) << "the name";
+  EXPECT_LT(areaOf(*parts[0]).maxX(), areaOf(*parts[1]).minX() + 1) << "the name after it";
+  EXPECT_GT(pixelsDrawnBy(*parts[2]), 100) << "the success mark";
+  EXPECT_GT(pixelsNear(image, areaOf(*parts[3]), theme("正文提示色")), 20) << "the hint";
 }
 
 TEST_P(ActivitySnapshotTest, ErrorBox) {
