@@ -1,5 +1,7 @@
 #include "dev_service/connection_watch.h"
 
+#include <linux/tcp.h>  // tcp_info with tcpi_bytes_received
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -12,6 +14,17 @@ namespace {
 // is cut at most a fifth of the deadline late.
 std::chrono::milliseconds pollInterval(std::chrono::milliseconds deadline) {
   return std::clamp(deadline / 5, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
+}
+
+// Every byte the socket has received so far, read or not (0 when unknown).
+std::uint64_t bytesReceived(int socket) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+    return 0;
+  }
+  return info.tcpi_bytes_received;
 }
 
 }  // namespace
@@ -41,12 +54,15 @@ void ConnectionWatch::stopWatchdog() {
 
 void ConnectionWatch::add(const void* id, int socket) {
   std::lock_guard lock(mutex_);
-  entries_[id] = Entry{socket, Clock::now(), false, false};
+  entries_[id] = Entry{socket, Clock::now(), bytesReceived(socket), false, false};
 }
 
 void ConnectionWatch::remove(const void* id) {
   std::lock_guard lock(mutex_);
-  entries_.erase(id);
+  if (auto it = entries_.find(id); it != entries_.end()) {
+    if (it->second.cut) --cutCount_;
+    entries_.erase(it);
+  }
 }
 
 void ConnectionWatch::markReplying(const void* id) {
@@ -59,7 +75,35 @@ void ConnectionWatch::markWaiting(const void* id) {
   if (auto it = entries_.find(id); it != entries_.end()) {
     it->second.replying = false;
     it->second.since = Clock::now();
+    it->second.receivedBySince = bytesReceived(it->second.socket);
   }
+}
+
+std::size_t ConnectionWatch::shedSilent(std::size_t limit, const void* newcomer) {
+  std::lock_guard lock(mutex_);
+  std::size_t shed = 0;
+  while (entries_.size() - cutCount_ > limit) {
+    // The one silent longest: waiting for a request (not being answered)
+    // with no byte received since it began to wait.
+    Entry* longest = nullptr;
+    for (auto& [id, entry] : entries_) {
+      if (entry.cut || entry.replying || id == newcomer) continue;
+      if (longest && longest->since <= entry.since) continue;
+      if (bytesReceived(entry.socket) != entry.receivedBySince) continue;
+      longest = &entry;
+    }
+    if (!longest) break;
+    cut(*longest);
+    ++shed;
+  }
+  return shed;
+}
+
+void ConnectionWatch::cut(Entry& entry) {
+  // The server sees end-of-stream and closes the connection itself.
+  ::shutdown(entry.socket, SHUT_RDWR);
+  entry.cut = true;
+  ++cutCount_;
 }
 
 void ConnectionWatch::run() {
@@ -74,9 +118,7 @@ void ConnectionWatch::run() {
 void ConnectionWatch::cutOverdue(Clock::time_point now) {
   for (auto& [id, entry] : entries_) {
     if (entry.replying || entry.cut || now - entry.since < deadline_) continue;
-    // The server sees end-of-stream and closes the connection itself.
-    ::shutdown(entry.socket, SHUT_RDWR);
-    entry.cut = true;
+    cut(entry);
   }
 }
 

@@ -15,6 +15,12 @@ namespace dev_service {
 
 namespace {
 
+// Connections the server accepts beyond its limit, each of which makes a
+// silent one go (ConnectionWatch::shedSilent): a few at a time, so that
+// clients waiting in the listen backlog keep being taken while the shed
+// connections close.
+constexpr unsigned kSheddingHeadroom = 16;
+
 // What one HTTP request collects between the server's calls.
 struct RequestState {
   std::string body;
@@ -120,6 +126,8 @@ struct HttpServer::Impl {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
       if (info) self->watch.add(connection, info->connect_fd);
+      // Over the limit: a silent client makes room for this one.
+      self->watch.shedSilent(self->settings.connectionLimit, connection);
     } else {
       // Called before the server closes the socket.
       self->watch.remove(connection);
@@ -203,7 +211,8 @@ bool HttpServer::start(std::string& error) {
                        nullptr, &Impl::onAccess, impl_.get(),                          //
                        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),    //
                        MHD_OPTION_LISTEN_BACKLOG_SIZE, impl_->settings.listenBacklog,  //
-                       MHD_OPTION_CONNECTION_LIMIT, impl_->settings.connectionLimit,   //
+                       MHD_OPTION_CONNECTION_LIMIT,
+                       impl_->settings.connectionLimit + kSheddingHeadroom,  //
                        MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,      // every client is local
                        MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,  //
                        MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),    //

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -174,6 +176,46 @@ TEST(DevServiceSlowClients, HalfSentRequestLinesDelayNobody) {
   bool closed = false;
   while (!(closed = allClosed()) && Clock::now() - start < 3s) std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(closed);
+}
+
+// Room for this many descriptors (clients and the server's sockets), when the
+// process may have them.
+void allowOpenFiles(rlim_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// More silent connections than the server's limit of 1,024: a new client does
+// not wait behind them for the request deadline, the silent ones make room.
+TEST(DevServiceSlowClients, SilentConnectionsOverTheLimitMakeRoomForANewClient) {
+  allowOpenFiles(4096);
+  DevService service(withDeadline(10s));  // longer than the test: not what frees them
+  ASSERT_TRUE(service.start());
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 1100; ++i) {
+    silent.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(silent.back()->connected()) << "client " << i;
+  }
+  // The server takes them all in, closing the longest silent to stay at
+  // its limit (a bounded wait: taking 1,100 connections in takes a moment).
+  std::vector<bool> closed(silent.size(), false);
+  const auto countClosed = [&] {
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+      if (!closed[i]) closed[i] = silent[i]->closedByServer();
+    }
+    return std::count(closed.begin(), closed.end(), true);
+  };
+  const auto start = Clock::now();
+  while (countClosed() < 1100 - 1024 && Clock::now() - start < 5s) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(countClosed(), 1100 - 1024);
+  // The oldest went first.
+  EXPECT_TRUE(std::all_of(closed.begin(), closed.begin() + 50, [](bool c) { return c; }));
+  EXPECT_LT(timedCall(service, "NEWCOMER"), 1s);
+  EXPECT_EQ(countClosed(), 1100 - 1024 + 1);
 }
 
 TEST(DevServiceSlowClients, KeepAliveConnectionsServeSeveralRequests) {
