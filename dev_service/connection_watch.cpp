@@ -54,7 +54,14 @@ void ConnectionWatch::stopWatchdog() {
 
 void ConnectionWatch::add(const void* id, int socket) {
   std::lock_guard lock(mutex_);
-  entries_[id] = Entry{socket, Clock::now(), bytesReceived(socket), false, false};
+  Clock::time_point since = Clock::now();
+  if (auto it = expected_.find(socket); it != expected_.end()) {
+    since = it->second;
+    expected_.erase(it);
+  }
+  // What the socket received before (its request line) counts as the
+  // request's, not as silence broken.
+  entries_[id] = Entry{socket, since, 0, false, false};
 }
 
 void ConnectionWatch::remove(const void* id) {
@@ -79,24 +86,40 @@ void ConnectionWatch::markWaiting(const void* id) {
   }
 }
 
-std::size_t ConnectionWatch::shedSilent(std::size_t limit, const void* newcomer) {
+void ConnectionWatch::expect(int socket, Clock::time_point since) {
   std::lock_guard lock(mutex_);
-  std::size_t shed = 0;
-  while (entries_.size() - cutCount_ > limit) {
-    // The one silent longest: waiting for a request (not being answered)
-    // with no byte received since it began to wait.
-    Entry* longest = nullptr;
-    for (auto& [id, entry] : entries_) {
-      if (entry.cut || entry.replying || id == newcomer) continue;
-      if (longest && longest->since <= entry.since) continue;
-      if (bytesReceived(entry.socket) != entry.receivedBySince) continue;
-      longest = &entry;
-    }
-    if (!longest) break;
-    cut(*longest);
-    ++shed;
+  expected_[socket] = since;
+}
+
+std::size_t ConnectionWatch::openCount() {
+  std::lock_guard lock(mutex_);
+  return entries_.size() - cutCount_;
+}
+
+ConnectionWatch::Entry* ConnectionWatch::longestSilentLocked() {
+  Entry* longest = nullptr;
+  for (auto& [id, entry] : entries_) {
+    if (entry.cut || entry.replying) continue;
+    if (longest && longest->since <= entry.since) continue;
+    if (bytesReceived(entry.socket) != entry.receivedBySince) continue;
+    longest = &entry;
   }
-  return shed;
+  return longest;
+}
+
+std::optional<ConnectionWatch::Clock::time_point> ConnectionWatch::longestSilence() {
+  std::lock_guard lock(mutex_);
+  const Entry* longest = longestSilentLocked();
+  if (!longest) return std::nullopt;
+  return longest->since;
+}
+
+bool ConnectionWatch::shedLongestSilent() {
+  std::lock_guard lock(mutex_);
+  Entry* longest = longestSilentLocked();
+  if (!longest) return false;
+  cut(*longest);
+  return true;
 }
 
 void ConnectionWatch::cut(Entry& entry) {

@@ -5,10 +5,10 @@
 // server close it. The clock pauses while a reply is being produced and sent,
 // and restarts when the reply is done.
 //
-// When more connections are open than the server serves at once, the one
-// that has been silent longest (no byte of a request since it opened, or
-// since its last reply) is shut down the same way, so that a new client is
-// served instead of waiting behind clients that send nothing.
+// When a new client comes while the server is at its connection limit, the
+// connection silent longest can be shut down the same way
+// (RequestLineGate), so that the new client is served instead of waiting
+// behind clients that send nothing.
 //
 // Threads: register/markReplying/markWaiting/unregister come from the server's
 // polling thread; a watchdog thread of its own does the shutting down.
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace dev_service {
@@ -47,11 +48,16 @@ class ConnectionWatch {
   void markReplying(const void* id);
   // The reply is done: the next request's clock starts now.
   void markWaiting(const void* id);
-  // While more than `limit` connections are open (not counting those already
-  // shut down), shuts down the one silent longest, never `newcomer` (the
-  // connection that made room necessary). Returns how many it shut down;
-  // fewer when the others are all sending or being answered.
-  std::size_t shedSilent(std::size_t limit, const void* newcomer);
+  // The next connection with this socket started `since` (it waited for its
+  // request line elsewhere first): its clock runs from then.
+  void expect(int socket, Clock::time_point since);
+  // Connections open (not counting those already shut down).
+  std::size_t openCount();
+  // Since when the connection silent longest has been (waiting for a
+  // request, no byte received since it began to wait), if any.
+  std::optional<Clock::time_point> longestSilence();
+  // Shuts that connection down; false when there is none.
+  bool shedLongestSilent();
 
  private:
   struct Entry {
@@ -67,13 +73,15 @@ class ConnectionWatch {
   void run();
   void cutOverdue(Clock::time_point now);
   void cut(Entry& entry);
+  Entry* longestSilentLocked();
 
   const std::chrono::milliseconds deadline_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::map<const void*, Entry> entries_;
-  std::size_t cutCount_ = 0;  // entries shut down, not yet removed
+  std::size_t cutCount_ = 0;                   // entries shut down, not yet removed
+  std::map<int, Clock::time_point> expected_;  // by socket
   std::thread thread_;
 };
 

@@ -218,6 +218,37 @@ TEST(DevServiceSlowClients, SilentConnectionsOverTheLimitMakeRoomForANewClient) 
   EXPECT_EQ(countClosed(), 1100 - 1024 + 1);
 }
 
+// A request line that has arrived whole but is no request line is answered
+// 400 at once, not left waiting for the deadline.
+TEST(DevServiceSlowClients, AMalformedRequestLineIsAnswered400AtOnce) {
+  DevService service(withDeadline(10s));
+  ASSERT_TRUE(service.start());
+  const std::string cases[] = {
+      std::string("\x00\x01\x02\x03\r\n\r\n", 8),
+      "\x01\x02\x03\r\n\r\n",
+      "GARBAGE\r\n\r\n",
+      "GET /v2/system/init\r\n\r\n",
+      "GET /a b HTTP/1.1\r\n\r\n",
+      "G\x7fT / HTTP/1.1\r\n\r\n",
+      "GET / HTTP/one\r\n\r\n",
+  };
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    RawClient client(service.port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(line));
+    const auto start = Clock::now();
+    const std::string reply = client.readAll(3s);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 400 ")) << reply;
+    EXPECT_LT(Clock::now() - start, 1s);
+  }
+  // Well-formed lines, after empty lines too, are still served.
+  RawClient client(service.port());
+  ASSERT_TRUE(client.send("\r\nGET /nothing-here HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  const std::string reply = client.readReply(3s);
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;  // the service's own answer
+}
+
 TEST(DevServiceSlowClients, KeepAliveConnectionsServeSeveralRequests) {
   ServiceOptions options = withDeadline(2000ms);
   options.keepAlive = true;
