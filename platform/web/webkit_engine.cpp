@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
@@ -1113,8 +1114,13 @@ std::string startEngine() {
     // once instead, with the same outcome: no bus.
     if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
   }
-  // Mesa's shader cache goes to the sandbox, not the home folder.
-  ::setenv("MESA_SHADER_CACHE_DIR", (Sandbox::directory() / "mesa-cache").string().c_str(), 1);
+  // Mesa's shader cache goes to the sandbox, not the home folder, in a folder
+  // made owner-only first, whatever modes Mesa gives what it puts there.
+  const std::filesystem::path shaderCache = Sandbox::directory() / "mesa-cache";
+  FileManager::createDirectory(shaderCache, 0700);
+  std::error_code ignored;
+  std::filesystem::permissions(shaderCache, std::filesystem::perms::owner_all, ignored);
+  ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.string().c_str(), 1);
   // gtk_init would end the process without a display.
   if (!gtk_init_check(nullptr, nullptr)) return "GTK cannot open the display";
   sharedContext = webkit_web_context_new_ephemeral();
