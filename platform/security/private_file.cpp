@@ -68,7 +68,8 @@ std::optional<LockedTemporaryFile> writeTemporaryFile(const fs::path& path, cons
   // Created with mode 0600 and locked while it exists, so another process's
   // start-up sweep never takes it for a leftover.
   auto temporary = LockedTemporaryFile::create(path.string() + ".tmp-XXXXXX");
-  if (!temporary || !temporary->writeAndSync(contents.data(), contents.size())) {
+  if (!temporary || ::fchmod(temporary->descriptor(), 0600) != 0 ||
+      !temporary->writeAndSync(contents.data(), contents.size())) {
     return std::nullopt;  // a temporary file is removed as it goes
   }
   return temporary;
