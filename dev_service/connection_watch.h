@@ -5,6 +5,11 @@
 // server close it. The clock pauses while a reply is being produced and sent,
 // and restarts when the reply is done.
 //
+// When a new client comes while the server is at its connection limit, the
+// connection silent longest can be shut down the same way
+// (RequestLineGate), so that the new client is served instead of waiting
+// behind clients that send nothing.
+//
 // Threads: register/markReplying/markWaiting/unregister come from the server's
 // polling thread; a watchdog thread of its own does the shutting down.
 // Shutting down happens under the same lock as unregister, and the server
@@ -14,8 +19,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace dev_service {
@@ -40,23 +48,40 @@ class ConnectionWatch {
   void markReplying(const void* id);
   // The reply is done: the next request's clock starts now.
   void markWaiting(const void* id);
+  // The next connection with this socket started `since` (it waited for its
+  // request line elsewhere first): its clock runs from then.
+  void expect(int socket, Clock::time_point since);
+  // Connections open (not counting those already shut down).
+  std::size_t openCount();
+  // Since when the connection silent longest has been (waiting for a
+  // request, no byte received since it began to wait), if any.
+  std::optional<Clock::time_point> longestSilence();
+  // Shuts that connection down; false when there is none.
+  bool shedLongestSilent();
 
  private:
   struct Entry {
     int socket = -1;
     Clock::time_point since;
+    // Bytes the socket had received by `since`: more now means the client
+    // has sent something of its next request.
+    std::uint64_t receivedBySince = 0;
     bool replying = false;
     bool cut = false;
   };
 
   void run();
   void cutOverdue(Clock::time_point now);
+  void cut(Entry& entry);
+  Entry* longestSilentLocked();
 
   const std::chrono::milliseconds deadline_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::map<const void*, Entry> entries_;
+  std::size_t cutCount_ = 0;                   // entries shut down, not yet removed
+  std::map<int, Clock::time_point> expected_;  // by socket
   std::thread thread_;
 };
 

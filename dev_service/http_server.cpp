@@ -4,16 +4,48 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "dev_service/connection_watch.h"
+#include "dev_service/request_line_gate.h"
 
 namespace dev_service {
 
 namespace {
+
+// Room in the HTTP library beyond the limit for connections that have been
+// shut down to make room (RequestLineGate) and are still closing.
+constexpr unsigned kSheddingHeadroom = 64;
+
+// A non-blocking socket listening on 127.0.0.1:port, or -1.
+int listenOn(int port, unsigned backlog) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, static_cast<int>(backlog)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int boundPortOf(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
 
 // What one HTTP request collects between the server's calls.
 struct RequestState {
@@ -87,11 +119,20 @@ std::string HttpRequest::header(std::string_view name) const {
 
 struct HttpServer::Impl {
   Impl(HttpServerSettings s, HttpHandler h)
-      : settings(std::move(s)), handler(std::move(h)), watch(settings.requestDeadline) {}
+      : settings(std::move(s)),
+        handler(std::move(h)),
+        watch(settings.requestDeadline),
+        gate(settings.requestDeadline, settings.connectionLimit, watch,
+             [this](int socket, const sockaddr_in& peer) {
+               // The library closes the socket if it cannot take it.
+               MHD_add_connection(daemon, socket, reinterpret_cast<const sockaddr*>(&peer),
+                                  sizeof peer);
+             }) {}
 
   HttpServerSettings settings;
   HttpHandler handler;
   ConnectionWatch watch;
+  RequestLineGate gate;
   MHD_Daemon* daemon = nullptr;
   int boundPort = 0;
 
@@ -188,39 +229,47 @@ HttpServer::~HttpServer() {
 
 bool HttpServer::start(std::string& error) {
   if (impl_->daemon) return true;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(impl_->settings.port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int listening = listenOn(impl_->settings.port, impl_->settings.listenBacklog);
+  if (listening < 0) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(impl_->settings.port);
+    return false;
+  }
   // The inactivity time-out (whole seconds) backs the deadline up.
   const auto deadline = impl_->settings.requestDeadline;
   const unsigned idleSeconds = static_cast<unsigned>(
       std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(deadline).count()));
 
   impl_->watch.startWatchdog();
-  impl_->daemon =
-      MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC, 0, nullptr,
-                       nullptr, &Impl::onAccess, impl_.get(),                          //
-                       MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),    //
-                       MHD_OPTION_LISTEN_BACKLOG_SIZE, impl_->settings.listenBacklog,  //
-                       MHD_OPTION_CONNECTION_LIMIT, impl_->settings.connectionLimit,   //
-                       MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,      // every client is local
-                       MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,  //
-                       MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),    //
-                       MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),  //
-                       MHD_OPTION_END);
+  // The library listens on nothing itself: connections come from the gate
+  // once their request line has arrived.
+  impl_->daemon = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET, 0,
+      nullptr, nullptr, &Impl::onAccess, impl_.get(),  //
+      MHD_OPTION_CONNECTION_LIMIT,
+      impl_->settings.connectionLimit + kSheddingHeadroom,             //
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,                          // every client is local
+      MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                      //
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),    //
+      MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),  //
+      MHD_OPTION_END);
   if (!impl_->daemon) {
+    ::close(listening);
     impl_->watch.stopWatchdog();
-    error = "cannot listen on 127.0.0.1:" + std::to_string(impl_->settings.port);
+    error = "cannot start the HTTP server on 127.0.0.1:" + std::to_string(impl_->settings.port);
     return false;
   }
-  const auto* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
-  impl_->boundPort = info ? info->port : impl_->settings.port;
+  impl_->boundPort = boundPortOf(listening);
+  if (!impl_->gate.start(listening)) {
+    stop();
+    error = "cannot serve 127.0.0.1:" + std::to_string(impl_->settings.port);
+    return false;
+  }
   return true;
 }
 
 void HttpServer::stop() {
   if (!impl_->daemon) return;
+  impl_->gate.stop();  // nothing more is handed on
   MHD_stop_daemon(impl_->daemon);
   impl_->daemon = nullptr;
   impl_->watch.stopWatchdog();

@@ -5,7 +5,11 @@
 // arrived within `requestDeadline` of the connection's start (or of the end
 // of its previous reply, under keep-alive); a watchdog shuts down connections
 // that miss it. An inactivity time-out alone would let a client trickling a
-// byte every second hold a connection for ever.
+// byte every second hold a connection for ever. A connection's request line
+// is looked at before the library reads anything (RequestLineGate): a
+// malformed one is answered 400 at once. When `connectionLimit` connections
+// are open, a new client is still taken: the connection silent longest (no
+// byte of a request yet, or idle after a reply) is closed for it.
 //
 // Bodies are collected up to `maxBodyBytes`; a larger body is read to its end
 // and dropped, and the handler sees `bodyTooLarge`.

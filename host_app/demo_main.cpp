@@ -53,6 +53,7 @@
 #include "platform/app/application.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/property_list.h"
@@ -112,6 +113,11 @@ std::optional<fs::path> installMainBundle(const fs::path& sandbox, const std::st
   const fs::path bundle = sandbox / "SDKDemo.app";
   std::error_code error;
   fs::remove_all(bundle, error);
+  // Owner-only before anything goes in, whatever modes the copy gives.
+  if (!platform::FileManager::createDirectory(bundle, 0700)) {
+    step("could not create " + bundle.string());
+    return std::nullopt;
+  }
   fs::copy(resources, bundle, fs::copy_options::recursive, error);
   if (error) {
     step("could not copy the resources: " + error.message());

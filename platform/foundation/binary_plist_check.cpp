@@ -168,6 +168,9 @@ class Checker {
       const bool nul = unit == 2 ? (data_[pos] == 0 && data_[pos + 1] == 0) : data_[pos] == 0;
       if (nul) return objectError(ref, "dictionary key contains U+0000");
     }
+    if (kind == 0x5) {
+      if (auto error = checkAscii(ref, extent)) return error;
+    }
     memo.keyChecked = true;
     return std::nullopt;
   }
@@ -245,6 +248,17 @@ class Checker {
       return objectError(index, "contents run past the object area");
     }
     weight = addCapped(weight, extent.count * unit);
+    if ((data_[at] >> 4) == 0x5) return checkAscii(index, extent);
+    return std::nullopt;
+  }
+
+  // An ASCII string holds only bytes below 0x80. Any other byte has no
+  // meaning the list states, and read as it is it would not be text at all.
+  std::optional<std::string> checkAscii(std::uint64_t index, const Extent& extent) const {
+    for (std::uint64_t i = 0; i < extent.count; ++i) {
+      const std::uint8_t byte = data_[extent.start + static_cast<std::size_t>(i)];
+      if (byte >= 0x80) return objectError(index, "ASCII string holds byte " + hexByte(byte));
+    }
     return std::nullopt;
   }
 

@@ -6,7 +6,9 @@
 //
 // The check walks the object graph from the top object without building
 // anything: the trailer, every offset-table entry, each reachable object's
-// marker, size and references, dictionary keys (strings without U+0000), the
+// marker, size and references, dictionary keys (strings without U+0000),
+// ASCII strings (bytes below 0x80 only: the list is refused rather than a
+// string read as something it does not say), the
 // nesting depth and the size the tree would have once shared objects are
 // expanded. Its own recursion is bounded by the depth limit.
 #pragma once

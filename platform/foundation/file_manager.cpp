@@ -8,24 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/foundation/locked_temporary_file.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // Makes a finished rename durable (best effort: some file systems refuse).
 void syncDirectory(const fs::path& dir) {
@@ -83,20 +72,16 @@ bool FileManager::writeAtomically(const fs::path& path, const Bytes& bytes) {
 bool FileManager::writeAtomically(const fs::path& path, const Bytes& bytes, unsigned mode) {
   if (path.empty() || !path.has_filename()) return false;
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  // mkostemp opens with O_CREAT | O_EXCL and mode 0600: the file is private
-  // from its first moment, and an existing name (or link) is never reused.
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  // Locked until renamed into place: another process's start-up sweep leaves
+  // it alone (locked_temporary_file.h).
+  auto temp = LockedTemporaryFile::create(
+      (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string());
+  if (!temp) return false;
   // Only an explicitly wider mode is applied, before the contents go in.
-  bool ok = (mode == kPrivateMode || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) &&
-            writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  const bool ok =
+      (mode == kPrivateMode || ::fchmod(temp->descriptor(), static_cast<mode_t>(mode)) == 0) &&
+      temp->writeAndSync(bytes.data(), bytes.size()) && temp->renameTo(path);
+  if (!ok) return false;  // the temporary file is removed as `temp` goes
   syncDirectory(dir);
   return true;
 }
@@ -112,12 +97,13 @@ bool FileManager::isTemporaryFileName(std::string_view name) {
 
 namespace {
 
-// Unlinks the entry when it is a regular file (not a link) with a temporary name.
+// Unlinks the entry when it is a regular file (not a link) with a temporary
+// name whose writer is gone.
 bool removeIfStale(const fs::directory_entry& entry) {
   std::error_code ec;
   if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
   if (!FileManager::isTemporaryFileName(entry.path().filename().string())) return false;
-  return ::unlink(entry.path().c_str()) == 0;
+  return removeAbandonedTemporaryFile(entry.path());
 }
 
 template <typename Iterator>

@@ -24,6 +24,7 @@ class FileManager {
   // any) is left unchanged. The temporary file is created exclusively with
   // mode 0600 (".<name>.tmp-XXXXXX"), so the contents are never readable by
   // others, and the new file keeps mode 0600 unless another `mode` is given.
+  // The temporary file is locked while it exists (locked_temporary_file.h).
   static bool writeAtomically(const std::filesystem::path& path, const Bytes& bytes);
   static bool writeAtomically(const std::filesystem::path& path, const Bytes& bytes, unsigned mode);
 
@@ -31,8 +32,10 @@ class FileManager {
   // the keychain's file store: "<name>.tmp-" followed by six letters or digits.
   static bool isTemporaryFileName(std::string_view name);
   // Removes the regular files with such names in `dir`, and when `recursive`
-  // anywhere below it (not following symbolic links): the leftovers of a
-  // process killed while writing. Returns how many were removed.
+  // anywhere below it (not following symbolic links), whose writer is gone:
+  // the leftovers of a process killed while writing. A temporary file that a
+  // live writer (in any process) holds locked, or that changed in the last
+  // minute, stays. Returns how many were removed.
   static std::size_t removeStaleTemporaryFiles(const std::filesystem::path& dir,
                                                bool recursive = true);
 

@@ -9,7 +9,9 @@
 // temporary files that a killed process left behind are removed: in the
 // sandbox directory itself and anywhere below Library, Documents and
 // Keychain. Only the SDK's own temporary names are touched (see
-// FileManager::isTemporaryFileName).
+// FileManager::isTemporaryFileName), and only those whose writer is gone:
+// other programs may use the same sandbox at the same time, and a temporary
+// file another live process is writing stays (locked_temporary_file.h).
 #pragma once
 
 #include <filesystem>

@@ -698,7 +698,11 @@ bool URLSession::Impl::setSharedOptions(CURL* easy) {
   options.set(CURLOPT_SHARE, share);
   options.set(CURLOPT_COOKIEFILE, "");
   options.set(CURLOPT_USERAGENT, kUserAgent);
-  options.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  // No low-speed check of curl's: it would fail a transfer that is slower
+  // than 1 byte/s but never idle for the time-out. The session's own timer
+  // (endOverdueTransfers) watches the idle time instead.
+  options.set(CURLOPT_LOW_SPEED_LIMIT, 0L);
+  options.set(CURLOPT_LOW_SPEED_TIME, 0L);
   options.set(CURLOPT_NOPROGRESS, 0L);
   options.set(CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
   options.set(CURLOPT_WRITEFUNCTION, &Impl::onBody);
@@ -718,16 +722,15 @@ bool URLSession::Impl::configure(Transfer& transfer) {
   options.set(CURLOPT_PROTOCOLS_STR, transfer.cleartext ? "http,https" : "https");
   options.set(CURLOPT_PROXY, transfer.cleartext ? "" : static_cast<const char*>(nullptr));
 
-  // Idle time-out: connect within `timeout`, then curl's low-speed check (at
-  // least 1 byte/s over `timeout`). curl judges the speed over a window of
-  // several seconds, so after a body went out its check fires up to ~5 s
-  // late; the session also watches each transfer's last activity itself
-  // (endOverdueTransfers), and the resource deadline. curl's own limit on
-  // the hop is what is left of the resource time.
+  // Idle time-out: connect within `timeout`, then no more than `timeout`
+  // without a byte moving either way, to the millisecond. Every byte moved
+  // (onBody, onHeader, onProgress) sets the transfer's last activity, and
+  // the session's loop ends a transfer idle for longer
+  // (endOverdueTransfers), as it does one past its resource deadline. curl's
+  // own limit on the hop is what is left of the resource time.
   const Seconds timeout =
       effectiveTimeout(request.timeoutInterval, configuration.timeoutIntervalForRequest);
   options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
-  options.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1.0, std::ceil(timeout))));
   options.set(CURLOPT_TIMEOUT_MS, millisecondsUntil(transfer.resourceDeadline));
   transfer.idleLimit = durationOf(timeout);
   transfer.lastActivity = Clock::now();

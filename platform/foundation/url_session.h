@@ -14,9 +14,10 @@
 // Behaviour, as the phone platform's sessions:
 // - timeoutInterval is an idle time-out: the connection must be made within
 //   it, and the transfer fails (-1001) when no byte moves in either direction
-//   for that long. A value <= 0 means the session configuration's
-//   timeoutIntervalForRequest (60 s unless set); values above a week count as
-//   a week.
+//   for that long (timed to the millisecond, so limits under a second hold;
+//   a slow transfer that is never that long without a byte is no time-out).
+//   A value <= 0 means the session configuration's timeoutIntervalForRequest
+//   (60 s unless set); values above a week count as a week.
 // - timeoutIntervalForResource (configuration) limits the whole transfer,
 //   redirects included: past it the transfer fails (-1001) even while bytes
 //   still trickle in. The platform's default is 7 days (604800 s), so only

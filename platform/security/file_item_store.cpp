@@ -44,20 +44,20 @@ KeychainStatus FileItemStore::write(const GenericPassword& item, const Bytes& da
                                                                    : KeychainStatus::IOError;
   }
 
-  const auto temporary = writeTemporaryFile(path, encodeItemFile(item, data));
+  auto temporary = writeTemporaryFile(path, encodeItemFile(item, data));
   if (!temporary) return KeychainStatus::IOError;
   KeychainStatus status = KeychainStatus::Success;
   // link() refuses to replace an item another process added meanwhile. On a
   // file system without hard links, rename (the item was absent above).
-  if (::link(temporary->c_str(), path.c_str()) != 0) {
+  // The temporary name goes (unlinked while still locked) with `temporary`.
+  if (::link(temporary->path().c_str(), path.c_str()) != 0) {
     if (errno == EEXIST) {
       status = KeychainStatus::DuplicateItem;
-    } else if ((errno != EPERM && errno != EOPNOTSUPP) ||
-               ::rename(temporary->c_str(), path.c_str()) != 0) {
+    } else if ((errno != EPERM && errno != EOPNOTSUPP) || !temporary->renameTo(path)) {
       status = KeychainStatus::IOError;
     }
   }
-  ::unlink(temporary->c_str());
+  temporary.reset();
   if (status == KeychainStatus::Success) syncDirectory(directory_);
   return status;
 }

@@ -64,27 +64,21 @@ void syncDirectory(const fs::path& directory) {
   if (fd.valid()) ::fsync(fd.get());
 }
 
-std::optional<fs::path> writeTemporaryFile(const fs::path& path, const Bytes& contents) {
-  std::string name = path.string() + ".tmp-XXXXXX";
-  FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));  // creates it with mode 0600
-  if (!fd.valid()) return std::nullopt;
-  const bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), contents) &&
-                       ::fsync(fd.get()) == 0 && fd.close();
-  if (!written) {
-    ::unlink(name.c_str());
-    return std::nullopt;
+std::optional<LockedTemporaryFile> writeTemporaryFile(const fs::path& path, const Bytes& contents) {
+  // Created with mode 0600 and locked while it exists, so another process's
+  // start-up sweep never takes it for a leftover.
+  auto temporary = LockedTemporaryFile::create(path.string() + ".tmp-XXXXXX");
+  if (!temporary || ::fchmod(temporary->descriptor(), 0600) != 0 ||
+      !temporary->writeAndSync(contents.data(), contents.size())) {
+    return std::nullopt;  // a temporary file is removed as it goes
   }
-  return fs::path(name);
+  return temporary;
 }
 
 bool replaceFileAtomically(const fs::path& path, const Bytes& contents) {
-  const auto temporary = writeTemporaryFile(path, contents);
-  if (!temporary) return false;
+  auto temporary = writeTemporaryFile(path, contents);
   // rename() swaps the whole file in one step: readers see old or new.
-  if (::rename(temporary->c_str(), path.c_str()) != 0) {
-    ::unlink(temporary->c_str());
-    return false;
-  }
+  if (!temporary || !temporary->renameTo(path)) return false;
   syncDirectory(path.parent_path());
   return true;
 }

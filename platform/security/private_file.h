@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/foundation/locked_temporary_file.h"
 #include "platform/foundation/value.h"
 
 namespace platform::security {
@@ -44,10 +45,11 @@ bool preparePrivateDirectory(const std::filesystem::path& directory);
 void syncDirectory(const std::filesystem::path& directory);
 
 // Writes `contents` to a new file of mode 0600 next to `path` (named
-// "<path>.tmp-XXXXXX"), flushed to disk. Returns the file's path, or nothing
-// (and nothing left behind).
-std::optional<std::filesystem::path> writeTemporaryFile(const std::filesystem::path& path,
-                                                        const Bytes& contents);
+// "<path>.tmp-XXXXXX"), flushed to disk and locked until the returned object
+// goes (which removes the file unless it was renamed into place). Nothing
+// (and nothing left behind) on failure.
+std::optional<LockedTemporaryFile> writeTemporaryFile(const std::filesystem::path& path,
+                                                      const Bytes& contents);
 
 // Replaces (or creates) the regular file at `path` in one step; on failure
 // the old file is kept and no temporary file is left.

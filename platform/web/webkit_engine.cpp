@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
@@ -1377,8 +1378,13 @@ std::string beginEngine() {
   // gtk_init and the first web view's creation; an address where nothing
   // listens fails at once instead, with the same outcome: no bus.
   if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
-  // Mesa's shader cache goes to the sandbox, not the home folder.
-  ::setenv("MESA_SHADER_CACHE_DIR", (Sandbox::directory() / "mesa-cache").string().c_str(), 1);
+  // Mesa's shader cache goes to the sandbox, not the home folder, in a folder
+  // made owner-only first, whatever modes Mesa gives what it puts there.
+  const std::filesystem::path shaderCache = Sandbox::directory() / "mesa-cache";
+  FileManager::createDirectory(shaderCache, 0700);
+  std::error_code ignored;
+  std::filesystem::permissions(shaderCache, std::filesystem::perms::owner_all, ignored);
+  ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.string().c_str(), 1);
   startState = StartState::Starting;
   Scheduler::shared().setMainThreadPump(
       [] { return g_main_context_iteration(nullptr, FALSE) == TRUE; });

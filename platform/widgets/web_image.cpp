@@ -26,6 +26,10 @@ void fetchWithURLSession(const std::string& url, std::function<void(std::optiona
     done(std::move(data));
   });
   task->resume();
+  // The shared session lets a transfer run for days; an image fetch gets its
+  // own bound, past which it ends (cancelled, so failed: the placeholder stays).
+  DispatchQueue::global().after(WebImageManager::kFetchResourceTimeout,
+                                [task = std::move(task)] { task->cancel(); });
 }
 
 // The file name of an address: the last path segment, without query or fragment.

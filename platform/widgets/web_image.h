@@ -7,11 +7,11 @@
 // the older one, so a late answer never overwrites a newer image.
 //
 // Downloads go through a fetcher: by default a GET through the process's URL
-// session (2xx bodies only); tests replace it. One fetch per address runs at
-// a time; every request waiting for it gets the result. GIF data decodes
-// into an animated image, other data through the image decoder at the scale
-// the address's file name gives ("@2x"). Main thread only, except that a
-// fetcher may call its `done` from any thread.
+// session (2xx bodies only), which ends a fetch still running after
+// kFetchResourceTimeout (scheduler clock) as failed; tests replace it. One fetch per address runs
+// at a time; every request waiting for it gets the result. GIF data decodes into an animated image,
+// other data through the image decoder at the scale the address's file name gives ("@2x"). Main
+// thread only, except that a fetcher may call its `done` from any thread.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,9 @@ class WebImageManager {
   using Completion = std::function<void(std::shared_ptr<ui::Image>)>;
 
   static WebImageManager& shared();
+
+  // The longest the URL-session fetcher lets one download take.
+  static constexpr double kFetchResourceTimeout = 60;  // seconds
 
   // Null puts back the URL-session fetcher. Requests waiting for the old
   // fetcher are dropped.

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -174,6 +176,77 @@ TEST(DevServiceSlowClients, HalfSentRequestLinesDelayNobody) {
   bool closed = false;
   while (!(closed = allClosed()) && Clock::now() - start < 3s) std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(closed);
+}
+
+// Room for this many descriptors (clients and the server's sockets), when the
+// process may have them.
+void allowOpenFiles(rlim_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// More silent connections than the server's limit of 1,024: a new client does
+// not wait behind them for the request deadline, the silent ones make room.
+TEST(DevServiceSlowClients, SilentConnectionsOverTheLimitMakeRoomForANewClient) {
+  allowOpenFiles(4096);
+  DevService service(withDeadline(10s));  // longer than the test: not what frees them
+  ASSERT_TRUE(service.start());
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 1100; ++i) {
+    silent.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(silent.back()->connected()) << "client " << i;
+  }
+  // The server takes them all in, closing the longest silent to stay at
+  // its limit (a bounded wait: taking 1,100 connections in takes a moment).
+  std::vector<bool> closed(silent.size(), false);
+  const auto countClosed = [&] {
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+      if (!closed[i]) closed[i] = silent[i]->closedByServer();
+    }
+    return std::count(closed.begin(), closed.end(), true);
+  };
+  const auto start = Clock::now();
+  while (countClosed() < 1100 - 1024 && Clock::now() - start < 5s) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(countClosed(), 1100 - 1024);
+  // The oldest went first.
+  EXPECT_TRUE(std::all_of(closed.begin(), closed.begin() + 50, [](bool c) { return c; }));
+  EXPECT_LT(timedCall(service, "NEWCOMER"), 1s);
+  EXPECT_EQ(countClosed(), 1100 - 1024 + 1);
+}
+
+// A request line that has arrived whole but is no request line is answered
+// 400 at once, not left waiting for the deadline.
+TEST(DevServiceSlowClients, AMalformedRequestLineIsAnswered400AtOnce) {
+  DevService service(withDeadline(10s));
+  ASSERT_TRUE(service.start());
+  const std::string cases[] = {
+      std::string("\x00\x01\x02\x03\r\n\r\n", 8),
+      "\x01\x02\x03\r\n\r\n",
+      "GARBAGE\r\n\r\n",
+      "GET /v2/system/init\r\n\r\n",
+      "GET /a b HTTP/1.1\r\n\r\n",
+      "G\x7fT / HTTP/1.1\r\n\r\n",
+      "GET / HTTP/one\r\n\r\n",
+  };
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    RawClient client(service.port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(line));
+    const auto start = Clock::now();
+    const std::string reply = client.readAll(3s);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 400 ")) << reply;
+    EXPECT_LT(Clock::now() - start, 1s);
+  }
+  // Well-formed lines, after empty lines too, are still served.
+  RawClient client(service.port());
+  ASSERT_TRUE(client.send("\r\nGET /nothing-here HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  const std::string reply = client.readReply(3s);
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;  // the service's own answer
 }
 
 TEST(DevServiceSlowClients, KeepAliveConnectionsServeSeveralRequests) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,10 @@ TEST_F(DemoAgainstService, TheLocalServicePlaysTheWholeTourAndEveryScreenIsPictu
         "account-deletion-page.png"}) {
     EXPECT_NE(std::find(pictures.begin(), pictures.end(), screen), pictures.end()) << screen;
   }
+  // The copy of the app bundle in the sandbox is owner-only.
+  struct stat info {};
+  ASSERT_EQ(::stat((sandbox / "SDKDemo.app").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST_F(DemoAgainstService, AnAddressTheSdkMayNotUseIsRefusedBeforeAnythingStarts) {

@@ -138,6 +138,12 @@ std::vector<HostileCase> hostileCases() {
        "dictionary key contains U+0000"},
       {"ASCII key with NUL", list({{0xd1, 1, 2}, {0x52, 'a', 0}, {0x09}}),
        "dictionary key contains U+0000"},
+      {"ASCII string holding a Latin-1 byte", list({{0x53, 'c', 0xe9, 'f'}}),
+       "object 0: ASCII string holds byte 0xe9"},
+      {"ASCII string holding bytes that would pass for UTF-8", list({{0x52, 0xc3, 0xa9}}),
+       "object 0: ASCII string holds byte 0xc3"},
+      {"ASCII key holding a byte above 0x7f", list({{0xd1, 1, 2}, {0x51, 0x80}, {0x09}}),
+       "object 1: ASCII string holds byte 0x80"},
       {"key that is not a string", list({{0xd1, 1, 1}, {0x10, 5}}),
        "object 0: dictionary key is not a string"},
       {"offset outside the object area", offsetOutside, "offset table: object 0 at 200"},
@@ -273,6 +279,22 @@ TEST(BinaryPlistCheckTest, WellFormedListsStillRead) {
     std::string error;
     EXPECT_EQ(plist::read(test.bytes, error), test.expected) << error;
   }
+}
+
+// A string is never changed between a write and the next read: text beyond
+// ASCII is written as UTF-16 and reads back as it was, and the only strings
+// that could not (ASCII-marked ones holding other bytes) are refused above.
+TEST(BinaryPlistCheckTest, StringsBeyondAsciiRoundTripUnchanged) {
+  const Value value(
+      Dictionary{{"caf\xc3\xa9", Value("\xc3\xa9t\xc3\xa9 \xe4\xb8\xad\xf0\x9f\x8e\xae")},
+                 {"plain", Value("ascii only \x7f")}});
+  const Bytes once = plist::writeBinary(value);
+  ASSERT_EQ(plist::checkBinary(once), std::nullopt);
+  const auto read = plist::read(once);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, value);
+  EXPECT_EQ(plist::read(plist::writeBinary(*read)), value);
+  EXPECT_EQ(plist::read(toBytes(plist::writeXml(*read))), value);
 }
 
 TEST(BinaryPlistCheckTest, DepthLimitIsExact) {

@@ -2,9 +2,11 @@
 // and no temporary files left over from a process killed while writing.
 #include "platform/foundation/sandbox.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,9 +53,15 @@ class SandboxPrivacyTest : public ::testing::Test {
     Sandbox::setDirectory(original);
   }
 
+  // A file as a process killed while writing leaves it: unlocked, and last
+  // changed two minutes ago (a sweep leaves files changed in the last minute).
   void plant(const fs::path& relative) const {
     ASSERT_TRUE(FileManager::createDirectory(fresh / relative.parent_path()));
     ASSERT_TRUE(FileManager::writeAtomically(fresh / relative, toBytes("left over")));
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{now.tv_sec - 120, 0}, {now.tv_sec - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (fresh / relative).c_str(), times, 0), 0);
   }
 
   fs::path original;

@@ -234,9 +234,9 @@ TEST_F(URLSessionTest, RefusedConnectionIsAnError) {
   EXPECT_FALSE(outcome.data.has_value());
 }
 
-// The two tests that take real time (about half a second each): the idle
-// time-out against a silent server and against one that answers slowly but
-// steadily.
+// The tests that take real time (about half a second each, the slow trickle
+// 4.5 s): the idle time-out against a silent server, one that stalls and ones
+// that answer slowly but steadily.
 TEST_F(URLSessionTest, SilentServerTimesOut) {
   server_.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
     gate_.waitOpen();
@@ -272,6 +272,49 @@ TEST_F(URLSessionTest, SteadyTrickleIsNotATimeOut) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
   EXPECT_FALSE(outcome.error.has_value());
   EXPECT_EQ(outcome.body(), "abababababab");
+}
+
+// The idle time-out is no minimum speed: a byte every 1.5 s is slower than
+// 1 byte/s, yet never 3 s without a byte (4.5 s of real time).
+TEST_F(URLSessionTest, TrickleSlowerThanAByteASecondWithinTheIdleLimitSucceeds) {
+  server_.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("application/octet-stream",
+                                          [](size_t offset, httplib::DataSink& sink) {
+                                            if (offset >= 3) {
+                                              sink.done();
+                                              return true;
+                                            }
+                                            std::this_thread::sleep_for(1500ms);
+                                            sink.write("x", 1);
+                                            return true;
+                                          });
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = send(URLRequest{url("/drip"), "GET", {}, {}, 3});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 4400ms);
+  EXPECT_FALSE(outcome.error.has_value()) << outcome.errorCode();
+  EXPECT_EQ(outcome.body(), "xxx");
+}
+
+// A reply that starts and then stalls for longer than the idle limit (under
+// a second here) fails with -1001 soon after the limit.
+TEST_F(URLSessionTest, StallAfterTheFirstBytesTimesOut) {
+  server_.Get("/stall", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("application/octet-stream",
+                                          [&](size_t offset, httplib::DataSink& sink) {
+                                            if (offset > 0) gate_.waitOpen();
+                                            sink.write("x", 1);
+                                            if (offset > 0) sink.done();
+                                            return true;
+                                          });
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = send(URLRequest{url("/stall"), "GET", {}, {}, 0.3});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(outcome.error.has_value());
+  EXPECT_EQ(outcome.error->code, -1001);
+  EXPECT_GE(elapsed, 250ms);
+  EXPECT_LT(elapsed, 5s);
 }
 
 TEST_F(URLSessionTest, UnusableAddressesFailWithoutTraffic) {

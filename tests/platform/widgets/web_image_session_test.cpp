@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,16 +32,33 @@ class WebImageSessionTest : public ::testing::Test {
       const Bytes png = testing::pngBytes(6, 4, 10, 20, 30);
       response.set_content(std::string(png.begin(), png.end()), "image/png");
     });
+    server_.Get("/stalled.png", [this](const httplib::Request&, httplib::Response& response) {
+      arrived_ = true;
+      std::unique_lock lock(mutex_);
+      released_.wait(lock, [this] { return release_; });
+      response.set_content("late", "image/png");
+    });
     ASSERT_TRUE(local_.start());
     WebImageManager::shared().setFetcher(nullptr);
     WebImageManager::shared().clearCache();
   }
-  void TearDown() override { local_.stop(); }
+  void TearDown() override {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+    local_.stop();
+  }
   std::string url(const std::string& path) const { return local_.url(path); }
 
   test_support::LocalHttpServer local_;
   httplib::Server& server_ = local_.server();
   std::shared_ptr<ui::Image> placeholder = ui::Image::solidColor({1, 1}, ui::Color::gray());
+  std::atomic<bool> arrived_{false};
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
 };
 
 TEST_F(WebImageSessionTest, DownloadsThroughTheURLSession) {
@@ -58,6 +78,24 @@ TEST_F(WebImageSessionTest, AnErrorStatusKeepsThePlaceholder) {
   EXPECT_EQ(WebImageManager::shared().fetchCount(), fetchesBefore + 1);
   EXPECT_EQ(view->image(), placeholder);
   EXPECT_EQ(WebImageManager::shared().cachedImage(url("/missing.png")), nullptr);
+}
+
+// The shared session would let a stalled download run for days: the image
+// fetch ends by its own bound.
+TEST_F(WebImageSessionTest, AStalledDownloadEndsAtTheFetchsOwnBound) {
+  auto view = ui::ImageView::make();
+  setImageWithURL(*view, url("/stalled.png"), placeholder);
+  ASSERT_TRUE(Scheduler::shared().pumpUntil([this] { return arrived_.load(); }));
+  // (The clock moves without waiting for the transfer in flight to settle.)
+  Scheduler::shared().skip(WebImageManager::kFetchResourceTimeout - 1);
+  Scheduler::shared().drainMain();
+  EXPECT_EQ(URLSession::shared().tasksInFlight(), 1u);
+  Scheduler::shared().skip(1);
+  ASSERT_TRUE(
+      Scheduler::shared().pumpUntil([] { return URLSession::shared().tasksInFlight() == 0; }));
+  Scheduler::shared().drainMain();
+  EXPECT_EQ(view->image(), placeholder);
+  EXPECT_EQ(WebImageManager::shared().cachedImage(url("/stalled.png")), nullptr);
 }
 
 }  // namespace

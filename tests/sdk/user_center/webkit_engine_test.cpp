@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "dev_service/dev_service.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/json.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/ui/window.h"
 #include "platform/web/web_view.h"
 #include "webkit_test_support.h"
@@ -377,6 +380,17 @@ TEST_F(WebKitEngineTest, AFramesNavigationReachesTheDecisionAsTheMainFramesWould
   EXPECT_EQ(recorder->decisions[1].request.url, odd.origin() + "/inner?qyxsdk=close");
   EXPECT_TRUE(recorder->decisions[1].targetsMainFrame);
   EXPECT_EQ(view->URL(), odd.origin() + "/framed");
+}
+
+// Mesa's shader cache in the sandbox is owner-only from the start.
+TEST_F(WebKitEngineTest, TheShaderCacheFolderIsOwnerOnly) {
+  ASSERT_TRUE(webkit_test::pumpUntil([] { return std::getenv("MESA_SHADER_CACHE_DIR"); }));
+  const std::string folder = std::getenv("MESA_SHADER_CACHE_DIR");
+  EXPECT_EQ(folder, (Sandbox::directory() / "mesa-cache").string());
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 }  // namespace
