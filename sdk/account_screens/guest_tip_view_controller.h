@@ -28,12 +28,13 @@
 #include "platform/ui/view_controller.h"
 #include "platform/widgets/banner_carousel_view.h"
 #include "platform/widgets/dot_page_control.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
 class GuestTipViewController : public platform::ui::ViewController {
- public:
-  static constexpr const char* kInterfaceName = "GuestTipViewController";
+public:
+  static constexpr const char *kInterfaceName = screen_name::kGuestTip;
   static constexpr double kCycleViewHeight = 160;
   static constexpr double kAutoScrollInterval = 4.0;
 
@@ -79,10 +80,10 @@ class GuestTipViewController : public platform::ui::ViewController {
   unsigned supportedInterfaceOrientations() const override;
 
   // --- actions ---
-  void actionOnCloseBtn(platform::ui::Object* sender);
-  void actionOnBindBtn(platform::ui::Object* sender);
-  void actionOnContinueBtn(platform::ui::Object* sender);
-  void actionOnMoreBtn(platform::ui::Object* sender);
+  void actionOnCloseBtn(platform::ui::Object *sender);
+  void actionOnBindBtn(platform::ui::Object *sender);
+  void actionOnContinueBtn(platform::ui::Object *sender);
+  void actionOnMoreBtn(platform::ui::Object *sender);
 
   // --- steps ---
   void refreshData();
@@ -95,8 +96,9 @@ class GuestTipViewController : public platform::ui::ViewController {
 
   // `text` in the system font 14 and grey, the first occurrence of each
   // mark in amber and bold (a translation without a mark shows it plain).
-  static platform::ui::AttributedString markTipContent(const std::string& text,
-                                                       const std::vector<std::string>& marks);
+  static platform::ui::AttributedString
+  markTipContent(const std::string &text,
+                 const std::vector<std::string> &marks);
   // The landscape carousel's width for a screen's long side: 352 when half
   // of it exceeds 390, else half of it - 38.
   static double landscapeCycleWidth(double longSide);
@@ -104,18 +106,24 @@ class GuestTipViewController : public platform::ui::ViewController {
   static double portraitPageControlX(double shortSide, int pages);
 
   long long type() const { return type_; }
-  const platform::Dictionary& dataDict() const { return dataDict_; }
-  const std::vector<std::string>& bannerTitleArr() const { return bannerTitleArr_; }
-  platform::widgets::BannerCarouselView* cycleView() const { return cycleView_.get(); }
-  platform::widgets::BannerCarouselView* landscapeCycleView() const {
+  const platform::Dictionary &dataDict() const { return dataDict_; }
+  const std::vector<std::string> &bannerTitleArr() const {
+    return bannerTitleArr_;
+  }
+  platform::widgets::BannerCarouselView *cycleView() const {
+    return cycleView_.get();
+  }
+  platform::widgets::BannerCarouselView *landscapeCycleView() const {
     return landscapeCycleView_.get();
   }
-  platform::widgets::DotPageControl* pageContro() const { return pageContro_.get(); }
-  platform::widgets::DotPageControl* landscapePageContro() const {
+  platform::widgets::DotPageControl *pageContro() const {
+    return pageContro_.get();
+  }
+  platform::widgets::DotPageControl *landscapePageContro() const {
     return landscapePageContro_.get();
   }
 
- private:
+private:
   struct Paging;
 
   void configPurchaseTexts();
@@ -136,7 +144,8 @@ class GuestTipViewController : public platform::ui::ViewController {
   std::shared_ptr<Paging> paging_;
 };
 
-// Registers the interface "GuestTipViewController".
-void registerGuestTipInterface();
+// Registers the screen "GuestTipViewController" (the request's type is the
+// tip's type): its interface and its maker, in one call.
+void registerGuestTipScreen();
 
-}  // namespace sdk
+} // namespace sdk
