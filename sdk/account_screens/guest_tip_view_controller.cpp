@@ -41,39 +41,28 @@ const ui::Color kLinkColor = ui::Color::rgb255(80, 153, 252);
 
 ui::TextAttributes tipAttributes(bool bold, ui::Color color) {
   ui::TextAttributes attributes;
-  attributes.font = bold ? ui::Font::boldSystemFontOfSize(14)
-                         : ui::Font::systemFontOfSize(14);
+  attributes.font = bold ? ui::Font::boldSystemFontOfSize(14) : ui::Font::systemFontOfSize(14);
   attributes.foregroundColor = color;
   return attributes;
 }
 
-void setConstant(ui::Outlet<ui::LayoutConstraint> &constraint, double value) {
-  if (constraint)
-    constraint->setConstant(value);
+void setConstant(ui::Outlet<ui::LayoutConstraint>& constraint, double value) {
+  if (constraint) constraint->setConstant(value);
 }
 
-ui::Rect screenBounds() { return ui::Screen::mainScreen().bounds(); }
+ui::Rect screenBounds() {
+  return ui::Screen::mainScreen().bounds();
+}
 
-} // namespace
+}  // namespace
 
-// The carousels' and page controls' delegate: a page shown names its banner,
-// a dot tap moves both carousels.
-struct GuestTipViewController::Paging : widgets::BannerCarouselDelegate,
-                                        widgets::DotPageControlDelegate {
-  explicit Paging(GuestTipViewController &owner) : owner(owner) {}
-  void didScrollToIndex(widgets::BannerCarouselView &carousel,
-                        int index) override {
-    if (&carousel == owner.landscapeCycleView_.get()) {
-      owner.updateLandscapePageControlIndex(index);
-    } else {
-      owner.updatePageControlIndex(index);
-    }
-  }
-  void didSelectPageAtIndex(widgets::DotPageControl & /*control*/,
-                            int index) override {
+// The page controls' delegate: a dot tap moves both carousels.
+struct GuestTipViewController::Paging : widgets::DotPageControlDelegate {
+  explicit Paging(GuestTipViewController& owner) : owner(owner) {}
+  void didSelectPageAtIndex(widgets::DotPageControl& /*control*/, int index) override {
     owner.didSelectPage(index);
   }
-  GuestTipViewController &owner; // owns this
+  GuestTipViewController& owner;  // owns this
 };
 
 GuestTipViewController::GuestTipViewController(long long type)
@@ -91,16 +80,14 @@ double GuestTipViewController::landscapeCycleWidth(double longSide) {
   return guest_banners::landscapeCycleWidth(longSide);
 }
 
-double GuestTipViewController::portraitPageControlX(double shortSide,
-                                                    int pages) {
+double GuestTipViewController::portraitPageControlX(double shortSide, int pages) {
   return guest_banners::portraitPageControlX(shortSide, pages);
 }
 
-ui::AttributedString
-GuestTipViewController::markTipContent(const std::string &text,
-                                       const std::vector<std::string> &marks) {
+ui::AttributedString GuestTipViewController::markTipContent(const std::string& text,
+                                                            const std::vector<std::string>& marks) {
   ui::AttributedString attributed(text, tipAttributes(false, kTipColor));
-  for (const std::string &mark : marks) {
+  for (const std::string& mark : marks) {
     const ui::Range16 range = attributed.rangeOfString(mark);
     if (!mark.empty() && range.location != ui::Range16::npos) {
       attributed.addAttributes(tipAttributes(true, kMarkColor), range);
@@ -109,13 +96,11 @@ GuestTipViewController::markTipContent(const std::string &text,
   return attributed;
 }
 
-// ---- loading
-// --------------------------------------------------------------------
+// ---- loading --------------------------------------------------------------------
 
 void GuestTipViewController::viewDidLoad() {
   dataDict_ = platform::Dictionary{};
-  bannerTitleArr_ = {tr("Bind Account & Get Rewards"),
-                     tr("One Account For All Games"),
+  bannerTitleArr_ = {tr("Bind Account & Get Rewards"), tr("One Account For All Games"),
                      tr("Save Your Game Progress"), tr("Access on Any Device")};
   if (type_ != 0) {
     configPurchaseTexts();
@@ -123,23 +108,20 @@ void GuestTipViewController::viewDidLoad() {
     configLoginTexts();
   }
   const auto normal = ui::ControlState::Normal;
-  for (auto *bind : {&bindBtn, &landscapeBindBtn}) {
-    if (*bind)
-      (*bind)->setTitle(tr("Bind Your Account"), normal);
+  for (auto* bind : {&bindBtn, &landscapeBindBtn}) {
+    if (*bind) (*bind)->setTitle(tr("Bind Your Account"), normal);
   }
-  for (auto *label : {&continueLabel, &landscapeContinueLabel}) {
-    if (*label)
-      (*label)->setText(tr("Continue with Guest Account"));
+  for (auto* label : {&continueLabel, &landscapeContinueLabel}) {
+    if (*label) (*label)->setText(tr("Continue with Guest Account"));
   }
   const ui::Rect bounds = screenBounds();
   setConstant(landscapeCycleViewWidth,
               landscapeCycleWidth(std::max(bounds.width(), bounds.height())));
   refreshData();
-  if (OrvelProduct::sharedInstance().projectInterfaceOrientation() ==
-      kOrientationMaskAll) {
+  if (OrvelProduct::sharedInstance().projectInterfaceOrientation() == kOrientationMaskAll) {
     platform::NotificationCenter::defaultCenter().addObserver(
         this, ui::kApplicationDidChangeStatusBarFrameNotification,
-        [this](const platform::Notification &) { configUI(); });
+        [this](const platform::Notification&) { configUI(); });
   }
 }
 
@@ -147,11 +129,10 @@ void GuestTipViewController::configPurchaseTexts() {
   const std::string title = tr("Thank you for your purchase");
   titleLabel->setText(title);
   landscapeTitleLabel->setText(title);
-  const ui::AttributedString tip =
-      markTipContent(tr("Oh, wait! You're using Guest Account? Let's bind it "
-                        "to Velmora to secure your item "
-                        "purchases!"),
-                     {tr("Guest Account"), tr("secure"), tr("purchases")});
+  const ui::AttributedString tip = markTipContent(
+      tr("Oh, wait! You're using Guest Account? Let's bind it to Velmora to secure your item "
+         "purchases!"),
+      {tr("Guest Account"), tr("secure"), tr("purchases")});
   tipLabel->setAttributedText(tip);
   landscapeTopTipLabel->setAttributedText(tip);
   landscapeTipLabel->setText("");
@@ -160,10 +141,8 @@ void GuestTipViewController::configPurchaseTexts() {
   setConstant(landscapeBindBtnTop, 147);
   setConstant(landscapeCycleViewTop, 91);
   setConstant(landscapeContinueBtnTop, 34);
-  for (auto *view :
-       {&landscapeMoreView, &landscapeMoreLineView, &landscapeLogoView}) {
-    if (*view)
-      (*view)->setHidden(true);
+  for (auto* view : {&landscapeMoreView, &landscapeMoreLineView, &landscapeLogoView}) {
+    if (*view) (*view)->setHidden(true);
   }
 }
 
@@ -172,8 +151,7 @@ void GuestTipViewController::configLoginTexts() {
   titleLabel->setText(title);
   landscapeTitleLabel->setText(title);
   const ui::AttributedString tip = markTipContent(
-      tr("⚠️ You are playing as GUEST. Let’s bind your account!"),
-      {tr("GUEST")});
+      tr("⚠️ You are playing as GUEST. Let’s bind your account!"), {tr("GUEST")});
   tipLabel->setAttributedText(tip);
   landscapeTipLabel->setAttributedText(tip);
   landscapeTopTipLabel->setText("");
@@ -181,13 +159,11 @@ void GuestTipViewController::configLoginTexts() {
   landscapeBottomTipLabel->setText(tr("Bind Account & Get Rewards"));
   if (brandingHidden()) {
     landscapeMoreLabel->setText("");
-    if (velmoraLogo)
-      velmoraLogo->setHidden(true);
+    if (velmoraLogo) velmoraLogo->setHidden(true);
   } else {
     ui::AttributedString more(tr(guest_tip::kMoreInvitationKey),
                               tipAttributes(false, account::kGreyColor));
-    const ui::Range16 domain =
-        more.rangeOfString(tr(guest_tip::kSiteDomainKey));
+    const ui::Range16 domain = more.rangeOfString(tr(guest_tip::kSiteDomainKey));
     if (domain.location != ui::Range16::npos) {
       ui::TextAttributes link;
       link.foregroundColor = kLinkColor;
@@ -198,15 +174,12 @@ void GuestTipViewController::configLoginTexts() {
   setConstant(landscapeBindBtnTop, 132);
   setConstant(landscapeCycleViewTop, 72);
   setConstant(landscapeContinueBtnTop, 20);
-  for (auto *view :
-       {&landscapeMoreView, &landscapeMoreLineView, &landscapeLogoView}) {
-    if (*view)
-      (*view)->setHidden(false);
+  for (auto* view : {&landscapeMoreView, &landscapeMoreLineView, &landscapeLogoView}) {
+    if (*view) (*view)->setHidden(false);
   }
 }
 
-// ---- banners
-// --------------------------------------------------------------------
+// ---- banners --------------------------------------------------------------------
 
 void GuestTipViewController::refreshData() {
   dataDict_.set("banners", guest_banners::localBanners());
@@ -214,74 +187,66 @@ void GuestTipViewController::refreshData() {
 }
 
 void GuestTipViewController::configBanners() {
-  const platform::Array banners =
-      guest_banners::bannersWithImage(dataDict_.get("banners"));
+  const platform::Array banners = guest_banners::bannersWithImage(dataDict_.get("banners"));
   dataDict_.set("banners", banners);
   const int count = static_cast<int>(banners.size());
   const ui::Rect bounds = screenBounds();
   const double shortSide = std::min(bounds.width(), bounds.height());
-  const double landscapeWidth =
-      landscapeCycleWidth(std::max(bounds.width(), bounds.height()));
+  const double landscapeWidth = landscapeCycleWidth(std::max(bounds.width(), bounds.height()));
 
   if (count >= 1) {
     setConstant(guestCycleViewHeight, shortSide - 200);
     setConstant(bottomTipLabelTop, shortSide - 200 + 16);
     makeCarousels(landscapeWidth);
     placePageControls(count, landscapeWidth);
-    // Banner images live in the SDK's resource bundle.
-    std::vector<std::shared_ptr<ui::Image>> images;
-    for (const platform::Value &banner : banners) {
-      images.push_back(
-          orvelImgWithNamed(*banner.asDictionary()->get("image")->asString()));
-    }
-    cycleView_->setImages(images);
-    landscapeCycleView_->setImages(images);
+    cycleView_->loadLocalImageArray(banners);
+    landscapeCycleView_->loadLocalImageArray(banners);
   } else {
     setConstant(guestCycleViewHeight, 0);
     setConstant(bottomTipLabelTop, 21);
-    if (cycleView_)
-      cycleView_->removeFromSuperview();
-    if (pageContro_)
-      pageContro_->removeFromSuperview();
+    if (cycleView_) cycleView_->removeFromSuperview();
+    if (pageContro_) pageContro_->removeFromSuperview();
   }
   configUI();
 }
 
 void GuestTipViewController::makeCarousels(double landscapeWidth) {
-  if (!paging_)
-    paging_ = std::make_shared<Paging>(*this);
-  const auto make = [this](ui::Rect frame) {
-    auto carousel = widgets::BannerCarouselView::make(frame);
-    carousel->setShowPageControl(false);
-    carousel->setAutoScrollTimeInterval(kAutoScrollInterval);
-    carousel->setImageContentMode(ui::ContentMode::ScaleAspectFit);
-    carousel->setDelegate(paging_);
-    return carousel;
-  };
-  if (!cycleView_)
-    cycleView_ = make({0, 0, kPortraitCarouselWidth, kCycleViewHeight});
-  if (!landscapeCycleView_)
-    landscapeCycleView_ = make({0, 0, landscapeWidth, kCycleViewHeight});
-  if (!cycleView_->superview() && cycleBgView)
-    cycleBgView->addSubview(cycleView_);
+  if (!paging_) paging_ = std::make_shared<Paging>(*this);
+  std::weak_ptr<GuestTipViewController> weak =
+      std::static_pointer_cast<GuestTipViewController>(ui::refOf(this));
+  auto self = ui::refOf<ui::ViewController>(this);
+  if (!cycleView_) {
+    cycleView_ = UserCenterCycleView::make({0, 0, kPortraitCarouselWidth, kCycleViewHeight},
+                                           kPortraitCarouselType);
+    cycleView_->setPushViewController(self);
+    cycleView_->setIndexDidChangeBlock([weak](long long page) {
+      if (auto tip = weak.lock()) tip->updatePageControlIndex(page);
+    });
+  }
+  if (!landscapeCycleView_) {
+    landscapeCycleView_ =
+        UserCenterCycleView::make({0, 0, landscapeWidth, kCycleViewHeight}, kLandscapeCarouselType);
+    landscapeCycleView_->setPushViewController(self);
+    landscapeCycleView_->setIndexDidChangeBlock([weak](long long page) {
+      if (auto tip = weak.lock()) tip->updateLandscapePageControlIndex(page);
+    });
+  }
+  if (!cycleView_->superview() && cycleBgView) cycleBgView->addSubview(cycleView_);
   if (!landscapeCycleView_->superview() && landscapecycleBgView) {
     landscapecycleBgView->addSubview(landscapeCycleView_);
   }
 }
 
-void GuestTipViewController::placePageControls(int pages,
-                                               double landscapeWidth) {
-  for (auto *control : {&pageContro_, &landscapePageContro_}) {
-    if (!*control)
-      *control = guest_banners::makePageDots(paging_);
+void GuestTipViewController::placePageControls(int pages, double landscapeWidth) {
+  for (auto* control : {&pageContro_, &landscapePageContro_}) {
+    if (!*control) *control = guest_banners::makePageDots(paging_);
   }
   if (pages < 2) {
     pageContro_->removeFromSuperview();
     landscapePageContro_->removeFromSuperview();
     return;
   }
-  if (!pageContro_->superview() && mainView)
-    mainView->addSubview(pageContro_);
+  if (!pageContro_->superview() && mainView) mainView->addSubview(pageContro_);
   if (!landscapePageContro_->superview() && landscapeMainView) {
     landscapeMainView->addSubview(landscapePageContro_);
   }
@@ -290,52 +255,43 @@ void GuestTipViewController::placePageControls(int pages,
   const double width = guest_banners::kDotPitch * pages;
   const double bindBottom = bindBtn ? bindBtn->frame().maxY() : 0;
   pageContro_->setFrame({portraitPageControlX(shortSide, pages),
-                         bindBottom - kPortraitDotsAboveBind, width,
-                         guest_banners::kDotHeight});
-  landscapePageContro_->setFrame(
-      {(landscapeWidth - width) / 2,
-       type_ == 0 ? kLandscapeDotsY : kLandscapeDotsYAfterOrder, width,
-       guest_banners::kDotHeight});
-  for (auto *control : {&pageContro_, &landscapePageContro_}) {
+                         bindBottom - kPortraitDotsAboveBind, width, guest_banners::kDotHeight});
+  landscapePageContro_->setFrame({(landscapeWidth - width) / 2,
+                                  type_ == 0 ? kLandscapeDotsY : kLandscapeDotsYAfterOrder, width,
+                                  guest_banners::kDotHeight});
+  for (auto* control : {&pageContro_, &landscapePageContro_}) {
     (*control)->setNumberOfPages(pages);
     (*control)->setCurrentPage(0);
   }
 }
 
-// ---- layout
-// ---------------------------------------------------------------------
+// ---- layout ---------------------------------------------------------------------
 
 void GuestTipViewController::configUI() {
-  if (dataDict_.empty())
-    return;
+  if (dataDict_.empty()) return;
   const account::TreeChoice choice = account::chooseTree();
-  if (landscapeMainView)
-    landscapeMainView->setHidden(!choice.landscape);
-  if (mainView)
-    mainView->setHidden(choice.landscape);
+  if (landscapeMainView) landscapeMainView->setHidden(!choice.landscape);
+  if (mainView) mainView->setHidden(choice.landscape);
   placePortraitPageControl();
 }
 
 void GuestTipViewController::placePortraitPageControl() {
-  if (!pageContro_ || !pageContro_->superview() || !bindBtn)
-    return;
+  if (!pageContro_ || !pageContro_->superview() || !bindBtn) return;
   ui::Rect frame = pageContro_->frame();
   frame.origin.y = bindBtn->frame().maxY() - kPortraitDotsAboveBind;
   pageContro_->setFrame(frame);
 }
 
 void GuestTipViewController::fitCarousels() {
-  const std::pair<widgets::BannerCarouselView *, ui::View *> pairs[] = {
+  const std::pair<UserCenterCycleView*, ui::View*> pairs[] = {
       {cycleView_.get(), cycleBgView.get()},
       {landscapeCycleView_.get(), landscapecycleBgView.get()}};
-  for (const auto &[carousel, host] : pairs) {
-    if (!carousel || !host || carousel->superview() != host)
-      continue;
-    const ui::Rect fitted{0, 0, host->bounds().width(),
-                          host->bounds().height()};
-    if (carousel->frame() == fitted)
-      continue;
+  for (const auto& [carousel, host] : pairs) {
+    if (!carousel || !host || carousel->superview() != host) continue;
+    const ui::Rect fitted{0, 0, host->bounds().width(), host->bounds().height()};
+    if (carousel->frame() == fitted) continue;
     carousel->setFrame(fitted);
+    carousel->configUI();
   }
 }
 
@@ -344,16 +300,14 @@ void GuestTipViewController::viewDidLayoutSubviews() {
   fitCarousels();
 }
 
-// ---- pages
-// ----------------------------------------------------------------------
+// ---- pages ----------------------------------------------------------------------
 
 void GuestTipViewController::updatePageControlIndex(long long index) {
-  if (pageContro_ && pageContro_->superview())
-    pageContro_->setCurrentPage(static_cast<int>(index));
+  if (pageContro_ && pageContro_->superview()) pageContro_->setCurrentPage(static_cast<int>(index));
   const auto count = static_cast<long long>(bannerTitleArr_.size());
   if (count > 0 && bottomTipLabel) {
-    bottomTipLabel->setText(bannerTitleArr_[static_cast<std::size_t>(
-        ((index % count) + count) % count)]);
+    bottomTipLabel->setText(
+        bannerTitleArr_[static_cast<std::size_t>(((index % count) + count) % count)]);
   }
 }
 
@@ -363,36 +317,31 @@ void GuestTipViewController::updateLandscapePageControlIndex(long long index) {
   }
   const auto count = static_cast<long long>(bannerTitleArr_.size());
   if (count > 0 && landscapeBottomTipLabel) {
-    landscapeBottomTipLabel->setText(bannerTitleArr_[static_cast<std::size_t>(
-        ((index % count) + count) % count)]);
+    landscapeBottomTipLabel->setText(
+        bannerTitleArr_[static_cast<std::size_t>(((index % count) + count) % count)]);
   }
 }
 
 void GuestTipViewController::didSelectPage(int page) {
-  if (cycleView_)
-    cycleView_->scrollToIndex(page);
-  if (landscapeCycleView_)
-    landscapeCycleView_->scrollToIndex(page);
+  if (cycleView_) cycleView_->scrollToTargetIndex(page);
+  if (landscapeCycleView_) landscapeCycleView_->scrollToTargetIndex(page);
 }
 
-// ---- actions
-// --------------------------------------------------------------------
+// ---- actions --------------------------------------------------------------------
 
-void GuestTipViewController::actionOnBindBtn(ui::Object * /*sender*/) {
+void GuestTipViewController::actionOnBindBtn(ui::Object* /*sender*/) {
   ScreenRequest request;
   request.type = type_ == 0 ? 1 : 2;
   auto bind = SdkScreens::shared().make(screen_name::kBind, request);
-  if (bind && navigationController())
-    navigationController()->pushViewController(bind, false);
+  if (bind && navigationController()) navigationController()->pushViewController(bind, false);
 }
 
-void GuestTipViewController::actionOnContinueBtn(ui::Object * /*sender*/) {
+void GuestTipViewController::actionOnContinueBtn(ui::Object* /*sender*/) {
   finish();
 }
 
-void GuestTipViewController::actionOnCloseBtn(ui::Object * /*sender*/) {
-  if (isViewLoaded())
-    view().endEditing(true);
+void GuestTipViewController::actionOnCloseBtn(ui::Object* /*sender*/) {
+  if (isViewLoaded()) view().endEditing(true);
   finish();
 }
 
@@ -401,17 +350,15 @@ void GuestTipViewController::finish() {
   auto self = ui::refOf(this);
   const long long type = type_;
   OrvelsWindow::sharedInstance().dissmissWindow();
-  if (type == 0)
-    platform::NotificationCenter::defaultCenter().post(kConstLogin);
+  if (type == 0) platform::NotificationCenter::defaultCenter().post(kConstLogin);
 }
 
-void GuestTipViewController::actionOnMoreBtn(ui::Object * /*sender*/) {
-  if (isViewLoaded())
-    view().endEditing(true);
-  ui::Application &application = ui::Application::sharedApplication();
+void GuestTipViewController::actionOnMoreBtn(ui::Object* /*sender*/) {
+  if (isViewLoaded()) view().endEditing(true);
+  ui::Application& application = ui::Application::sharedApplication();
   if (application.canOpenURL(guest_tip::kMakerSiteUrl)) {
     application.openURL(guest_tip::kMakerSiteUrl);
   }
 }
 
-} // namespace sdk
+}  // namespace sdk

@@ -33,17 +33,17 @@
 #include "platform/ui/view_controller.h"
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/ui/screen_names.h"
-#include "sdk/user_center/user_center_cycle_view.h"
+#include "sdk/ui/user_center_cycle_view.h"
 
 namespace sdk {
 
 class ActivityView;
 
 class AccountUserCenterViewController : public platform::ui::ViewController {
-public:
-  static constexpr const char *kInterfaceName = screen_name::kRegisteredCentre;
-  static constexpr const char *kReportSlug = "enter-user-center";
-  static constexpr const char *kRefreshNotification = "UserCenterNeedRefresh";
+ public:
+  static constexpr const char* kInterfaceName = screen_name::kRegisteredCentre;
+  static constexpr const char* kReportSlug = "enter-user-center";
+  static constexpr const char* kRefreshNotification = "UserCenterNeedRefresh";
   static constexpr double kTipFadeDuration = 0.5;
   static constexpr double kTipStay = 3.0;
 
@@ -138,23 +138,23 @@ public:
   unsigned supportedInterfaceOrientations() const override;
 
   // --- actions ---
-  void actionOnCloseBtn(platform::ui::Object *sender);
-  void actionOnSwitchAccountBtn(platform::ui::Object *sender);
-  void actionOnChangePasswordBtn(platform::ui::Object *sender);
-  void actionOnDeleteAccountBtn(platform::ui::Object *sender);
-  void actionOnAccountHandleBtn(platform::ui::Object *sender);
-  void actionOnLandscapeAccountHandleBtn(platform::ui::Object *sender);
-  void actionOnMoreInfoBtn(platform::ui::Object *sender);
-  void actionOnFriendsBtn(platform::ui::Object *sender);
-  void actionOnCoinsBtn(platform::ui::Object *sender);
-  void actionOnMoreBtn(platform::ui::Object *sender);
-  void actionOnRefreshBtn(platform::ui::Object *sender);
+  void actionOnCloseBtn(platform::ui::Object* sender);
+  void actionOnSwitchAccountBtn(platform::ui::Object* sender);
+  void actionOnChangePasswordBtn(platform::ui::Object* sender);
+  void actionOnDeleteAccountBtn(platform::ui::Object* sender);
+  void actionOnAccountHandleBtn(platform::ui::Object* sender);
+  void actionOnLandscapeAccountHandleBtn(platform::ui::Object* sender);
+  void actionOnMoreInfoBtn(platform::ui::Object* sender);
+  void actionOnFriendsBtn(platform::ui::Object* sender);
+  void actionOnCoinsBtn(platform::ui::Object* sender);
+  void actionOnMoreBtn(platform::ui::Object* sender);
+  void actionOnRefreshBtn(platform::ui::Object* sender);
 
   // --- steps ---
   // Loads the user-centre data (also on "UserCenterNeedRefresh").
   void refreshData();
   // Opens the web page screen at `info` when it is a non-empty string.
-  void showMoreInfomation(const platform::Value &info);
+  void showMoreInfomation(const platform::Value& info);
   void configMainView();
   void configBanners();
   void configUI();
@@ -163,29 +163,28 @@ public:
   // --- state ---
   long long type() const { return type_; }
   void setType(long long type) { type_ = type; }
-  const platform::Dictionary &dataDict() const { return dataDict_; }
+  const platform::Dictionary& dataDict() const { return dataDict_; }
   bool showNoNetView() const { return showNoNetView_; }
   bool refreshDataComplete() const { return refreshDataComplete_; }
   // Created on first use.
-  UserCenterCycleView &cycleView();
-  UserCenterCycleView &landscapeCycleView();
+  UserCenterCycleView& cycleView();
+  UserCenterCycleView& landscapeCycleView();
   // The current tile grids (null before the first rendering with tiles).
-  platform::ui::View *portraitGridView() const;
-  platform::ui::View *landscapeGridView() const;
+  platform::ui::View* portraitGridView() const;
+  platform::ui::View* landscapeGridView() const;
 
   // The maker's web site, opened by actionOnMoreBtn.
   static std::string makerSiteAddress();
 
-private:
+ private:
   // The reply of a load; `boxes` is the load's wait box.
-  void handleReply(const RequestResult &result,
-                   const std::shared_ptr<ActivityView> &waitBox);
+  void handleReply(const RequestResult& result, const std::shared_ptr<ActivityView>& waitBox);
   // The no-network view with `top` and an empty second line.
-  void showNoNet(const std::string &top);
-  void configUserBlock(const platform::Dictionary &user);
+  void showNoNet(const std::string& top);
+  void configUserBlock(const platform::Dictionary& user);
   void configTiles();
   void setAccountPanelsOpen(bool open);
-  void openLink(const char *key);
+  void openLink(const char* key);
   void showBindTip();
 
   long long type_ = 0;
@@ -196,4 +195,4 @@ private:
   platform::ui::Ref<UserCenterCycleView> landscapeCycleView_;
 };
 
-} // namespace sdk
+}  // namespace sdk

@@ -31,14 +31,14 @@
 #include "platform/widgets/dot_page_control.h"
 #include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
-#include "sdk/user_center/user_center_cycle_view.h"
+#include "sdk/ui/user_center_cycle_view.h"
 
 namespace sdk {
 
 class UserCenterViewController : public platform::ui::ViewController {
-public:
-  static constexpr const char *kInterfaceName = screen_name::kGuestCentre;
-  static constexpr const char *kMakerSiteUrl = "https://www.velmora.com";
+ public:
+  static constexpr const char* kInterfaceName = screen_name::kGuestCentre;
+  static constexpr const char* kMakerSiteUrl = "https://www.velmora.com";
   static constexpr double kLandscapeCycleHeight = 160;
   static constexpr double kLandscapePageControlY = 222;
   // The page control sits this far above the bind button's bottom edge.
@@ -86,11 +86,11 @@ public:
   unsigned supportedInterfaceOrientations() const override;
 
   // --- actions ---
-  void actionOnCloseBtn(platform::ui::Object *sender);
-  void actionOnSwitchAccountBtn(platform::ui::Object *sender);
-  void actionOnBindBtn(platform::ui::Object *sender);
-  void actionOnMoreBtn(platform::ui::Object *sender);
-  void actionOnRefreshBtn(platform::ui::Object *sender);
+  void actionOnCloseBtn(platform::ui::Object* sender);
+  void actionOnSwitchAccountBtn(platform::ui::Object* sender);
+  void actionOnBindBtn(platform::ui::Object* sender);
+  void actionOnMoreBtn(platform::ui::Object* sender);
+  void actionOnRefreshBtn(platform::ui::Object* sender);
   // Pushes the binding screen (type 0) onto this centre's own stack; a
   // centre in no stack shows nothing.
   void onBindEmail();
@@ -117,33 +117,27 @@ public:
   static long long bindScreenType(long long type) { return type != 0 ? 4 : 0; }
 
   long long type() const { return type_; }
-  const platform::Dictionary &dataDict() const { return dataDict_; }
-  const std::vector<std::string> &bannerTitleArr() const {
-    return bannerTitleArr_;
-  }
+  const platform::Dictionary& dataDict() const { return dataDict_; }
+  const std::vector<std::string>& bannerTitleArr() const { return bannerTitleArr_; }
   long long currentIndex() const { return currentIndex_; }
-  UserCenterCycleView *guestCycleView() const { return guestCycleView_.get(); }
-  UserCenterCycleView *landscapeCycleView() const {
-    return landscapeCycleView_.get();
-  }
-  platform::widgets::DotPageControl *pageContro() const {
-    return pageContro_.get();
-  }
-  platform::widgets::DotPageControl *landscapePageContro() const {
+  UserCenterCycleView* guestCycleView() const { return guestCycleView_.get(); }
+  UserCenterCycleView* landscapeCycleView() const { return landscapeCycleView_.get(); }
+  platform::widgets::DotPageControl* pageContro() const { return pageContro_.get(); }
+  platform::widgets::DotPageControl* landscapePageContro() const {
     return landscapePageContro_.get();
   }
 
-private:
+ private:
   struct DotTaps;
 
   void configBranding();
   // Both tip lines, each shrunk to one line of its width when needed.
-  void showTip(const std::string &portrait, const std::string &landscape);
+  void showTip(const std::string& portrait, const std::string& landscape);
   void makeCarousels(double shortSide, double landscapeWidth);
   void placePageControls(int pages, double shortSide, double landscapeWidth);
   void placePortraitPageControl();
   void removeBannerViews();
-  void push(const std::shared_ptr<platform::ui::ViewController> &next);
+  void push(const std::shared_ptr<platform::ui::ViewController>& next);
 
   const long long type_;
   platform::Dictionary dataDict_;
@@ -160,4 +154,4 @@ private:
 // type is the centre's type), in one call.
 void registerGuestUserCenterScreen();
 
-} // namespace sdk
+}  // namespace sdk
