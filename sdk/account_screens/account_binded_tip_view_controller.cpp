@@ -1,5 +1,6 @@
 #include "sdk/account_screens/account_binded_tip_view_controller.h"
 
+#include <memory>
 #include <utility>
 
 #include "platform/foundation/notification_center.h"
@@ -13,8 +14,10 @@
 #include "sdk/account_screens/close_button.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/user.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/view_tools.h"
 
 namespace sdk {
@@ -29,10 +32,6 @@ constexpr double kCardHalfHeight = 150;
 const ui::Color kTipColor = ui::Color::rgb255(194, 194, 194);
 const ui::Color kMarkColor = ui::Color::rgb255(226, 174, 41);
 const ui::Color kLinkColor = ui::Color::rgb255(80, 153, 252);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
   if (what.empty()) return text;
@@ -181,9 +180,9 @@ void AccountBindedTipViewController::actionOnCloseBtn(ui::Object* /*sender*/) {
   account::navigateBack(*this);
 }
 
-void registerAccountBindedTipInterface() {
-  ui::ScreenRegistry::shared().registerScreen(AccountBindedTipViewController::kInterfaceName,
-                                              buildTip);
+void registerAccountBindedTipScreen() {
+  SdkScreens::shared().registerScreen(screen_name::kRegisteredEmailTip, buildTip,
+                                      AccountBindedTipViewController::make);
 }
 
 }  // namespace sdk

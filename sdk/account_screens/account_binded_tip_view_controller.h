@@ -17,13 +17,14 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view_controller.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
 
 class AccountBindedTipViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "AccountBindedTipViewController";
+  static constexpr const char* kInterfaceName = screen_name::kRegisteredEmailTip;
 
   AccountBindedTipViewController(long long type, std::string account, std::string password);
   static std::shared_ptr<AccountBindedTipViewController> make(const ScreenRequest& request);
@@ -51,7 +52,8 @@ class AccountBindedTipViewController : public platform::ui::ViewController {
   const std::string password_;
 };
 
-// Registers the interface "AccountBindedTipViewController".
-void registerAccountBindedTipInterface();
+// Registers the screen "AccountBindedTipViewController": its interface and its
+// maker, in one call.
+void registerAccountBindedTipScreen();
 
 }  // namespace sdk

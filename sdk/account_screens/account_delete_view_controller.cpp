@@ -18,9 +18,10 @@
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/user.h"
 #include "sdk/ui/address_prefix.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
@@ -50,10 +51,6 @@ const ui::Color kBackground = ui::Color::rgb255(18, 20, 26);
 const ui::Color kBoxBackground = ui::Color::rgb255(28, 30, 38);
 const ui::Color kBody = ui::Color::rgb255(194, 194, 194);
 const ui::Color kHighlightColor = ui::Color::rgb255(226, 174, 41);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 std::string currentUid() {
   return User::sharedInstance().currentUser()->uid().value_or("");
@@ -237,7 +234,7 @@ void AccountDeleteViewController::actionOnSureBtn(ui::Object* /*sender*/) {
   if (!tipContent_.empty()) {
     ScreenRequest request;
     request.text = deletionPageAddress(tipContent_);
-    auto page = SdkScreens::shared().make("UserCenterMoreViewController", request);
+    auto page = SdkScreens::shared().make(screen_name::kWebPage, request);
     if (page && navigationController()) navigationController()->pushViewController(page, false);
     return;
   }
@@ -327,10 +324,8 @@ void AccountDeleteViewController::actionOnCancelBtn(ui::Object* /*sender*/) {
 }
 
 void registerAccountDeleteScreen() {
-  ui::ScreenRegistry::shared().registerScreen(AccountDeleteViewController::kInterfaceName,
-                                              buildInterface);
   SdkScreens::shared().registerScreen(
-      AccountDeleteViewController::kInterfaceName, [](const ScreenRequest& request) {
+      screen_name::kAccountDelete, buildInterface, [](const ScreenRequest& request) {
         return std::make_shared<AccountDeleteViewController>(request.text);
       });
 }

@@ -30,12 +30,13 @@
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/activity_view.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
 class AccountDeleteViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "AccountDeleteViewController";
+  static constexpr const char* kInterfaceName = screen_name::kAccountDelete;
   static constexpr double kAfterDeletionDelay = 2.0;
 
   explicit AccountDeleteViewController(std::string tipContent = {});

@@ -9,13 +9,13 @@
 #include "sdk/core/tolvenn_callback_helper.h"
 #include "sdk/include/virnel_login_callback.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk::account {
 namespace {
 
 constexpr double kLandscapeBoxHeight = 349;
 constexpr double kKeyboardAnimation = 0.5;
-constexpr const char* kBindScreenClass = "UserCenterBindViewController";
 
 }  // namespace
 
@@ -136,7 +136,7 @@ void navigateBackToRoot(ui::ViewController& screen) {
     return;
   }
   for (const auto& controller : navigation->viewControllers()) {
-    if (controller->className() == kBindScreenClass) {
+    if (controller->className() == screen_name::kBind) {
       navigation->popToViewController(controller.get(), false);
       return;
     }

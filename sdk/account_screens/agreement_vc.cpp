@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
@@ -13,9 +14,11 @@
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_net_manager.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
 namespace {
@@ -27,16 +30,10 @@ using C = AgreementVC;
 
 constexpr double kTitleHeight = 44;
 constexpr double kBackSide = 44;
-// A tall phone (about 19.5 : 9) gives 216 for its long side / short side x 100.
-constexpr int kTallPhoneRatio = 216;
 
 const ui::Color kWebBackground = ui::Color::rgb255(245, 245, 246);
 const ui::Color kBarColor = ui::Color::rgb255(28, 30, 38);
 const ui::Color kTitleColor = ui::Color::rgb255(249, 249, 249);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 ui::Ref<ui::View> buildAgreement(ui::ScreenBuilder& b) {
   auto root = ui::View::make(b.bounds());
@@ -131,19 +128,11 @@ void AgreementVC::configMainView() {
   textViewLeading->setConstant(10);
   backBtnLeading->setConstant(0);
 
-  if (ui::Device::currentDevice().userInterfaceIdiom() != platform::UserInterfaceIdiom::Phone) {
-    return;
-  }
-  const ui::Rect bounds = ui::Screen::mainScreen().bounds();
-  const float width = static_cast<float>(bounds.width());
-  const float height = static_cast<float>(bounds.height());
-  if (width > 0 && static_cast<int>(height / width * 100.0f) == kTallPhoneRatio) {
+  if (isUprightNotchPhone()) {
     titltleTop->setConstant(44);  // upright: below the sensor housing
   }
-  const double longSide = std::max(bounds.width(), bounds.height());
-  const double shortSide = std::min(bounds.width(), bounds.height());
-  if (shortSide > 0 && static_cast<int>(longSide / shortSide * 100) == kTallPhoneRatio &&
-      bounds.width() > bounds.height()) {
+  const ui::Rect bounds = ui::Screen::mainScreen().bounds();
+  if (isNotchPhone() && bounds.width() > bounds.height()) {
     textViewLeading->setConstant(30);  // sideways: clear of the sensor housing
     backBtnLeading->setConstant(20);
   }
@@ -240,8 +229,10 @@ void AgreementVC::actionOnBackBtn(ui::Object* /*sender*/) {
   if (navigationController()) navigationController()->popViewControllerAnimated(false);
 }
 
-void registerAgreementInterface() {
-  ui::ScreenRegistry::shared().registerScreen(AgreementVC::kInterfaceName, buildAgreement);
+void registerAgreementScreen() {
+  SdkScreens::shared().registerScreen(
+      screen_name::kAgreement, buildAgreement,
+      [](const ScreenRequest& request) { return std::make_shared<AgreementVC>(request.type); });
 }
 
 std::string AgreementVC::documentIn(const ServiceReply& reply, long long type) {

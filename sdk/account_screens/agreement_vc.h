@@ -28,6 +28,7 @@
 #include "platform/web/web_view_delegates.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/activity_view.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
@@ -35,7 +36,7 @@ class AgreementVC : public platform::ui::ViewController,
                     public platform::web::NavigationDelegate,
                     public platform::web::UIDelegate {
  public:
-  static constexpr const char* kInterfaceName = "AgreementVC";
+  static constexpr const char* kInterfaceName = screen_name::kAgreement;
   static constexpr double kTextSize = 15;
   // The bar fades out this long after a load completes, over this long.
   static constexpr double kProgressFadeDelay = 0.3;
@@ -95,7 +96,8 @@ class AgreementVC : public platform::ui::ViewController,
   std::unique_ptr<ActivityView> activity_;
 };
 
-// Registers the interface "AgreementVC".
-void registerAgreementInterface();
+// Registers the screen "AgreementVC" (the request's type is the document): its
+// interface and its maker, in one call.
+void registerAgreementScreen();
 
 }  // namespace sdk

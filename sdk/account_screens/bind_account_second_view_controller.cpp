@@ -10,7 +10,10 @@
 #include "sdk/account_screens/forgot_password_layout.h"
 #include "sdk/account_screens/inline_error.h"
 #include "sdk/core/orvels_net_manager.h"
-#include "sdk/ui/localized_language.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/sdk_screens.h"
+#include "sdk/ui/service_error_ids.h"
 #include "sdk/ui/time_count_manager.h"
 
 namespace sdk {
@@ -37,10 +40,6 @@ constexpr std::size_t kPasswordMinimum = 6;
 // A 40007 refusal ends the session only while a user is logged in.
 const ReplyOptions kSessionOptions{true};
 
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
-
 ui::Ref<ui::Label> buildCodeRow(ui::ScreenBuilder& b, ui::View& card, ui::View& above) {
   auto box = forgot::addBox(b, card, &C::codeView);
   ui::constrain(*box, A::Top, &above, A::Bottom, forgot::kRowGap);
@@ -61,12 +60,12 @@ ui::Ref<ui::Label> buildCodeRow(ui::ScreenBuilder& b, ui::View& card, ui::View& 
   ui::constrain(*button, A::Width, kCodeButtonWidth);
   ui::constrain(*button, A::Height, forgot::kFieldHeight);
 
-  auto label = b.outlet(&C::codeLabel, forgot::makeLabel(12, account::kFieldTextColor, 2, true));
+  auto label = b.outlet(&C::codeLabel, makeLabel(12, account::kFieldTextColor, 2, true));
   label->setTextAlignment(ui::TextAlignment::Center);
   button->addSubview(label);
   ui::pinEdges(*label, *button, 2);
   // Its text is set, but this layout shows the state on codeLabel alone.
-  auto resend = b.outlet(&C::resendLabel, forgot::makeLabel(11, forgot::kBodyColor));
+  auto resend = b.outlet(&C::resendLabel, makeLabel(11, forgot::kBodyColor));
   resend->setHidden(true);
   button->addSubview(resend);
   ui::pinEdges(*resend, *button, 2);
@@ -77,7 +76,7 @@ ui::Ref<ui::Label> buildCodeRow(ui::ScreenBuilder& b, ui::View& card, ui::View& 
 
 ui::Ref<ui::Label> buildPasswordRow(ui::ScreenBuilder& b, ui::View& card, ui::View& above) {
   auto box = forgot::addBox(b, card, &C::passwordView);
-  forgot::pinToCard(*box, card);
+  pinSides(*box, card, forgot::kInset);
   ui::constrain(*box, A::Top, &above, A::Bottom, 10);
   forgot::addField(b, *box, &C::passwordTextField, true, 44, &C::actionOnTextFieldChanged);
 
@@ -92,9 +91,9 @@ ui::Ref<ui::Label> buildPasswordRow(ui::ScreenBuilder& b, ui::View& card, ui::Vi
   ui::constrain(*eye, A::Width, 36);
   ui::constrain(*eye, A::Height, 36);
 
-  auto tip = b.outlet(&C::passwordTipLabel, forgot::makeLabel(12, account::kGreyColor, 0));
+  auto tip = b.outlet(&C::passwordTipLabel, makeLabel(12, account::kGreyColor, 0));
   card.addSubview(tip);
-  forgot::pinToCard(*tip, card);
+  pinSides(*tip, card, forgot::kInset);
   ui::constrain(*tip, A::Top, box.get(), A::Bottom, 6);
   return forgot::addErrorLine(b, card, *tip, &C::errorLabel, &C::errorImageTop,
                               &C::errorImageHeight);
@@ -105,9 +104,9 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   b.tapAction(*root, "viewEndEdit", &C::viewEndEdit);
   auto title = forgot::addHeader(b, *card, &C::titleLabel, &C::backBtn, &C::actionOnBackBtn);
 
-  auto tip = b.outlet(&C::codeTipLabel, forgot::makeLabel(12, forgot::kBodyColor, 0));
+  auto tip = b.outlet(&C::codeTipLabel, makeLabel(12, forgot::kBodyColor, 0));
   card->addSubview(tip);
-  forgot::pinToCard(*tip, *card);
+  pinSides(*tip, *card, forgot::kInset);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 4);
 
   auto codeError = buildCodeRow(b, *card, *tip);
@@ -272,7 +271,7 @@ void BindAccountSecondViewController::onResetReply(const ServiceReply& reply, Ac
   box.dismiss();
   if (applyReplyOptions(reply, kSessionOptions)) return;
   if (const auto* refusal = reply.refusal()) {
-    if (refusal->idText == "40011") {
+    if (refusedWith(*refusal, kErrorIdWrongCode)) {
       showCodeError(tr(kWrongCodeText));
     } else {
       showGeneralError(refusal->message, true);
@@ -369,9 +368,11 @@ void BindAccountSecondViewController::backToRoot() {
   account::navigateBackToRoot(*this);
 }
 
-void registerBindAccountSecondInterface() {
-  ui::ScreenRegistry::shared().registerScreen(BindAccountSecondViewController::kInterfaceName,
-                                              buildInterface);
+void registerBindAccountSecondScreen() {
+  SdkScreens::shared().registerScreen(
+      screen_name::kForgotPasswordSecond, buildInterface, [](const ScreenRequest& request) {
+        return std::make_shared<BindAccountSecondViewController>(request.type, request.text);
+      });
 }
 
 }  // namespace sdk

@@ -30,6 +30,7 @@
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/activity_view.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
@@ -37,7 +38,7 @@ class BindAccountSecondViewController : public platform::ui::ViewController,
                                         public platform::ui::TextFieldDelegate,
                                         public OrvelsAlertViewDelegate {
  public:
-  static constexpr const char* kInterfaceName = "BindAccountSecondViewController";
+  static constexpr const char* kInterfaceName = screen_name::kForgotPasswordSecond;
   static constexpr long long kSendType = 4;
   static constexpr long long kCountdownSeconds = 60;
   static constexpr double kFollowUpDelay = 2.0;
@@ -116,6 +117,9 @@ class BindAccountSecondViewController : public platform::ui::ViewController,
   std::string account_;
 };
 
-void registerBindAccountSecondInterface();
+// Registers the screen "BindAccountSecondViewController" (the request's type
+// and text: the screen's type and the first step's address): its interface and
+// its maker, in one call.
+void registerBindAccountSecondScreen();
 
 }  // namespace sdk

@@ -10,7 +10,8 @@
 #include "sdk/account_screens/inline_error.h"
 #include "sdk/account_screens/reply_boxes.h"
 #include "sdk/core/orvels_net_manager.h"
-#include "sdk/ui/localized_language.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
@@ -24,13 +25,8 @@ using C = BindAccountViewController;
 constexpr const char* kTitleText = "Forgot Password";
 constexpr const char* kNotRegisteredText =
     "This email is not registered with Velmora yet! Let's try another one!";
-constexpr const char* kSecondStepName = "BindAccountSecondViewController";
 // The card's top lies this far above the screen's middle.
 constexpr double kCardAboveCentre = 110;
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 // A 40007 refusal ends the session only while a user is logged in.
 const ReplyOptions kSessionOptions{true};
@@ -41,7 +37,7 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   auto title = forgot::addHeader(b, *card, &C::titleLabel, &C::backBtn, &C::actionOnBackBtn);
 
   auto box = forgot::addBox(b, *card, &C::accountView);
-  forgot::pinToCard(*box, *card);
+  pinSides(*box, *card, forgot::kInset);
   ui::constrain(*box, A::Top, title.get(), A::Bottom, 16);
   forgot::addField(b, *box, &C::accountTextField, false, 8, &C::actionOnTextFieldChanged);
 
@@ -146,7 +142,7 @@ void BindAccountViewController::openSecondStep() {
   ScreenRequest request;
   request.type = type_;
   request.text = accountTextField->text();
-  auto next = SdkScreens::shared().make(kSecondStepName, request);
+  auto next = SdkScreens::shared().make(screen_name::kForgotPasswordSecond, request);
   if (next && navigationController()) navigationController()->pushViewController(next, false);
 }
 
@@ -223,9 +219,11 @@ void BindAccountViewController::backToRoot() {
   account::navigateBackToRoot(*this);
 }
 
-void registerBindAccountInterface() {
-  ui::ScreenRegistry::shared().registerScreen(BindAccountViewController::kInterfaceName,
-                                              buildInterface);
+void registerBindAccountScreen() {
+  SdkScreens::shared().registerScreen(
+      screen_name::kForgotPassword, buildInterface, [](const ScreenRequest& request) {
+        return std::make_shared<BindAccountViewController>(request.type);
+      });
 }
 
 }  // namespace sdk

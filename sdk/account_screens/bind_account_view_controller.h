@@ -27,6 +27,7 @@
 #include "platform/ui/view_controller.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
@@ -38,7 +39,7 @@ class BindAccountViewController : public platform::ui::ViewController,
                                   public platform::ui::TextFieldDelegate,
                                   public OrvelsAlertViewDelegate {
  public:
-  static constexpr const char* kInterfaceName = "BindAccountViewController";
+  static constexpr const char* kInterfaceName = screen_name::kForgotPassword;
   static constexpr const char* kLastEmailKey = "lastemail";
   static constexpr float kKeyboardClearance = 40;
 
@@ -100,6 +101,8 @@ class BindAccountViewController : public platform::ui::ViewController,
   long long type_ = 0;
 };
 
-void registerBindAccountInterface();
+// Registers the screen "BindAccountViewController" (the request's type is the
+// screen's type): its interface and its maker, in one call.
+void registerBindAccountScreen();
 
 }  // namespace sdk

@@ -1,7 +1,6 @@
 #include "sdk/account_screens/branding.h"
 
-#include "platform/foundation/value.h"
-#include "sdk/core/sdk_resources.h"
+#include "sdk/ui/screen_kit.h"
 
 namespace sdk::account {
 namespace {
@@ -15,12 +14,6 @@ std::string trim(const std::string& text) {
 }
 
 }  // namespace
-
-bool brandingHidden() {
-  const platform::Dictionary style = readStyleList();
-  const platform::Value* hide = style.get("isBrandingHide");
-  return hide != nullptr && hide->boolValue();
-}
 
 std::string unbranded(std::string text) {
   const std::string brand = "Velmora ";

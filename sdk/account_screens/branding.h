@@ -6,8 +6,6 @@
 
 namespace sdk::account {
 
-// True when "ColorStyle.plist" (read afresh) holds "isBrandingHide" true.
-bool brandingHidden();
 // `text` with every "Velmora " (the word and one blank) taken out, blanks
 // trimmed from both ends.
 std::string unbranded(std::string text);

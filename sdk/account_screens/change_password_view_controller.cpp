@@ -19,10 +19,12 @@
 #include "sdk/core/orvels_net_manager.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/user.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
+#include "sdk/ui/service_error_ids.h"
 
 namespace sdk {
 namespace {
@@ -46,28 +48,11 @@ const ui::Color kBoxBackground = ui::Color::rgb255(28, 30, 38);
 const ui::Color kFieldBackground = ui::Color::rgb255(39, 39, 39);
 const ui::Color kBody = ui::Color::rgb255(194, 194, 194);
 
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
-
 bool longEnough(const std::string& password) {
   return ui::utf16Length(password) >= kMinimumPassword;
 }
 
 // ---- interface ------------------------------------------------------------------
-
-ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines, bool bold = false) {
-  auto label = ui::Label::make();
-  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
-  label->setTextColor(color);
-  label->setNumberOfLines(lines);
-  return label;
-}
-
-void pinSides(ui::View& item, ui::View& to, double inset) {
-  ui::constrain(item, A::Leading, &to, A::Leading, inset);
-  ui::constrain(item, A::Trailing, &to, A::Trailing, -inset);
-}
 
 // A password box below `above`, its field and its eye button.
 ui::Ref<ui::View> addPasswordBox(ui::ScreenBuilder& b, ui::View& box, ui::View& above, double gap,
@@ -361,7 +346,7 @@ void ChangePasswordViewController::onChangeReply(const ServiceReply& reply,
     // 40007: the forced-logout alert alone.
     if (showForcedLogoutOnSessionEnded(reply)) return;
     markField(Field::Old, true);
-    if (refusal->idText == kWrongPasswordId) {
+    if (refusedWith(*refusal, kErrorIdWrongCurrentPassword)) {
       showError(Field::Old, tr(kWrongPasswordText));
     } else {
       markField(Field::New, true);
@@ -422,10 +407,8 @@ void ChangePasswordViewController::actionOnCloseBtn(ui::Object* /*sender*/) {
 }
 
 void registerChangePasswordScreen() {
-  ui::ScreenRegistry::shared().registerScreen(ChangePasswordViewController::kInterfaceName,
-                                              buildInterface);
   SdkScreens::shared().registerScreen(
-      ChangePasswordViewController::kInterfaceName,
+      screen_name::kChangePassword, buildInterface,
       [](const ScreenRequest&) { return std::make_shared<ChangePasswordViewController>(); });
 }
 

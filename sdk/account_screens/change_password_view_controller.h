@@ -28,6 +28,7 @@
 #include "sdk/account_screens/reply_boxes.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
@@ -35,8 +36,7 @@ class ChangePasswordViewController : public platform::ui::ViewController,
                                      public platform::ui::TextFieldDelegate,
                                      public OrvelsAlertViewDelegate {
  public:
-  static constexpr const char* kInterfaceName = "ChangePasswordViewController";
-  static constexpr const char* kWrongPasswordId = "40028";
+  static constexpr const char* kInterfaceName = screen_name::kChangePassword;
 
   ChangePasswordViewController();
   ~ChangePasswordViewController() override;

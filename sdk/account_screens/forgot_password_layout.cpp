@@ -30,17 +30,4 @@ ui::AttributedString greyPlaceholder(const std::string& text) {
   return ui::AttributedString(text, grey);
 }
 
-ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines, bool bold) {
-  auto label = ui::Label::make();
-  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
-  label->setTextColor(color);
-  label->setNumberOfLines(lines);
-  return label;
-}
-
-void pinToCard(ui::View& item, ui::View& card, double inset) {
-  ui::constrain(item, A::Leading, &card, A::Leading, inset);
-  ui::constrain(item, A::Trailing, &card, A::Trailing, -inset);
-}
-
 }  // namespace sdk::account::forgot

@@ -27,6 +27,7 @@
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/close_button.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
 
 namespace sdk::account::forgot {
 
@@ -65,8 +66,6 @@ ui::AttributedString greyPlaceholder(const std::string& text);
 
 // --- building ------------------------------------------------------------------
 
-ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines = 1, bool bold = false);
-
 // The full-screen view bound to `member`, and the card inside it whose top
 // lies `aboveCentre` points above the screen's middle.
 struct FormFrame {
@@ -87,9 +86,6 @@ FormFrame buildFrame(ui::ScreenBuilder& b, ui::Outlet<ui::View> C::*member, doub
   return {root, card};
 }
 
-// Leading and trailing of `item` at the card's inset.
-void pinToCard(ui::View& item, ui::View& card, double inset = kInset);
-
 // The header row: the back button at the card's leading edge and the title
 // centred over the card. Returns the title.
 template <class C>
@@ -100,7 +96,7 @@ ui::Ref<ui::Label> addHeader(ui::ScreenBuilder& b, ui::View& card, ui::Outlet<ui
   card.addSubview(label);
   ui::constrain(*label, A::Top, &card, A::Top, 4);
   ui::constrain(*label, A::Height, 44);
-  pinToCard(*label, card, 48);
+  pinSides(*label, card, 48);
 
   auto button = b.outlet(back, ui::Button::make());
   button->setImage(orvelImgWithNamed("icon_back"), ui::ControlState::Normal);
@@ -192,7 +188,7 @@ ui::Ref<ui::Button> addSubmit(ui::ScreenBuilder& b, ui::View& card, ui::View& ab
   submit->layer().cornerRadius = 4;
   b.action(*submit, selector, action);
   card.addSubview(submit);
-  pinToCard(*submit, card);
+  pinSides(*submit, card, kInset);
   ui::constrain(*submit, A::Top, &above, A::Bottom, gap);
   ui::constrain(*submit, A::Height, kFieldHeight);
   ui::constrain(card, A::Bottom, submit.get(), A::Bottom, 20);

@@ -9,24 +9,11 @@ namespace {
 using A = ui::LayoutAttribute;
 }  // namespace
 
-ui::Ref<ui::Label> makeFormLabel(double size, ui::Color color, int lines, bool bold) {
-  auto label = ui::Label::make();
-  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
-  label->setTextColor(color);
-  label->setNumberOfLines(lines);
-  return label;
-}
-
 ui::Ref<ui::Button> makeTextButton(double size, ui::Color color) {
   auto button = ui::Button::make();
   button->titleLabel().setFont(ui::Font::systemFontOfSize(size));
   button->setTitleColor(color, ui::ControlState::Normal);
   return button;
-}
-
-void pinSides(ui::View& item, ui::View& to, double inset) {
-  ui::constrain(item, A::Leading, &to, A::Leading, inset);
-  ui::constrain(item, A::Trailing, &to, A::Trailing, -inset);
 }
 
 ui::Ref<ui::Button> makeBackButton() {

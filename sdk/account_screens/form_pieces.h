@@ -18,6 +18,7 @@
 #include "platform/ui/view.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/close_button.h"
+#include "sdk/ui/screen_kit.h"
 
 namespace sdk::account {
 
@@ -33,10 +34,7 @@ inline const ui::Color kLinkColor = ui::Color::rgb255(80, 153, 252);
 
 // --- plain pieces -------------------------------------------------------------------
 
-ui::Ref<ui::Label> makeFormLabel(double size, ui::Color color, int lines = 1, bool bold = false);
 ui::Ref<ui::Button> makeTextButton(double size, ui::Color color);
-// Leading and trailing of `item` `inset` inside `to`.
-void pinSides(ui::View& item, ui::View& to, double inset);
 // The back arrow at the top left.
 ui::Ref<ui::Button> makeBackButton();
 // The maker's logo ("velmora_logo"), aspect fit.
@@ -129,7 +127,7 @@ ui::Ref<ui::View> addErrorLine(ui::ScreenBuilder& b, ui::View& parent, ui::View&
   ui::constrain(*icon, A::Width, 12);
   ui::constrain(*icon, A::Leading, &parent, A::Leading, inset);
 
-  auto error = b.outlet(line.label, makeFormLabel(11, kErrorColor, 2));
+  auto error = b.outlet(line.label, makeLabel(11, kErrorColor, 2));
   parent.addSubview(error);
   placeErrorLabel(*error, *icon, parent, inset);
   return icon;

@@ -4,6 +4,8 @@
 // `landscapeMainView` (the carousel's column on the left, the buttons'
 // column on the right), with the close button over both. The carousels and
 // page controls are added by the controller.
+#include <memory>
+
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -13,6 +15,9 @@
 #include "sdk/account_screens/close_button.h"
 #include "sdk/account_screens/guest_tip_view_controller.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
 namespace {
@@ -35,18 +40,11 @@ constexpr double kBindBelowBannerLine = 33;
 // The portrait card's height besides the carousel's (short side - 200).
 constexpr double kPortraitCardExtra = 286 - 200;
 
-ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines = 1, bool bold = false) {
-  auto label = ui::Label::make();
-  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
-  label->setTextColor(color);
-  label->setNumberOfLines(lines);
+// The tip's labels are centred.
+ui::Ref<ui::Label> centredLabel(double size, ui::Color color, int lines = 1, bool bold = false) {
+  auto label = makeLabel(size, color, lines, bold);
   label->setTextAlignment(ui::TextAlignment::Center);
   return label;
-}
-
-void pinSides(ui::View& item, ui::View& to, double inset) {
-  ui::constrain(item, A::Leading, &to, A::Leading, inset);
-  ui::constrain(item, A::Trailing, &to, A::Trailing, -inset);
 }
 
 ui::Ref<ui::Button> makeBindButton(ui::ScreenBuilder& b) {
@@ -63,7 +61,7 @@ ui::Ref<ui::Button> makeBindButton(ui::ScreenBuilder& b) {
 ui::Ref<ui::Label> addContinue(ui::ScreenBuilder& b, ui::View& parent,
                                ui::Outlet<ui::Label> C::*labelMember,
                                ui::Outlet<ui::Button> C::*buttonMember) {
-  auto label = b.outlet(labelMember, makeLabel(14, kLink));
+  auto label = b.outlet(labelMember, centredLabel(14, kLink));
   parent.addSubview(label);
   auto button = b.outlet(buttonMember, ui::Button::make());
   b.action(*button, "actionOnContinueBtn:", &C::actionOnContinueBtn);
@@ -95,12 +93,12 @@ ui::Ref<ui::View> buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
   ui::constrain(*logo, A::Width, 36);
   ui::constrain(*logo, A::Height, 36);
 
-  auto title = b.outlet(&C::titleLabel, makeLabel(18, account::kFieldTextColor, 1, true));
+  auto title = b.outlet(&C::titleLabel, centredLabel(18, account::kFieldTextColor, 1, true));
   card->addSubview(title);
   ui::constrain(*title, A::Top, logo.get(), A::Bottom, 10);
   pinSides(*title, *card, 16);
 
-  auto tip = b.outlet(&C::tipLabel, makeLabel(14, kBody, 0));
+  auto tip = b.outlet(&C::tipLabel, centredLabel(14, kBody, 0));
   card->addSubview(tip);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 8);
   pinSides(*tip, *card, 16);
@@ -111,7 +109,7 @@ ui::Ref<ui::View> buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
   pinSides(*host, *card, 0);
   b.outlet(&C::guestCycleViewHeight, ui::constrain(*host, A::Height, shortSide - 200));
 
-  auto line = b.outlet(&C::bottomTipLabel, makeLabel(14, account::kFieldTextColor, 1, true));
+  auto line = b.outlet(&C::bottomTipLabel, centredLabel(14, account::kFieldTextColor, 1, true));
   card->addSubview(line);
   b.outlet(&C::bottomTipLabelTop,
            ui::constrain(*line, A::Top, host.get(), A::Top, shortSide - 200 + 16));
@@ -133,14 +131,15 @@ ui::Ref<ui::View> buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
 }
 
 void buildLeftColumn(ui::ScreenBuilder& b, ui::View& card, double width) {
-  auto title = b.outlet(&C::landscapeTitleLabel, makeLabel(18, account::kFieldTextColor, 1, true));
+  auto title =
+      b.outlet(&C::landscapeTitleLabel, centredLabel(18, account::kFieldTextColor, 1, true));
   card.addSubview(title);
   ui::constrain(*title, A::Top, &card, A::Top, 10);
   ui::constrain(*title, A::Leading, &card, A::Leading, 12);
   ui::constrain(*title, A::Width, width - 24);
 
   // Two lines of the tip end above the carousel (72 from the top).
-  auto tip = b.outlet(&C::landscapeTipLabel, makeLabel(12, kBody, 2));
+  auto tip = b.outlet(&C::landscapeTipLabel, centredLabel(12, kBody, 2));
   card.addSubview(tip);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 4);
   ui::constrain(*tip, A::Leading, &card, A::Leading, 12);
@@ -154,7 +153,7 @@ void buildLeftColumn(ui::ScreenBuilder& b, ui::View& card, double width) {
   ui::constrain(*host, A::Height, C::kCycleViewHeight);
 
   auto line =
-      b.outlet(&C::landscapeBottomTipLabel, makeLabel(14, account::kFieldTextColor, 1, true));
+      b.outlet(&C::landscapeBottomTipLabel, centredLabel(14, account::kFieldTextColor, 1, true));
   card.addSubview(line);
   ui::constrain(*line, A::Top, host.get(), A::Bottom, 10);
   ui::constrain(*line, A::Leading, host.get(), A::Leading, 0);
@@ -176,7 +175,7 @@ void buildRightColumn(ui::ScreenBuilder& b, ui::View& card, double left) {
   ui::constrain(*logo, A::Top, logoView.get(), A::Top, 0);
   ui::constrain(*logo, A::Bottom, logoView.get(), A::Bottom, 0);
 
-  auto topTip = b.outlet(&C::landscapeTopTipLabel, makeLabel(14, kBody, 0));
+  auto topTip = b.outlet(&C::landscapeTopTipLabel, centredLabel(14, kBody, 0));
   card.addSubview(topTip);
   ui::constrain(*topTip, A::Top, &card, A::Top, 28);
   ui::constrain(*topTip, A::Leading, &card, A::Leading, left);
@@ -210,7 +209,7 @@ void buildRightColumn(ui::ScreenBuilder& b, ui::View& card, double left) {
   ui::constrain(*more, A::Leading, &card, A::Leading, left);
   ui::constrain(*more, A::Width, kRightColumnWidth);
   ui::constrain(*more, A::Height, 40);
-  auto moreLabel = b.outlet(&C::landscapeMoreLabel, makeLabel(12, account::kGreyColor, 2));
+  auto moreLabel = b.outlet(&C::landscapeMoreLabel, centredLabel(12, account::kGreyColor, 2));
   more->addSubview(moreLabel);
   pinSides(*moreLabel, *more, 0);
   ui::constrain(*moreLabel, A::CenterY, more.get(), A::CenterY);
@@ -246,9 +245,11 @@ ui::Ref<ui::View> buildGuestTip(ui::ScreenBuilder& b) {
 
 }  // namespace
 
-void registerGuestTipInterface() {
-  ui::ScreenRegistry::shared().registerScreen(GuestTipViewController::kInterfaceName,
-                                              buildGuestTip);
+void registerGuestTipScreen() {
+  SdkScreens::shared().registerScreen(
+      screen_name::kGuestTip, buildGuestTip, [](const ScreenRequest& request) {
+        return std::make_shared<GuestTipViewController>(request.type);
+      });
 }
 
 }  // namespace sdk

@@ -14,9 +14,10 @@
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/ui/guest_banners.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
@@ -25,7 +26,6 @@ namespace {
 namespace ui = platform::ui;
 namespace widgets = platform::widgets;
 
-constexpr const char* kBindScreen = "UserCenterBindViewController";
 constexpr long long kPortraitCarouselType = 2;
 constexpr long long kLandscapeCarouselType = 4;
 constexpr double kPortraitCarouselWidth = 320;
@@ -38,10 +38,6 @@ constexpr double kLandscapeDotsYAfterOrder = 299;
 const ui::Color kTipColor = ui::Color::rgb255(194, 194, 194);
 const ui::Color kMarkColor = ui::Color::rgb255(226, 174, 41);
 const ui::Color kLinkColor = ui::Color::rgb255(80, 153, 252);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 ui::TextAttributes tipAttributes(bool bold, ui::Color color) {
   ui::TextAttributes attributes;
@@ -60,18 +56,9 @@ ui::Rect screenBounds() {
 
 }  // namespace
 
-// The carousels' and page controls' delegate: a page shown names its banner,
-// a dot tap moves both carousels.
-struct GuestTipViewController::Paging : widgets::BannerCarouselDelegate,
-                                        widgets::DotPageControlDelegate {
+// The page controls' delegate: a dot tap moves both carousels.
+struct GuestTipViewController::Paging : widgets::DotPageControlDelegate {
   explicit Paging(GuestTipViewController& owner) : owner(owner) {}
-  void didScrollToIndex(widgets::BannerCarouselView& carousel, int index) override {
-    if (&carousel == owner.landscapeCycleView_.get()) {
-      owner.updateLandscapePageControlIndex(index);
-    } else {
-      owner.updatePageControlIndex(index);
-    }
-  }
   void didSelectPageAtIndex(widgets::DotPageControl& /*control*/, int index) override {
     owner.didSelectPage(index);
   }
@@ -170,7 +157,7 @@ void GuestTipViewController::configLoginTexts() {
   landscapeTopTipLabel->setText("");
   bottomTipLabel->setText(tr("Bind Account & Get Rewards"));
   landscapeBottomTipLabel->setText(tr("Bind Account & Get Rewards"));
-  if (account::brandingHidden()) {
+  if (brandingHidden()) {
     landscapeMoreLabel->setText("");
     if (velmoraLogo) velmoraLogo->setHidden(true);
   } else {
@@ -212,13 +199,8 @@ void GuestTipViewController::configBanners() {
     setConstant(bottomTipLabelTop, shortSide - 200 + 16);
     makeCarousels(landscapeWidth);
     placePageControls(count, landscapeWidth);
-    // Banner images live in the SDK's resource bundle.
-    std::vector<std::shared_ptr<ui::Image>> images;
-    for (const platform::Value& banner : banners) {
-      images.push_back(orvelImgWithNamed(*banner.asDictionary()->get("image")->asString()));
-    }
-    cycleView_->setImages(images);
-    landscapeCycleView_->setImages(images);
+    cycleView_->loadLocalImageArray(banners);
+    landscapeCycleView_->loadLocalImageArray(banners);
   } else {
     setConstant(guestCycleViewHeight, 0);
     setConstant(bottomTipLabelTop, 21);
@@ -230,16 +212,25 @@ void GuestTipViewController::configBanners() {
 
 void GuestTipViewController::makeCarousels(double landscapeWidth) {
   if (!paging_) paging_ = std::make_shared<Paging>(*this);
-  const auto make = [this](ui::Rect frame) {
-    auto carousel = widgets::BannerCarouselView::make(frame);
-    carousel->setShowPageControl(false);
-    carousel->setAutoScrollTimeInterval(kAutoScrollInterval);
-    carousel->setImageContentMode(ui::ContentMode::ScaleAspectFit);
-    carousel->setDelegate(paging_);
-    return carousel;
-  };
-  if (!cycleView_) cycleView_ = make({0, 0, kPortraitCarouselWidth, kCycleViewHeight});
-  if (!landscapeCycleView_) landscapeCycleView_ = make({0, 0, landscapeWidth, kCycleViewHeight});
+  std::weak_ptr<GuestTipViewController> weak =
+      std::static_pointer_cast<GuestTipViewController>(ui::refOf(this));
+  auto self = ui::refOf<ui::ViewController>(this);
+  if (!cycleView_) {
+    cycleView_ = UserCenterCycleView::make({0, 0, kPortraitCarouselWidth, kCycleViewHeight},
+                                           kPortraitCarouselType);
+    cycleView_->setPushViewController(self);
+    cycleView_->setIndexDidChangeBlock([weak](long long page) {
+      if (auto tip = weak.lock()) tip->updatePageControlIndex(page);
+    });
+  }
+  if (!landscapeCycleView_) {
+    landscapeCycleView_ =
+        UserCenterCycleView::make({0, 0, landscapeWidth, kCycleViewHeight}, kLandscapeCarouselType);
+    landscapeCycleView_->setPushViewController(self);
+    landscapeCycleView_->setIndexDidChangeBlock([weak](long long page) {
+      if (auto tip = weak.lock()) tip->updateLandscapePageControlIndex(page);
+    });
+  }
   if (!cycleView_->superview() && cycleBgView) cycleBgView->addSubview(cycleView_);
   if (!landscapeCycleView_->superview() && landscapecycleBgView) {
     landscapecycleBgView->addSubview(landscapeCycleView_);
@@ -292,7 +283,7 @@ void GuestTipViewController::placePortraitPageControl() {
 }
 
 void GuestTipViewController::fitCarousels() {
-  const std::pair<widgets::BannerCarouselView*, ui::View*> pairs[] = {
+  const std::pair<UserCenterCycleView*, ui::View*> pairs[] = {
       {cycleView_.get(), cycleBgView.get()},
       {landscapeCycleView_.get(), landscapecycleBgView.get()}};
   for (const auto& [carousel, host] : pairs) {
@@ -300,6 +291,7 @@ void GuestTipViewController::fitCarousels() {
     const ui::Rect fitted{0, 0, host->bounds().width(), host->bounds().height()};
     if (carousel->frame() == fitted) continue;
     carousel->setFrame(fitted);
+    carousel->configUI();
   }
 }
 
@@ -331,8 +323,8 @@ void GuestTipViewController::updateLandscapePageControlIndex(long long index) {
 }
 
 void GuestTipViewController::didSelectPage(int page) {
-  if (cycleView_) cycleView_->scrollToIndex(page);
-  if (landscapeCycleView_) landscapeCycleView_->scrollToIndex(page);
+  if (cycleView_) cycleView_->scrollToTargetIndex(page);
+  if (landscapeCycleView_) landscapeCycleView_->scrollToTargetIndex(page);
 }
 
 // ---- actions --------------------------------------------------------------------
@@ -340,7 +332,7 @@ void GuestTipViewController::didSelectPage(int page) {
 void GuestTipViewController::actionOnBindBtn(ui::Object* /*sender*/) {
   ScreenRequest request;
   request.type = type_ == 0 ? 1 : 2;
-  auto bind = SdkScreens::shared().make(kBindScreen, request);
+  auto bind = SdkScreens::shared().make(screen_name::kBind, request);
   if (bind && navigationController()) navigationController()->pushViewController(bind, false);
 }
 

@@ -1,8 +1,11 @@
 // GuestTipViewController: asks a guest to bind the account to an e-mail
 // address, with a carousel of four local banners in each of its two trees
 // (portrait `mainView`, landscape `landscapeMainView`), page controls under
-// them and a line that names the banner shown. The carousels page by
-// themselves every 4 s; a swipe or a dot tap moves them.
+// them and a line that names the banner shown. The carousels are the user
+// centres' banner carousels (UserCenterCycleView) of type 2 in portrait (a
+// square page area between two arrow buttons) and type 4 in landscape (a
+// 160-wide page area); they page by themselves every 4 s, and a swipe, an
+// arrow or a dot tap moves them.
 //
 //   type 0  after a guest login (pushed above the login screen): Continue
 //           and Close complete the login with "CONST_LOGIN"; Bind opens the
@@ -26,16 +29,16 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/view_controller.h"
-#include "platform/widgets/banner_carousel_view.h"
 #include "platform/widgets/dot_page_control.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/user_center_cycle_view.h"
 
 namespace sdk {
 
 class GuestTipViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "GuestTipViewController";
+  static constexpr const char* kInterfaceName = screen_name::kGuestTip;
   static constexpr double kCycleViewHeight = 160;
-  static constexpr double kAutoScrollInterval = 4.0;
 
   explicit GuestTipViewController(long long type = 0);
   ~GuestTipViewController() override;
@@ -106,10 +109,8 @@ class GuestTipViewController : public platform::ui::ViewController {
   long long type() const { return type_; }
   const platform::Dictionary& dataDict() const { return dataDict_; }
   const std::vector<std::string>& bannerTitleArr() const { return bannerTitleArr_; }
-  platform::widgets::BannerCarouselView* cycleView() const { return cycleView_.get(); }
-  platform::widgets::BannerCarouselView* landscapeCycleView() const {
-    return landscapeCycleView_.get();
-  }
+  UserCenterCycleView* cycleView() const { return cycleView_.get(); }
+  UserCenterCycleView* landscapeCycleView() const { return landscapeCycleView_.get(); }
   platform::widgets::DotPageControl* pageContro() const { return pageContro_.get(); }
   platform::widgets::DotPageControl* landscapePageContro() const {
     return landscapePageContro_.get();
@@ -129,14 +130,15 @@ class GuestTipViewController : public platform::ui::ViewController {
   const long long type_;
   platform::Dictionary dataDict_;
   std::vector<std::string> bannerTitleArr_;
-  platform::ui::Ref<platform::widgets::BannerCarouselView> cycleView_;
-  platform::ui::Ref<platform::widgets::BannerCarouselView> landscapeCycleView_;
+  platform::ui::Ref<UserCenterCycleView> cycleView_;
+  platform::ui::Ref<UserCenterCycleView> landscapeCycleView_;
   platform::ui::Ref<platform::widgets::DotPageControl> pageContro_;
   platform::ui::Ref<platform::widgets::DotPageControl> landscapePageContro_;
   std::shared_ptr<Paging> paging_;
 };
 
-// Registers the interface "GuestTipViewController".
-void registerGuestTipInterface();
+// Registers the screen "GuestTipViewController" (the request's type is the
+// tip's type): its interface and its maker, in one call.
+void registerGuestTipScreen();
 
 }  // namespace sdk

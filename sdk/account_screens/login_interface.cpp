@@ -3,6 +3,8 @@
 // sibling of both, and the close button over everything.
 #include "sdk/account_screens/login_interface.h"
 
+#include <memory>
+
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -14,6 +16,9 @@
 #include "sdk/account_screens/form_pieces.h"
 #include "sdk/account_screens/login_view_controller.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
 namespace {
@@ -26,9 +31,7 @@ using account::kBodyColor;
 using account::kFormBackground;
 using account::kFormBoxBackground;
 using account::kLinkColor;
-using account::makeFormLabel;
 using account::makeTextButton;
-using account::pinSides;
 
 constexpr double kFieldHeight = 40;
 constexpr double kButtonHeight = 40;
@@ -90,7 +93,7 @@ ui::Ref<ui::Button> addFormBody(ui::ScreenBuilder& b, ui::View& parent, ui::View
   ui::constrain(*submit, A::Height, kButtonHeight);
 
   auto guest = b.outlet(t.pick(&C::guestLabel, &C::portraitGuestLabel),
-                        addTapLabel(b, makeFormLabel(14, kLinkColor),
+                        addTapLabel(b, makeLabel(14, kLinkColor),
                                     "actionOnGuestLoginBtn:", &C::actionOnGuestLoginBtn));
   parent.addSubview(guest);
   ui::constrain(*guest, A::Top, submit.get(), A::Bottom, t.landscape ? 12 : 20);
@@ -130,7 +133,7 @@ ui::Ref<ui::View> buildLandscape(ui::ScreenBuilder& b, ui::View& root) {
       account::addLandscapeBox<C>(b, root, 440, account::landscapeBoxHeight(b.bounds().height()));
 
   auto logo = buildLandscapeLogos(b, *box);
-  auto tip = b.outlet(&C::tipLabel, makeFormLabel(14, kBodyColor, 2));
+  auto tip = b.outlet(&C::tipLabel, makeLabel(14, kBodyColor, 2));
   tip->setTextAlignment(ui::TextAlignment::Center);
   box->addSubview(tip);
   ui::constrain(*tip, A::Top, logo.get(), A::Bottom, 10);
@@ -142,24 +145,24 @@ ui::Ref<ui::View> buildLandscape(ui::ScreenBuilder& b, ui::View& root) {
 void buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
   const double inset = 24;
   auto welcome =
-      b.outlet(&C::portraitWelcomeLabel, makeFormLabel(24, account::kFieldTextColor, 1, true));
+      b.outlet(&C::portraitWelcomeLabel, makeLabel(24, account::kFieldTextColor, 1, true));
   root.addSubview(welcome);
   ui::constrain(*welcome, A::Top, &root, A::Top, 96);
   pinSides(*welcome, root, inset);
 
-  auto name = b.outlet(&C::portraitNameLabel, makeFormLabel(16, kBodyColor));
+  auto name = b.outlet(&C::portraitNameLabel, makeLabel(16, kBodyColor));
   root.addSubview(name);
   ui::constrain(*name, A::Top, welcome.get(), A::Bottom, 4);
   pinSides(*name, root, inset);
 
-  auto tip = b.outlet(&C::portraitTipLabel, makeFormLabel(14, kBodyColor, 0));
+  auto tip = b.outlet(&C::portraitTipLabel, makeLabel(14, kBodyColor, 0));
   root.addSubview(tip);
   ui::constrain(*tip, A::Top, name.get(), A::Bottom, 8);
   pinSides(*tip, root, inset);
   addFormBody(b, root, *tip, ui::TreeVariant{false}, inset);
 
   auto reg = b.outlet(&C::portraitRegisterLabel,
-                      addTapLabel(b, makeFormLabel(14, account::kGreyColor, 2),
+                      addTapLabel(b, makeLabel(14, account::kGreyColor, 2),
                                   "actionOnRegisterBtn:", &C::actionOnRegisterBtn));
   root.addSubview(reg);
   pinSides(*reg, root, inset);
@@ -197,13 +200,13 @@ ui::Ref<ui::View> buildAutoLogin(ui::ScreenBuilder& b) {
   ui::constrain(*card, A::Width, 320);
   ui::constrain(*card, A::Height, 230);
 
-  auto title = b.outlet(&C::autoTitleLabel, makeFormLabel(18, account::kFieldTextColor, 1, true));
+  auto title = b.outlet(&C::autoTitleLabel, makeLabel(18, account::kFieldTextColor, 1, true));
   title->setTextAlignment(ui::TextAlignment::Center);
   card->addSubview(title);
   ui::constrain(*title, A::Top, card.get(), A::Top, 22);
   pinSides(*title, *card, 20);
 
-  auto tip = b.outlet(&C::autoTipLabel, makeFormLabel(14, kBodyColor, 2));
+  auto tip = b.outlet(&C::autoTipLabel, makeLabel(14, kBodyColor, 2));
   tip->setTextAlignment(ui::TextAlignment::Center);
   card->addSubview(tip);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 14);
@@ -218,7 +221,7 @@ ui::Ref<ui::View> buildAutoLogin(ui::ScreenBuilder& b) {
   ui::constrain(*spinner, A::Width, 24);
   ui::constrain(*spinner, A::Height, 24);
 
-  auto loading = b.outlet(&C::loadingLabel, makeFormLabel(14, kBodyColor));
+  auto loading = b.outlet(&C::loadingLabel, makeLabel(14, kBodyColor));
   card->addSubview(loading);
   ui::constrain(*loading, A::CenterY, spinner.get(), A::CenterY);
   ui::constrain(*loading, A::Leading, spinner.get(), A::Trailing, 10);
@@ -250,9 +253,10 @@ ui::Ref<ui::View> buildLoginInterface(ui::ScreenBuilder& b) {
 
 }  // namespace
 
-void registerLoginInterface() {
-  ui::ScreenRegistry::shared().registerScreen(LoginViewController::kInterfaceName,
-                                              buildLoginInterface);
+void registerLoginScreen() {
+  SdkScreens::shared().registerScreen(
+      screen_name::kLogin, buildLoginInterface,
+      [](const ScreenRequest&) { return std::make_shared<LoginViewController>(); });
 }
 
 }  // namespace sdk

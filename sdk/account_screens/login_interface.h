@@ -3,7 +3,8 @@
 
 namespace sdk {
 
-// Registers the interface "LoginViewController" with the screen registry.
-void registerLoginInterface();
+// Registers the screen "LoginViewController": its interface and its maker, in
+// one call.
+void registerLoginScreen();
 
 }  // namespace sdk

@@ -13,6 +13,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/utf16.h"
 #include "sdk/account_screens/account_mechanics.h"
+#include "sdk/account_screens/branding.h"
 #include "sdk/account_screens/form_editing.h"
 #include "sdk/core/cur_user_model.h"
 #include "sdk/core/orvel_product.h"
@@ -22,10 +23,12 @@
 #include "sdk/core/text_codec.h"
 #include "sdk/core/user.h"
 #include "sdk/core/user_model_handle.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
+#include "sdk/ui/service_error_ids.h"
 #include "sdk/ui/view_tools.h"
 
 namespace sdk {
@@ -33,6 +36,7 @@ namespace {
 
 namespace ui = platform::ui;
 using account::FieldKind;
+using account::unbranded;
 
 constexpr const char* kContinueLoginAccountKey = "continueloginaccount";
 constexpr const char* kLoginSuccessText = "Login success !";
@@ -40,38 +44,10 @@ constexpr const char* kWrongAccountText =
     "Oops, this email or password is incorrect! Let's try another one!";
 constexpr float kLandscapeClearance = 40;
 constexpr float kPortraitClearance = 200;
-constexpr double kBrandRatio = 216;
-constexpr double kBrandRatioBottom = 74;
+constexpr double kNotchPortraitBottom = 74;
 
 const ui::Color kTipColor = ui::Color::rgb255(194, 194, 194);
 const ui::Color kHighlightColor = ui::Color::rgb255(226, 174, 41);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
-
-bool brandingHidden() {
-  const platform::Dictionary style = readStyleList();
-  const platform::Value* hide = style.get("isBrandingHide");
-  return hide != nullptr && hide->boolValue();
-}
-
-std::string trim(std::string text) {
-  const char* blanks = " \t\r\n";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
-// Every "Velmora " taken out, blanks trimmed.
-std::string unbranded(std::string text) {
-  const std::string brand = "Velmora ";
-  for (auto at = text.find(brand); at != std::string::npos; at = text.find(brand, at)) {
-    text.erase(at, brand.size());
-  }
-  return trim(std::move(text));
-}
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
   if (what.empty()) return text;
@@ -233,12 +209,8 @@ void LoginViewController::configLoginView() {
   portraitRegisterLabel->setAttributedText(highlighted(
       unbranded(tr("Don't have Velmora Account? Register here")), tr("Register here"), base, link));
 
-  const ui::Rect bounds = ui::Screen::mainScreen().bounds();
-  const double longSide = std::max(bounds.width(), bounds.height());
-  const double shortSide = std::min(bounds.width(), bounds.height());
-  if (shortSide > 0 && std::trunc(longSide / shortSide * 100) == kBrandRatio &&
-      portraitViewBottom) {
-    portraitViewBottom->setConstant(kBrandRatioBottom);
+  if (isNotchPhone() && portraitViewBottom) {
+    portraitViewBottom->setConstant(kNotchPortraitBottom);
   }
   actionOnTextFieldChanged(accountTextField.get());
 }
@@ -411,7 +383,7 @@ void LoginViewController::onLoginReply(const ServiceReply& reply, const std::str
   if (!account) {
     boxes.dismiss();
     const ServiceRefusal* refusal = reply.refusal();
-    const bool wrongAccount = refusal && (refusal->idText == "40001" || refusal->idText == "40002");
+    const bool wrongAccount = refusal && refusedForWrongAccount(*refusal);
     showInlineError(std::nullopt, wrongAccount ? tr(kWrongAccountText) : failureText(reply));
     return;
   }
@@ -462,7 +434,7 @@ void LoginViewController::onGuestReply(const ServiceReply& reply, account::Reply
 void LoginViewController::pushGuestTip() {
   ScreenRequest request;
   request.type = 0;
-  auto tip = SdkScreens::shared().make("GuestTipViewController", request);
+  auto tip = SdkScreens::shared().make(screen_name::kGuestTip, request);
   if (tip && navigationController()) navigationController()->pushViewController(tip, false);
 }
 
@@ -472,7 +444,7 @@ void LoginViewController::actionOnRegisterBtn(ui::Object* /*sender*/) {
   endEditing();
   ScreenRequest request;
   request.type = 0;
-  auto next = SdkScreens::shared().make("UserCenterRegisterViewController", request);
+  auto next = SdkScreens::shared().make(screen_name::kRegister, request);
   if (next && navigationController()) navigationController()->pushViewController(next, false);
 }
 
@@ -480,7 +452,7 @@ void LoginViewController::actionOnForgetPasswordBtn(ui::Object* /*sender*/) {
   endEditing();
   ScreenRequest request;
   request.type = 0;
-  auto next = SdkScreens::shared().make("BindAccountViewController", request);
+  auto next = SdkScreens::shared().make(screen_name::kForgotPassword, request);
   if (next && navigationController()) navigationController()->pushViewController(next, false);
 }
 

@@ -34,13 +34,14 @@
 #include "sdk/account_screens/reply_boxes.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/activity_view.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
 class LoginViewController : public platform::ui::ViewController,
                             public account::TwinFormFieldDelegate {
  public:
-  static constexpr const char* kInterfaceName = "LoginViewController";
+  static constexpr const char* kInterfaceName = screen_name::kLogin;
   static constexpr double kFollowUpDelay = 2.0;
   static constexpr long long kCountdownSeconds = 3;
   static constexpr std::size_t kAutoLoginTokenLength = 10;

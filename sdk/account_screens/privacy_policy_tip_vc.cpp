@@ -11,9 +11,10 @@
 #include "platform/ui/screen_registry.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/ui/localized_color.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/view_tools.h"
 
@@ -45,10 +46,6 @@ constexpr double kCardBottom = 20;
 
 const ui::Color kTextColor = ui::Color::rgb255(51, 51, 51);
 const ui::Color kLinkColor = ui::Color::rgb255(0, 0, 200);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 // The label that measures text heights: one per process, kept for the
 // screen's next showing.
@@ -208,7 +205,7 @@ bool PrivacyPolicyTipVC::shouldInteractWithURL(const std::string& url) {
 void PrivacyPolicyTipVC::pushAgreement(long long type) {
   ScreenRequest request;
   request.type = type;
-  auto agreement = SdkScreens::shared().make("AgreementVC", request);
+  auto agreement = SdkScreens::shared().make(screen_name::kAgreement, request);
   if (agreement && navigationController()) {
     navigationController()->pushViewController(agreement, false);
   }
@@ -224,8 +221,10 @@ void PrivacyPolicyTipVC::actionOnContinueBtn(ui::Object* /*sender*/) {
   ViewTools::sharedInstance().login();
 }
 
-void registerPrivacyPolicyTipInterface() {
-  ui::ScreenRegistry::shared().registerScreen(PrivacyPolicyTipVC::kInterfaceName, buildConsent);
+void registerPrivacyPolicyTipScreen() {
+  SdkScreens::shared().registerScreen(
+      screen_name::kPrivacyPolicyTip, buildConsent,
+      [](const ScreenRequest&) { return std::make_shared<PrivacyPolicyTipVC>(); });
 }
 
 }  // namespace sdk

@@ -20,12 +20,13 @@
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
+#include "sdk/ui/screen_names.h"
 
 namespace sdk {
 
 class PrivacyPolicyTipVC : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "PrivacyPolicyTipVC";
+  static constexpr const char* kInterfaceName = screen_name::kPrivacyPolicyTip;
   // The user-defaults flag that "Agree" sets.
   static constexpr const char* kConsentKey = "PrivacyPolicyTip";
   // The link addresses of the two documents.
@@ -75,7 +76,8 @@ class PrivacyPolicyTipVC : public platform::ui::ViewController {
   std::shared_ptr<LinkTaps> linkTaps_ = std::make_shared<LinkTaps>();
 };
 
-// Registers the interface "PrivacyPolicyTipVC".
-void registerPrivacyPolicyTipInterface();
+// Registers the screen "PrivacyPolicyTipVC": its interface and its maker, in
+// one call.
+void registerPrivacyPolicyTipScreen();
 
 }  // namespace sdk

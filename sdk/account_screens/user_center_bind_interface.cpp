@@ -15,6 +15,9 @@
 #include "sdk/account_screens/form_pieces.h"
 #include "sdk/account_screens/user_center_bind_view_controller.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
 namespace {
@@ -25,10 +28,8 @@ using C = UserCenterBindViewController;
 
 using account::kBodyColor;
 using account::kLinkColor;
-using account::makeFormLabel;
 using account::makeLogo;
 using account::makeTextButton;
-using account::pinSides;
 
 constexpr double kLandscapeInset = 30;
 constexpr double kLandscapeBoxWidth = 440;
@@ -106,7 +107,7 @@ void buildLandscape(ui::ScreenBuilder& b, ui::View& root) {
   ui::constrain(*logo, A::Width, 96);
   ui::constrain(*logo, A::Height, 20);
 
-  auto tip = b.outlet(&C::guestTipLabel, makeFormLabel(16, account::kFieldTextColor, 1, true));
+  auto tip = b.outlet(&C::guestTipLabel, makeLabel(16, account::kFieldTextColor, 1, true));
   tip->setTextAlignment(ui::TextAlignment::Center);
   box->addSubview(tip);
   ui::constrain(*tip, A::Top, logo.get(), A::Bottom, 10);
@@ -115,19 +116,18 @@ void buildLandscape(ui::ScreenBuilder& b, ui::View& root) {
 }
 
 void buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
-  auto title =
-      b.outlet(&C::portraitTitleLabel, makeFormLabel(24, account::kFieldTextColor, 1, true));
+  auto title = b.outlet(&C::portraitTitleLabel, makeLabel(24, account::kFieldTextColor, 1, true));
   root.addSubview(title);
   ui::constrain(*title, A::Top, &root, A::Top, 96);
   pinSides(*title, root, kPortraitInset);
 
-  auto tip = b.outlet(&C::portraitGuestTipLabel, makeFormLabel(16, kBodyColor, 0));
+  auto tip = b.outlet(&C::portraitGuestTipLabel, makeLabel(16, kBodyColor, 0));
   root.addSubview(tip);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 8);
   pinSides(*tip, root, kPortraitInset);
   addFormBody(b, root, *tip, ui::TreeVariant{false}, kPortraitInset);
 
-  auto more = b.outlet(&C::portraitMoreLabel, makeFormLabel(14, account::kGreyColor, 2));
+  auto more = b.outlet(&C::portraitMoreLabel, makeLabel(14, account::kGreyColor, 2));
   more->setTextAlignment(ui::TextAlignment::Center);
   more->setUserInteractionEnabled(true);
   b.tapAction(*more, "actionOnMoreBtn:", &C::actionOnMoreBtn);
@@ -146,7 +146,7 @@ void buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
   ui::constrain(*logo, A::Width, 96);
   ui::constrain(*logo, A::Height, 20);
 
-  auto reg = b.outlet(&C::portraitRegisterLabel, makeFormLabel(14, account::kGreyColor, 2));
+  auto reg = b.outlet(&C::portraitRegisterLabel, makeLabel(14, account::kGreyColor, 2));
   reg->setTextAlignment(ui::TextAlignment::Center);
   reg->setUserInteractionEnabled(true);
   b.tapAction(*reg, "actionOnRegisterBtn:", &C::actionOnRegisterBtn);
@@ -166,9 +166,9 @@ ui::Ref<ui::View> buildBindInterface(ui::ScreenBuilder& b) {
 
 }  // namespace
 
-void registerUserCenterBindInterface() {
-  ui::ScreenRegistry::shared().registerScreen(UserCenterBindViewController::kInterfaceName,
-                                              buildBindInterface);
+void registerUserCenterBindScreen() {
+  SdkScreens::shared().registerScreen(screen_name::kBind, buildBindInterface,
+                                      UserCenterBindViewController::make);
 }
 
 }  // namespace sdk

@@ -23,8 +23,10 @@
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/user.h"
 #include "sdk/core/user_model_handle.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/service_error_ids.h"
 #include "sdk/ui/view_tools.h"
 
 namespace sdk {
@@ -32,11 +34,6 @@ namespace {
 
 namespace ui = platform::ui;
 
-constexpr const char* kRegisterScreen = "UserCenterRegisterViewController";
-constexpr const char* kForgotPasswordScreen = "BindAccountViewController";
-constexpr const char* kRegisteredTipScreen = "AccountBindedTipViewController";
-constexpr const char* kRegisteredCentre = "AccountUserCenterViewController";
-constexpr const char* kWebPageScreen = "UserCenterMoreViewController";
 constexpr const char* kRefreshDataAfterBind = "refreshDataAfterBind";
 constexpr const char* kWrongAccountText =
     "Oops, this email or password is incorrect! Let's try another one!";
@@ -45,10 +42,6 @@ constexpr const char* kSiteNameKey = "www.velmora.com";
 constexpr float kLandscapeClearance = 40;
 constexpr float kPortraitClearance = 160;
 constexpr double kNotchMoreBottom = 54;
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 void post(const char* name, platform::Dictionary userInfo = {}) {
   platform::NotificationCenter::defaultCenter().post(name, {}, std::move(userInfo));
@@ -83,15 +76,6 @@ long long leadingInteger(const std::string& text) {
     value = value * 10 + (text[at] - '0');
   }
   return negative ? -value : value;
-}
-
-// A phone whose long side / short side x 100, truncated, is 216.
-bool notchPhone() {
-  const ui::Rect bounds = ui::Screen::mainScreen().bounds();
-  const double shortSide = std::min(bounds.width(), bounds.height());
-  const double longSide = std::max(bounds.width(), bounds.height());
-  return ui::Device::currentDevice().userInterfaceIdiom() == platform::UserInterfaceIdiom::Phone &&
-         shortSide > 0 && std::trunc(longSide / shortSide * 100) == 216;
 }
 
 std::string failureText(const ServiceReply& reply) {
@@ -180,14 +164,14 @@ void UserCenterBindViewController::configMainView() {
   ui::TwinForm::both(switchAccountBtn, portraitSwitchAccountBtn,
                      [&](ui::Button& b) { b.setTitle(tr("Switch Account"), normal); });
   configBranding();
-  if (notchPhone() && portraitMoreViewBottom) {
+  if (isNotchPhone() && portraitMoreViewBottom) {
     portraitMoreViewBottom->setConstant(kNotchMoreBottom);
   }
   actionOnTextFieldChanged(passwordTextField.get());
 }
 
 void UserCenterBindViewController::configBranding() {
-  if (account::brandingHidden()) {
+  if (brandingHidden()) {
     for (auto* logo : {&velmoraLogo, &velmoraLogo2}) {
       if (*logo) (*logo)->setHidden(true);
     }
@@ -250,9 +234,9 @@ void UserCenterBindViewController::onCheckReply(const ServiceReply& reply,
   }
   boxes->dismiss();
   if (bindval == 1) {
-    push(kRegisterScreen, typedAccountRequest(handedOnType(type_)));
+    push(screen_name::kRegister, typedAccountRequest(handedOnType(type_)));
   } else {
-    push(kRegisteredTipScreen, typedAccountRequest(type_));
+    push(screen_name::kRegisteredEmailTip, typedAccountRequest(type_));
   }
 }
 
@@ -274,7 +258,7 @@ void UserCenterBindViewController::onBindReply(const ServiceReply& reply,
       showForcedLogoutAlert(refusal->message);
       return;
     }
-    const bool wrongAccount = refusal->idText == "40001" || refusal->idText == "40002";
+    const bool wrongAccount = refusedForWrongAccount(*refusal);
     showInlineError(std::nullopt, wrongAccount ? tr(kWrongAccountText) : refusal->message);
     return;
   }
@@ -303,7 +287,7 @@ void UserCenterBindViewController::bindFollowUp() {
   if (type == 0) {
     ScreenRequest request;
     request.type = 1;
-    push(kRegisteredCentre, request);
+    push(screen_name::kRegisteredCentre, request);
   } else if (type == 4) {
     popToWebPage(true);
   } else {
@@ -318,7 +302,7 @@ void UserCenterBindViewController::popToWebPage(bool refresh) {
   // Over a copy: popping changes the stack being walked.
   const std::vector<std::shared_ptr<ui::ViewController>> stack = navigation->viewControllers();
   for (const auto& screen : stack) {
-    if (screen->className() != kWebPageScreen) continue;
+    if (screen->className() != screen_name::kWebPage) continue;
     if (refresh) post(kRefreshDataAfterBind);
     const auto current = navigation->viewControllers();
     if (std::find(current.begin(), current.end(), screen) != current.end()) {
@@ -388,14 +372,14 @@ void UserCenterBindViewController::actionOnRegisterBtn(ui::Object* /*sender*/) {
   endEditing();
   ScreenRequest request;
   request.type = handedOnType(type_);
-  push(kRegisterScreen, request);
+  push(screen_name::kRegister, request);
 }
 
 void UserCenterBindViewController::actionOnForgetPasswordBtn(ui::Object* /*sender*/) {
   endEditing();
   ScreenRequest request;
   request.type = handedOnType(type_);
-  push(kForgotPasswordScreen, request);
+  push(screen_name::kForgotPassword, request);
 }
 
 void UserCenterBindViewController::actionOnMoreBtn(ui::Object* /*sender*/) {

@@ -46,6 +46,7 @@
 #include "sdk/account_screens/reply_boxes.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
@@ -54,7 +55,7 @@ class UserCenterBindViewController : public platform::ui::ViewController,
                                      public account::TwinFormFieldDelegate,
                                      public OrvelsAlertViewDelegate {
  public:
-  static constexpr const char* kInterfaceName = "UserCenterBindViewController";
+  static constexpr const char* kInterfaceName = screen_name::kBind;
   // The maker's web site that "more" opens.
   static constexpr const char* kMakerSiteUrl = "https://www.velmora.com";
 
@@ -166,7 +167,8 @@ class UserCenterBindViewController : public platform::ui::ViewController,
                                {&errorImageHeight, &portraitErrorImageHeight}};
 };
 
-// Registers the interface "UserCenterBindViewController".
-void registerUserCenterBindInterface();
+// Registers the screen "UserCenterBindViewController": its interface and its
+// maker, in one call.
+void registerUserCenterBindScreen();
 
 }  // namespace sdk

@@ -13,6 +13,9 @@
 #include "sdk/account_screens/form_pieces.h"
 #include "sdk/account_screens/user_center_register_view_controller.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
 namespace {
@@ -21,8 +24,6 @@ namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
 using C = UserCenterRegisterViewController;
 using account::kBodyColor;
-using account::makeFormLabel;
-using account::pinSides;
 
 // The landscape box: the measuring width plus its insets.
 constexpr double kLandscapeInset = 30;
@@ -49,14 +50,14 @@ ui::Ref<ui::View> addSendCodeView(ui::ScreenBuilder& b, ui::View& parent, ui::Vi
   ui::constrain(codeBox, A::Trailing, send.get(), A::Leading, -8);
 
   auto label = b.outlet(t.pick(&C::codeLabel, &C::portraitCodeLabel),
-                        makeFormLabel(13, account::kGreyColor, 1, true));
+                        makeLabel(13, account::kGreyColor, 1, true));
   label->setTextAlignment(ui::TextAlignment::Center);
   send->addSubview(label);
   ui::constrain(*label, A::CenterY, send.get(), A::CenterY);
   pinSides(*label, *send, 4);
 
   auto resend = b.outlet(t.pick(&C::resendLabel, &C::portraitResendLabel),
-                         makeFormLabel(10, account::kGreyColor));
+                         makeLabel(10, account::kGreyColor));
   resend->setHidden(true);
   send->addSubview(resend);
   ui::constrain(*resend, A::Top, label.get(), A::Bottom, 0);
@@ -71,13 +72,13 @@ ui::Ref<ui::Button> addForm(ui::ScreenBuilder& b, ui::View& parent, const ui::Tr
   const double fieldHeight = land ? 36 : 44;
   const double gap = land ? 10 : 12;
   auto title = b.outlet(t.pick(&C::titleLabel, &C::portraitTitleLabel),
-                        makeFormLabel(land ? 18 : 24, account::kFieldTextColor, 1, true));
+                        makeLabel(land ? 18 : 24, account::kFieldTextColor, 1, true));
   if (land) title->setTextAlignment(ui::TextAlignment::Center);
   parent.addSubview(title);
   ui::constrain(*title, A::Top, &parent, A::Top, top);
   pinSides(*title, parent, inset);
 
-  auto tip = b.outlet(t.pick(&C::tipLabel, &C::portraitTipLabel), makeFormLabel(13, kBodyColor, 0));
+  auto tip = b.outlet(t.pick(&C::tipLabel, &C::portraitTipLabel), makeLabel(13, kBodyColor, 0));
   if (land) tip->setTextAlignment(ui::TextAlignment::Center);
   parent.addSubview(tip);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 6);
@@ -124,7 +125,7 @@ ui::Ref<ui::Button> addForm(ui::ScreenBuilder& b, ui::View& parent, const ui::Tr
                                inset);
 
   auto codeTip = b.outlet(t.pick(&C::codeTipLabel, &C::portraitCodeTipLabel),
-                          makeFormLabel(12, account::kGreyColor, 0));
+                          makeLabel(12, account::kGreyColor, 0));
   parent.addSubview(codeTip);
   ui::constrain(*codeTip, A::Top, codeLine.get(), A::Bottom, 6);
   pinSides(*codeTip, parent, inset);
@@ -147,7 +148,7 @@ void buildLandscape(ui::ScreenBuilder& b, ui::View& root) {
 
 void buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
   addForm(b, root, ui::TreeVariant{false}, kPortraitInset, 70);
-  auto bottom = b.outlet(&C::portraitBottomTipLabel, makeFormLabel(13, account::kGreyColor));
+  auto bottom = b.outlet(&C::portraitBottomTipLabel, makeLabel(13, account::kGreyColor));
   bottom->setTextAlignment(ui::TextAlignment::Center);
   root.addSubview(bottom);
   pinSides(*bottom, root, kPortraitInset);
@@ -169,9 +170,9 @@ ui::Ref<ui::View> buildRegisterInterface(ui::ScreenBuilder& b) {
 
 }  // namespace
 
-void registerUserCenterRegisterInterface() {
-  ui::ScreenRegistry::shared().registerScreen(UserCenterRegisterViewController::kInterfaceName,
-                                              buildRegisterInterface);
+void registerUserCenterRegisterScreen() {
+  SdkScreens::shared().registerScreen(screen_name::kRegister, buildRegisterInterface,
+                                      UserCenterRegisterViewController::make);
 }
 
 }  // namespace sdk

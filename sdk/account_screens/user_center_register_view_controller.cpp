@@ -23,9 +23,11 @@
 #include "sdk/core/pelnor_manager.h"
 #include "sdk/core/user.h"
 #include "sdk/core/user_model_handle.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
+#include "sdk/ui/service_error_ids.h"
 #include "sdk/ui/time_count_manager.h"
 
 namespace sdk {
@@ -37,8 +39,6 @@ using account::FieldKind;
 constexpr const char* kRegisterAccountKey = "registerAccount";
 constexpr const char* kContinueLoginAccountKey = "continueloginaccount";
 constexpr const char* kRefreshDataAfterBind = "refreshDataAfterBind";
-constexpr const char* kRegisteredCentre = "AccountUserCenterViewController";
-constexpr const char* kWebPageScreen = "UserCenterMoreViewController";
 constexpr const char* kEmailTakenText =
     "Hmm, you already bind this email to Velmora! Let's try another one!";
 constexpr const char* kWrongCodeText =
@@ -47,14 +47,9 @@ constexpr const char* kSendCodeText = "Send Code";
 constexpr float kLandscapeClearance = 40;
 constexpr float kPortraitClearance = 260;
 constexpr float kCodeFieldClearance = 180;
-constexpr double kBrandRatio = 216;
-constexpr double kBrandRatioBottom = 94;
+constexpr double kNotchBottomTipBottom = 94;
 
 const ui::Color kActiveColor = ui::Color::rgb255(80, 153, 252);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 std::string failureText(const ServiceReply& reply) {
   if (const auto* failure = reply.transportFailure()) return failure->text;
@@ -155,12 +150,8 @@ void UserCenterRegisterViewController::viewDidLoad() {
                        [this](ui::TextField& f) { f.setText(account_); });
     ui::TwinForm::both(passwordTextField, portraitPasswordTextField,
                        [this](ui::TextField& f) { f.setText(password_); });
-    const ui::Rect bounds = ui::Screen::mainScreen().bounds();
-    const double longSide = std::max(bounds.width(), bounds.height());
-    const double shortSide = std::min(bounds.width(), bounds.height());
-    if (shortSide > 0 && std::trunc(longSide / shortSide * 100) == kBrandRatio &&
-        portraitBottomTipBottom) {
-      portraitBottomTipBottom->setConstant(kBrandRatioBottom);
+    if (isNotchPhone() && portraitBottomTipBottom) {
+      portraitBottomTipBottom->setConstant(kNotchBottomTipBottom);
     }
   }
   observeCountdown();
@@ -396,9 +387,9 @@ void UserCenterRegisterViewController::onRegisterReply(const ServiceReply& reply
                                                        account::ReplyBoxes& boxes) {
   boxes.dismiss();
   if (const ServiceRefusal* refusal = reply.refusal()) {
-    if (refusal->idText == "40045") {
+    if (refusedWith(*refusal, kErrorIdEmailTaken)) {
       showError(Line::Account, 0, tr(kEmailTakenText));
-    } else if (refusal->idText == "40011") {
+    } else if (refusedWith(*refusal, kErrorIdWrongCode)) {
       showError(Line::Code, 2, tr(kWrongCodeText));
     } else {
       showFailureOnCodeLine(reply);
@@ -431,9 +422,9 @@ void UserCenterRegisterViewController::onBindReply(const ServiceReply& reply,
     boxes.dismiss();
     if (refusal->is(kErrorIdSessionEnded)) {
       showForcedLogoutAlert(refusal->message);
-    } else if (refusal->idText == "40045") {
+    } else if (refusedWith(*refusal, kErrorIdEmailTaken)) {
       showError(Line::General, 0, tr(kEmailTakenText));
-    } else if (refusal->idText == "40011") {
+    } else if (refusedWith(*refusal, kErrorIdWrongCode)) {
       showError(Line::Code, 2, tr(kWrongCodeText));
     } else {
       showFailureOnCodeLine(reply);
@@ -470,13 +461,13 @@ void UserCenterRegisterViewController::bindFollowUp() {
   if (type == 3) {
     ScreenRequest request;
     request.type = 1;
-    auto centre = SdkScreens::shared().make(kRegisteredCentre, request);
+    auto centre = SdkScreens::shared().make(screen_name::kRegisteredCentre, request);
     if (centre && navigation) navigation->pushViewController(centre, false);
   } else if (type == 4) {
     const auto stack = navigation ? navigation->viewControllers()
                                   : std::vector<std::shared_ptr<ui::ViewController>>{};
     for (const auto& screen : stack) {
-      if (screen->className() != kWebPageScreen) continue;
+      if (screen->className() != screen_name::kWebPage) continue;
       post(kRefreshDataAfterBind);
       const auto current = navigation->viewControllers();
       if (std::find(current.begin(), current.end(), screen) != current.end()) {

@@ -45,6 +45,7 @@
 #include "sdk/account_screens/reply_boxes.h"
 #include "sdk/core/service_reply.h"
 #include "sdk/ui/orvels_alert_view.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
@@ -53,7 +54,7 @@ class UserCenterRegisterViewController : public platform::ui::ViewController,
                                          public account::TwinFormFieldDelegate,
                                          public OrvelsAlertViewDelegate {
  public:
-  static constexpr const char* kInterfaceName = "UserCenterRegisterViewController";
+  static constexpr const char* kInterfaceName = screen_name::kRegister;
   static constexpr double kFollowUpDelay = 2.0;
   static constexpr std::int64_t kCountdownSeconds = 60;
   // The width at which the landscape tips are measured for `contentHeight`.
@@ -212,7 +213,8 @@ class UserCenterRegisterViewController : public platform::ui::ViewController,
                                   {&codeErrorImageHeight, &portraitCodeErrorImageHeight}};
 };
 
-// Registers the interface "UserCenterRegisterViewController".
-void registerUserCenterRegisterInterface();
+// Registers the screen "UserCenterRegisterViewController": its interface and
+// its maker, in one call.
+void registerUserCenterRegisterScreen();
 
 }  // namespace sdk

@@ -10,6 +10,7 @@
 #include "sdk/core/user.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
 #include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
@@ -24,7 +25,6 @@ constexpr double kNotchTopY = 40;
 constexpr double kNotchBottomGap = 30;
 constexpr double kBottomGap = 10;
 constexpr double kRotationY = 40;
-constexpr int kNotchRatio = 216;
 
 bool loggedIn() {
   return User::sharedInstance().isLogined();
@@ -32,27 +32,6 @@ bool loggedIn() {
 
 ui::Rect screenBounds() {
   return ui::Screen::mainScreen().bounds();
-}
-
-bool isPhone() {
-  return ui::Device::currentDevice().userInterfaceIdiom() == platform::UserInterfaceIdiom::Phone;
-}
-
-int ratioOf(double numerator, double denominator) {
-  return denominator > 0 ? static_cast<int>(numerator / denominator * 100) : 0;
-}
-
-// A phone whose screen, long side by short side, has the notch ratio.
-bool isNotchPhone() {
-  const ui::Rect b = screenBounds();
-  return isPhone() &&
-         ratioOf(std::max(b.width(), b.height()), std::min(b.width(), b.height())) == kNotchRatio;
-}
-
-// A notch phone held upright: height by width has the notch ratio.
-bool isUprightNotchPhone() {
-  const ui::Rect b = screenBounds();
-  return isPhone() && ratioOf(b.height(), b.width()) == kNotchRatio;
 }
 
 std::int64_t deviceOrientation() {

@@ -7,6 +7,7 @@
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
 #include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {
@@ -20,15 +21,6 @@ constexpr double kButtonFontSize = 18;
 constexpr double kButtonTop = 17;
 constexpr double kTallPhoneButtonTop = 61;
 constexpr double kOkLift = 9;
-// A phone whose screen is 2.16 times as high as wide (the tall notched
-// phones) gets the higher bar.
-constexpr int kTallPhoneRatio = 216;
-
-bool isTallPhone() {
-  const Rect screen = ui::Screen::mainScreen().bounds();
-  if (screen.width() <= 0) return false;
-  return static_cast<int>(screen.height() / screen.width() * 100) == kTallPhoneRatio;
-}
 
 // From `child`'s own coordinates to its superview's: about the bounds'
 // centre, through the transform, to the child's centre.
@@ -136,7 +128,7 @@ void ImageClipView::addDimming() {
 
 void ImageClipView::addCancelAndCertainButton() {
   const double screenWidth = ui::Screen::mainScreen().bounds().width();
-  const bool tall = isTallPhone();
+  const bool tall = isUprightNotchPhone();
   const double top = tall ? kTallPhoneButtonTop : kButtonTop;
   auto bar = View::make({0, 0, screenWidth, tall ? kTallPhoneBarHeight : kBarHeight});
   bar->setBackgroundColor(LocalizedColor::colorWithHexString("000000", 1));

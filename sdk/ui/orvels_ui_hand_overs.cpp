@@ -5,6 +5,7 @@
 #include "platform/widgets/progress_hud.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/ui_main_thread.h"
 
@@ -50,7 +51,7 @@ void OrvelsOverlayControl::dismissWindowForBindThird() {
 void OrvelsOverlayControl::showPrivacyPolicyTip() {
   SDK_UI_ASSERT_MAIN_THREAD();
   // A missing screen shows nothing (SdkScreens logs it).
-  if (auto consent = SdkScreens::shared().make("PrivacyPolicyTipVC")) {
+  if (auto consent = SdkScreens::shared().make(screen_name::kPrivacyPolicyTip)) {
     OrvelsWindow::sharedInstance().showWithRootViewController(std::move(consent));
   }
 }

@@ -10,6 +10,12 @@ SdkScreens& SdkScreens::shared() {
   return registry;
 }
 
+void SdkScreens::registerScreen(const std::string& name, platform::ui::ScreenFactory interface,
+                                ScreenMaker maker) {
+  platform::ui::ScreenRegistry::shared().registerScreen(name, std::move(interface));
+  makers_.set(name, std::move(maker));
+}
+
 void SdkScreens::registerScreen(std::string name, ScreenMaker maker) {
   makers_.set(std::move(name), std::move(maker));
 }

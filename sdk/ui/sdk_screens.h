@@ -4,6 +4,10 @@
 // registry by name, so no screen folder includes another's headers and the
 // coordinator includes no screen.
 //
+// Each screen registers with one call, registerScreen(name, interface,
+// maker): its interface (built in code) with the toolkit's ScreenRegistry and
+// its maker here, under its name from screen_names.h.
+//
 // A maker takes one small request with what the opener sets before the
 // screen loads: a type, a text (`tipContent`, `message`, `notice` or
 // `moreInfo`, as the screen names it), a dictionary (`extraParams`) and an
@@ -19,6 +23,7 @@
 
 #include "platform/foundation/named_registry.h"
 #include "platform/foundation/value.h"
+#include "platform/ui/screen_registry.h"
 #include "platform/ui/view_controller.h"
 
 namespace sdk {
@@ -37,7 +42,12 @@ class SdkScreens {
  public:
   static SdkScreens& shared();
 
-  // Replaces an earlier maker of the same name.
+  // A screen of the SDK: its interface with the screen registry and its
+  // maker, both under `name`.
+  void registerScreen(const std::string& name, platform::ui::ScreenFactory interface,
+                      ScreenMaker maker);
+  // A maker alone (a stand-in for a screen, in tests). Replaces an earlier
+  // maker of the same name.
   void registerScreen(std::string name, ScreenMaker maker);
   bool contains(std::string_view name) const;
   std::vector<std::string> names() const;

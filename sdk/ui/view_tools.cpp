@@ -1,13 +1,12 @@
 #include "sdk/ui/view_tools.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/url.h"
 #include "sdk/core/event_forwarding.h"
+#include "sdk/core/game_ui.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_message.h"
 #include "sdk/core/orvels_net_error_interface.h"
@@ -17,6 +16,7 @@
 #include "sdk/core/user.h"
 #include "sdk/ui/notice_day.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/ui_main_thread.h"
 
@@ -73,19 +73,19 @@ ViewTools& ViewTools::sharedInstance() {
 void ViewTools::login() {
   SDK_UI_ASSERT_MAIN_THREAD();
   if (!OrvelsMessage::sharedInstance().emilLogEnable()) return;
-  showScreen("LoginViewController");
+  showScreen(screen_name::kLogin);
 }
 
 void ViewTools::userCenter() {
   SDK_UI_ASSERT_MAIN_THREAD();
   floatButton()->dismissTopBtn();
-  showScreen(currentUserIsGuest() ? "UserCenterViewController" : "AccountUserCenterViewController");
+  showScreen(currentUserIsGuest() ? screen_name::kGuestCentre : screen_name::kRegisteredCentre);
 }
 
 void ViewTools::showAccountDeletionView() {
   SDK_UI_ASSERT_MAIN_THREAD();
   if (currentUserIsGuest() || currentUid().empty()) return;
-  showScreen("AccountDeleteViewController", ScreenRequest{});  // empty tipContent
+  showScreen(screen_name::kAccountDelete, ScreenRequest{});  // empty tipContent
 }
 
 void ViewTools::showGuestBindTipView() {
@@ -93,7 +93,7 @@ void ViewTools::showGuestBindTipView() {
   if (OrvelProduct::sharedInstance().guestBindAfterOrder() || !currentUserIsGuest()) return;
   ScreenRequest request;
   request.type = 1;
-  showScreen("GuestTipViewController", request);
+  showScreen(screen_name::kGuestTip, request);
 }
 
 void ViewTools::gamePopUpNotice(const platform::Dictionary& extraParams) {
@@ -125,11 +125,11 @@ void ViewTools::showGameNotice(const std::string& url, const platform::Dictionar
   request.text = url;
   request.extraParams = noticeDict;
   if (url.find(kInvisibleBackground) != std::string::npos) {
-    showScreen("PopUpViewController", request);
+    showScreen(screen_name::kPopUp, request);
     return;
   }
   if (noticeHiddenToday()) return;
-  showScreen("ShowNoticeViewController", request);
+  showScreen(screen_name::kNotice, request);
 }
 
 void ViewTools::showGameTaskCenterAccountID(const std::string& accountID,
@@ -144,7 +144,7 @@ void ViewTools::showGameTaskCenterAccountID(const std::string& accountID,
   request.handleEvent = [handleEvent = std::move(handleEvent)](const platform::Value& body) {
     if (handleEvent) handleEvent(body);
   };
-  showScreen("UserCenterMoreViewController", request);
+  showScreen(screen_name::kWebPage, request);
   EventForwarding::eventChecker(true, kSpecialButtonCheck);
 }
 
@@ -168,17 +168,7 @@ std::string ViewTools::taskCenterAddress(const std::string& accountID, const std
 }
 
 std::optional<std::string> ViewTools::makeSignStringWithDic(const platform::Dictionary& dic) {
-  if (dic.empty()) return std::nullopt;
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : dic) keys.push_back(key);
-  std::sort(keys.begin(), keys.end());
-  std::string text;
-  for (const auto& key : keys) {
-    if (!text.empty()) text += "&";
-    text += key + "=" + dic.get(key)->description();
-  }
-  text += "&" + SdkSettings::shared().sharePageSignSalt();
-  return md5String(text);
+  return GameUI::makeSignStringWithDic(dic);
 }
 
 // --- floating button -------------------------------------------------------------

@@ -68,8 +68,9 @@ class ViewTools : public ScreenCoordinator,
                                        const std::string& redirectType,
                                        const platform::Dictionary& extraParams);
 
-  // md5 of the sorted "k=v" pairs joined by "&", then "&" and the share-page
-  // salt; empty for an empty dictionary.
+  // The share-page signature (GameUI::makeSignStringWithDic): md5 of the
+  // sorted "k=v" pairs joined by "&", then "&" and the share-page salt;
+  // empty for an empty dictionary.
   static std::optional<std::string> makeSignStringWithDic(const platform::Dictionary& dic);
 
   // --- floating button -------------------------------------------------------

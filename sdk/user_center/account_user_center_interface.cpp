@@ -14,12 +14,16 @@
 // and the right column's trailing space are outlets, set for the notch.
 #include "sdk/user_center/account_user_center_interface.h"
 
+#include <memory>
+
 #include "platform/ui/font.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/screen_registry.h"
 #include "platform/ui/twin_trees.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/account_user_center_view_controller.h"
 #include "sdk/user_center/user_center_grid.h"
@@ -30,8 +34,6 @@ namespace {
 
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
-using user_center::makeLabel;
-using user_center::pinSides;
 using C = AccountUserCenterViewController;
 
 const ui::Color& kBackground = user_center::kCenterBackground;
@@ -477,16 +479,11 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
 
 }  // namespace
 
-void registerAccountUserCenterInterface() {
-  ui::ScreenRegistry::shared().registerScreen(AccountUserCenterViewController::kInterfaceName,
-                                              buildInterface);
-}
-
 void registerAccountUserCenterScreen() {
-  registerAccountUserCenterInterface();
-  SdkScreens::shared().registerScreen(C::kInterfaceName, [](const ScreenRequest& request) {
-    return std::make_shared<AccountUserCenterViewController>(request.type);
-  });
+  SdkScreens::shared().registerScreen(
+      screen_name::kRegisteredCentre, buildInterface, [](const ScreenRequest& request) {
+        return std::make_shared<AccountUserCenterViewController>(request.type);
+      });
 }
 
 }  // namespace sdk

@@ -4,8 +4,7 @@
 
 namespace sdk {
 
-void registerAccountUserCenterInterface();
-// The interface, and the screen's maker with SdkScreens (the request's
+// The interface and the screen's maker, in one call (the request's
 // `type`: 0 from the coordinator, 1 after a binding).
 void registerAccountUserCenterScreen();
 

@@ -21,9 +21,10 @@
 #include "sdk/core/sdk_resources.h"
 #include "sdk/core/user.h"
 #include "sdk/ui/activity_view.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/view_tools.h"
 #include "sdk/user_center/user_center_grid.h"
@@ -34,7 +35,6 @@ namespace sdk {
 
 namespace ui = platform::ui;
 using user_center::both;
-using user_center::brandingHidden;
 using user_center::brandingLine;
 using user_center::currentScreenSides;
 using user_center::ScreenSides;
@@ -46,10 +46,6 @@ namespace {
 constexpr const char* kNetworkDataEmpty = "Network data is empty";
 constexpr const char* kDefaultSiteAddress = "https://www.velmora.com";
 constexpr const char* kSiteAddressKey = "makerSiteURL";
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 std::string trim(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -564,7 +560,7 @@ void AccountUserCenterViewController::showMoreInfomation(const platform::Value& 
   ScreenRequest request;
   request.type = 0;
   request.text = UserCenterCycleView::pageAddress(*text);
-  pushScreen(*this, "UserCenterMoreViewController", request);
+  pushScreen(*this, screen_name::kWebPage, request);
 }
 
 void AccountUserCenterViewController::openLink(const char* key) {
@@ -614,7 +610,7 @@ void AccountUserCenterViewController::actionOnSwitchAccountBtn(ui::Object* /*sen
 }
 
 void AccountUserCenterViewController::actionOnChangePasswordBtn(ui::Object* /*sender*/) {
-  pushScreen(*this, "ChangePasswordViewController");
+  pushScreen(*this, screen_name::kChangePassword);
 }
 
 void AccountUserCenterViewController::actionOnDeleteAccountBtn(ui::Object* /*sender*/) {
@@ -622,7 +618,7 @@ void AccountUserCenterViewController::actionOnDeleteAccountBtn(ui::Object* /*sen
   const platform::Value* address = dataDict_.get("deleteURL");
   const std::string* text = address ? address->asString() : nullptr;
   request.text = text ? *text : std::string();
-  pushScreen(*this, "AccountDeleteViewController", request);
+  pushScreen(*this, screen_name::kAccountDelete, request);
 }
 
 void AccountUserCenterViewController::setAccountPanelsOpen(bool open) {

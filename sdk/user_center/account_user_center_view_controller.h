@@ -32,7 +32,8 @@
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/view_controller.h"
 #include "sdk/core/orvels_net_manager.h"
-#include "sdk/user_center/user_center_cycle_view.h"
+#include "sdk/ui/screen_names.h"
+#include "sdk/ui/user_center_cycle_view.h"
 
 namespace sdk {
 
@@ -40,7 +41,7 @@ class ActivityView;
 
 class AccountUserCenterViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "AccountUserCenterViewController";
+  static constexpr const char* kInterfaceName = screen_name::kRegisteredCentre;
   static constexpr const char* kReportSlug = "enter-user-center";
   static constexpr const char* kRefreshNotification = "UserCenterNeedRefresh";
   static constexpr double kTipFadeDuration = 0.5;

@@ -5,9 +5,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/view.h"
 #include "sdk/core/text_codec.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
 #include "sdk/ui/view_tools.h"
 #include "sdk/user_center/web_page_links.h"
 
@@ -18,10 +18,6 @@ namespace ui = platform::ui;
 namespace web = platform::web;
 
 constexpr const char* kDefaultRedirectType = "reward";
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 // "%@" of a notice entry; absent and null give the empty text.
 std::string idText(const platform::Dictionary& dict, const char* key) {

@@ -1,6 +1,7 @@
 #include "sdk/user_center/pop_up_view_controller.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "platform/foundation/notification_center.h"
@@ -12,6 +13,7 @@
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/web_page_links.h"
 
@@ -158,9 +160,8 @@ void PopUpViewController::didFailNavigation(const web::WebError& error) {
 }
 
 void registerPopUpScreen() {
-  ui::ScreenRegistry::shared().registerScreen(PopUpViewController::kInterfaceName, buildPopUp);
   SdkScreens::shared().registerScreen(
-      PopUpViewController::kInterfaceName, [](const ScreenRequest& request) {
+      screen_name::kPopUp, buildPopUp, [](const ScreenRequest& request) {
         return std::make_shared<PopUpViewController>(request.text, request.extraParams);
       });
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/web/web_view_delegates.h"
 #include "sdk/ui/activity_view.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/user_center/custom_web_view.h"
 #include "sdk/user_center/notice_web_mechanics.h"
 #include "sdk/user_center/web_page_mechanics.h"
@@ -29,7 +30,7 @@ namespace sdk {
 
 class PopUpViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "PopUpViewController";
+  static constexpr const char* kInterfaceName = screen_name::kPopUp;
 
   PopUpViewController(std::string message, platform::Dictionary extraParams);
   ~PopUpViewController() override;

@@ -1,6 +1,7 @@
 #include "sdk/user_center/show_notice_view_controller.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "platform/foundation/notification_center.h"
@@ -11,10 +12,11 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/screen_registry.h"
 #include "sdk/core/orvel_product.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/notice_day.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/web_page_links.h"
 
@@ -39,10 +41,6 @@ const ui::Color kDimColor = ui::Color::black().withAlpha(0.5);
 const ui::Color kPanelColor = ui::Color::rgb255(33, 35, 45);
 const ui::Color kPageBackColor = ui::Color::rgb255(66, 66, 66);
 const ui::Color kRowTextColor = ui::Color::rgb255(194, 194, 194);
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 // One check-box row: the box and its text, vertically centred in the space
 // below the web view.
@@ -290,10 +288,8 @@ void ShowNoticeViewController::didFailNavigation(const web::WebError& error) {
 }
 
 void registerShowNoticeScreen() {
-  ui::ScreenRegistry::shared().registerScreen(ShowNoticeViewController::kInterfaceName,
-                                              buildNotice);
   SdkScreens::shared().registerScreen(
-      ShowNoticeViewController::kInterfaceName, [](const ScreenRequest& request) {
+      screen_name::kNotice, buildNotice, [](const ScreenRequest& request) {
         return std::make_shared<ShowNoticeViewController>(request.text, request.extraParams);
       });
 }

@@ -27,6 +27,7 @@
 #include "platform/ui/signal.h"
 #include "platform/ui/view_controller.h"
 #include "platform/web/web_view_delegates.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/user_center/custom_web_view.h"
 #include "sdk/user_center/notice_web_mechanics.h"
 #include "sdk/user_center/web_page_mechanics.h"
@@ -35,7 +36,7 @@ namespace sdk {
 
 class ShowNoticeViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "ShowNoticeViewController";
+  static constexpr const char* kInterfaceName = screen_name::kNotice;
 
   ShowNoticeViewController(std::string notice, platform::Dictionary extraParams);
   ~ShowNoticeViewController() override;

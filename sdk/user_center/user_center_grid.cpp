@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/screen.h"
+#include "sdk/ui/screen_kit.h"
 
 namespace sdk::user_center {
 
@@ -11,7 +12,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr double kNotchRatio = 216;
 constexpr double kSideMargin = 32;  // 16 on either side of the portrait content
 constexpr double kPortraitGridTop = 8;
 constexpr double kLandscapeGridTop = 36;
@@ -23,11 +23,6 @@ std::size_t rowsOf(std::size_t count, int columns) {
 }
 
 }  // namespace
-
-bool isNotchPhone(double shortSide, double longSide, bool phone) {
-  if (!phone || shortSide <= 0) return false;
-  return std::trunc(longSide / shortSide * 100) == kNotchRatio;
-}
 
 ScreenSides currentScreenSides() {
   const ui::Rect bounds = ui::Screen::mainScreen().bounds();

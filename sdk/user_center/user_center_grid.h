@@ -1,5 +1,5 @@
 // The measures of the registered user centre: the screen's short and long
-// sides, the notch-phone test, and the banner and tile-grid formulas of its
+// sides (with the notch-phone test of the screen kit), and the banner and tile-grid formulas of its
 // portrait and landscape layouts. Pure arithmetic on the sides, so each
 // formula can be checked without a screen.
 #pragma once
@@ -16,8 +16,6 @@ struct ScreenSides {
   bool notchPhone = false;
 };
 
-// A phone whose long side / short side x 100, truncated, is 216.
-bool isNotchPhone(double shortSide, double longSide, bool phone);
 // The main screen's sides and the device's idiom.
 ScreenSides currentScreenSides();
 

@@ -12,12 +12,16 @@
 // container at the card's left edge (its width an outlet), the page dots
 // at y 222 and the banner's line under them on the left; bind, switch and
 // the branding line on the right - with the close button in the corner.
+#include <memory>
+
 #include "platform/ui/font.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/screen_registry.h"
 #include "platform/ui/twin_trees.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/user_center_grid.h"
 #include "sdk/user_center/user_center_look.h"
@@ -28,8 +32,6 @@ namespace {
 
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
-using user_center::makeLabel;
-using user_center::pinSides;
 using C = UserCenterViewController;
 
 const ui::Color& kBackground = user_center::kCenterBackground;
@@ -259,16 +261,11 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
 
 }  // namespace
 
-void registerUserCenterInterface() {
-  ui::ScreenRegistry::shared().registerScreen(UserCenterViewController::kInterfaceName,
-                                              buildInterface);
-}
-
 void registerGuestUserCenterScreen() {
-  registerUserCenterInterface();
-  SdkScreens::shared().registerScreen(C::kInterfaceName, [](const ScreenRequest& request) {
-    return std::make_shared<UserCenterViewController>(request.type);
-  });
+  SdkScreens::shared().registerScreen(
+      screen_name::kGuestCentre, buildInterface, [](const ScreenRequest& request) {
+        return std::make_shared<UserCenterViewController>(request.type);
+      });
 }
 
 }  // namespace sdk

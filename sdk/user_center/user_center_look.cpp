@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "platform/foundation/value.h"
-#include "sdk/core/sdk_resources.h"
-#include "sdk/ui/localized_language.h"
+#include "sdk/ui/screen_kit.h"
 
 namespace sdk::user_center {
 
@@ -16,24 +14,7 @@ namespace {
 constexpr const char* kBrandingSentence = "Visit www.velmora.com for more games and rewards!";
 constexpr const char* kSiteName = "www.velmora.com";
 
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
-
 }  // namespace
-
-ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines, bool bold) {
-  auto label = ui::Label::make();
-  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
-  label->setTextColor(color);
-  label->setNumberOfLines(lines);
-  return label;
-}
-
-void pinSides(ui::View& item, ui::View& to, double inset) {
-  ui::constrain(item, A::Leading, &to, A::Leading, inset);
-  ui::constrain(item, A::Trailing, &to, A::Trailing, -inset);
-}
 
 ui::Ref<ui::Button> makeRetryButton() {
   auto retry = ui::Button::make();
@@ -42,12 +23,6 @@ ui::Ref<ui::Button> makeRetryButton() {
   retry->setBackgroundColor(kCenterLink);
   retry->layer().cornerRadius = 4;
   return retry;
-}
-
-bool brandingHidden() {
-  const platform::Dictionary style = readStyleList();
-  const platform::Value* hide = style.get("isBrandingHide");
-  return hide != nullptr && hide->boolValue();
 }
 
 ui::AttributedString brandingLine() {

@@ -15,6 +15,7 @@
 #include "platform/ui/screen_registry.h"
 #include "platform/ui/twin_trees.h"
 #include "platform/ui/view.h"
+#include "sdk/ui/screen_kit.h"
 
 namespace sdk::user_center {
 
@@ -41,17 +42,9 @@ inline void setConstant(const platform::ui::Outlet<platform::ui::LayoutConstrain
   if (constraint) constraint->setConstant(value);
 }
 
-// A label in the system font (bold when asked) of `size`, `color`, `lines`.
-platform::ui::Ref<platform::ui::Label> makeLabel(double size, platform::ui::Color color,
-                                                 int lines = 1, bool bold = false);
-// item.leading = to.leading + inset, item.trailing = to.trailing - inset.
-void pinSides(platform::ui::View& item, platform::ui::View& to, double inset);
 // The "Try Again" button's look (bold 15, white on the link colour).
 platform::ui::Ref<platform::ui::Button> makeRetryButton();
 
-// True when the style list's "isBrandingHide" is set: the centres then show
-// no logos and an empty branding line.
-bool brandingHidden();
 // The branding sentence (14, grey) with the first occurrence of the site
 // name in the link colour; a translation without the site name shows plain.
 platform::ui::AttributedString brandingLine();

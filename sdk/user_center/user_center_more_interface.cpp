@@ -13,6 +13,7 @@
 #include "platform/ui/progress_view.h"
 #include "platform/ui/screen_registry.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/custom_web_view.h"
 #include "sdk/user_center/user_center_more_view_controller.h"
@@ -87,10 +88,8 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
 }  // namespace
 
 void registerUserCenterMoreScreen() {
-  ui::ScreenRegistry::shared().registerScreen(UserCenterMoreViewController::kInterfaceName,
-                                              buildInterface);
   SdkScreens::shared().registerScreen(
-      UserCenterMoreViewController::kInterfaceName, [](const ScreenRequest& request) {
+      screen_name::kWebPage, buildInterface, [](const ScreenRequest& request) {
         auto screen = std::make_shared<UserCenterMoreViewController>();
         screen->moreInfo = request.text;
         screen->type = request.type;

@@ -10,9 +10,10 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
 #include "sdk/core/orvel_product.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/web_page_links.h"
 
@@ -26,11 +27,7 @@ const ui::Color kPageBackground = ui::Color::rgb255(33, 35, 45);
 
 // The screens a back-to-centre link returns to, nearest the bottom first.
 constexpr std::array<std::string_view, 3> kCentreClasses = {
-    "AccountUserCenterViewController", "UserCenterViewController", "UserCenterBindViewController"};
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
+    screen_name::kRegisteredCentre, screen_name::kGuestCentre, screen_name::kBind};
 
 }  // namespace
 
@@ -197,7 +194,7 @@ void UserCenterMoreViewController::backToRoot() {
   if (type == 1) {
     ScreenRequest request;
     request.type = 1;
-    auto centre = SdkScreens::shared().make("UserCenterViewController", request);
+    auto centre = SdkScreens::shared().make(screen_name::kGuestCentre, request);
     if (centre && navigation) navigation->pushViewController(centre, false);
     return;
   }

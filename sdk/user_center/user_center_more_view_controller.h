@@ -40,6 +40,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/web/user_content_controller.h"
 #include "platform/web/web_view_delegates.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/user_center/custom_web_view.h"
 #include "sdk/user_center/web_page_mechanics.h"
 
@@ -47,7 +48,7 @@ namespace sdk {
 
 class UserCenterMoreViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "UserCenterMoreViewController";
+  static constexpr const char* kInterfaceName = screen_name::kWebPage;
   static constexpr const char* kNeedRefreshNotification = "UserCenterNeedRefresh";
   static constexpr const char* kRefreshAfterBindNotification = "refreshDataAfterBind";
   static constexpr const char* kHandleEventMessage = "handleEvent";

@@ -1,6 +1,6 @@
-// The user-centre screens' registration: each screen's interface with the
-// screen registry and its maker with SdkScreens, in one call made by the
-// wiring before the SDK starts.
+// The user-centre screens' registration: one call per screen, which registers its
+// interface and its maker under its name (screen_names.h); the wiring calls
+// this once before the SDK starts.
 #pragma once
 
 namespace sdk {

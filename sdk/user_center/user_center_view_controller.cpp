@@ -15,8 +15,9 @@
 #include "sdk/core/sdk_resources.h"
 #include "sdk/core/user.h"
 #include "sdk/ui/guest_banners.h"
-#include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvels_window.h"
+#include "sdk/ui/screen_kit.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/view_tools.h"
 #include "sdk/user_center/user_center_grid.h"
 #include "sdk/user_center/user_center_look.h"
@@ -27,12 +28,10 @@ namespace {
 namespace ui = platform::ui;
 namespace widgets = platform::widgets;
 using user_center::both;
-using user_center::brandingHidden;
 using user_center::brandingLine;
 using user_center::setConstant;
 using user_center::setHidden;
 
-constexpr const char* kBindScreen = "UserCenterBindViewController";
 constexpr const char* kBannerTitles[] = {"Bind Account & Get Rewards", "One Account For All Games",
                                          "Save Your Game Progress", "Access on Any Device"};
 constexpr long long kPortraitCarouselType = 1;
@@ -45,10 +44,6 @@ constexpr double kNotchMoreBottom = 54;
 // from the screen), the landscape one the carousel less 8 on either side.
 constexpr double kTipInset = 16;
 constexpr double kLandscapeTipInset = 8;
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 // The tip line in the largest bold size from 16 down to 11 that keeps it on
 // one line of `width` (long translations shrink instead of being cut).
@@ -364,11 +359,11 @@ void UserCenterViewController::actionOnSwitchAccountBtn(ui::Object* /*sender*/) 
 void UserCenterViewController::actionOnBindBtn(ui::Object* /*sender*/) {
   ScreenRequest request;
   request.type = bindScreenType(type_);
-  push(SdkScreens::shared().make(kBindScreen, request));
+  push(SdkScreens::shared().make(screen_name::kBind, request));
 }
 
 void UserCenterViewController::onBindEmail() {
-  push(SdkScreens::shared().make(kBindScreen));
+  push(SdkScreens::shared().make(screen_name::kBind));
 }
 
 void UserCenterViewController::push(const std::shared_ptr<ui::ViewController>& next) {

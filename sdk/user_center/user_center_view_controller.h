@@ -29,14 +29,15 @@
 #include "platform/ui/layout_constraint.h"
 #include "platform/ui/view_controller.h"
 #include "platform/widgets/dot_page_control.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
-#include "sdk/user_center/user_center_cycle_view.h"
+#include "sdk/ui/user_center_cycle_view.h"
 
 namespace sdk {
 
 class UserCenterViewController : public platform::ui::ViewController {
  public:
-  static constexpr const char* kInterfaceName = "UserCenterViewController";
+  static constexpr const char* kInterfaceName = screen_name::kGuestCentre;
   static constexpr const char* kMakerSiteUrl = "https://www.velmora.com";
   static constexpr double kLandscapeCycleHeight = 160;
   static constexpr double kLandscapePageControlY = 222;
@@ -149,8 +150,8 @@ class UserCenterViewController : public platform::ui::ViewController {
   std::shared_ptr<DotTaps> dotTaps_;
 };
 
-// Registers the interface "UserCenterViewController" and the screen by name.
-void registerUserCenterInterface();
+// Registers the guest centre: its interface and its maker (the request's
+// type is the centre's type), in one call.
 void registerGuestUserCenterScreen();
 
 }  // namespace sdk

@@ -9,21 +9,16 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "sdk/core/orvel_product.h"
-#include "sdk/ui/localized_language.h"
+#include "sdk/ui/screen_kit.h"
 
 namespace sdk::web_page {
 namespace {
 
-constexpr double kNotchRatio = 216;
 constexpr double kNotchCloseTop = 48;
 constexpr double kNotchLeading = 34;
 constexpr double kAccessoryBarHeight = 44;
 constexpr double kProgressFadeDelay = 0.3;
 constexpr double kProgressFadeDuration = 0.3;
-
-std::string tr(const char* key) {
-  return LocalizedLanguage::langagelocalSr(key);
-}
 
 }  // namespace
 
@@ -176,19 +171,13 @@ WebPageInsets webPageInsets(ui::Rect bounds, bool pad, bool hostAsked,
   WebPageInsets insets;
   const double width = bounds.width();
   const double height = bounds.height();
-  const double shorter = std::min(width, height);
-  const double longer = std::max(width, height);
-  const bool notchPhone = !pad && shorter > 0 && std::trunc(longer / shorter * 100) == kNotchRatio;
+  const bool notchPhone = isNotchPhone(width, height, !pad);
   if (hostAsked && interfaceOrientation == 1) {
     if (notchPhone) insets.webViewLeading = kNotchLeading;
   } else if (hostAsked && interfaceOrientation == 2) {
     if (notchPhone) insets.closeBtnTop = kNotchCloseTop;
   } else if (!pad) {
-    if (width > 0) {
-      const float upright = static_cast<float>(height) / static_cast<float>(width) * 100.0f;
-      if (std::trunc(upright) == static_cast<float>(kNotchRatio))
-        insets.closeBtnTop = kNotchCloseTop;
-    }
+    if (isUprightNotchPhone(width, height, true)) insets.closeBtnTop = kNotchCloseTop;
     if (notchPhone && width > height) insets.webViewLeading = kNotchLeading;
   }
   return insets;

@@ -147,11 +147,11 @@ TEST_F(GuestTipTest, BindOpensTheBindingScreenWithTheTypeOfTheRoad) {
 TEST_F(GuestTipTest, TheLineUnderEachCarouselNamesTheBannerShown) {
   auto tip = showTip(0);
   ASSERT_NE(tip->cycleView(), nullptr);
-  tip->cycleView()->scrollToIndex(2);
+  tip->cycleView()->bannerView().scrollToIndex(2);  // a swipe
   sim.advance(0.5);
   EXPECT_EQ(tip->bottomTipLabel->text(), "Save Your Game Progress");
   EXPECT_EQ(tip->pageContro()->currentPage(), 2);
-  tip->landscapeCycleView()->scrollToIndex(3);
+  tip->landscapeCycleView()->bannerView().scrollToIndex(3);
   sim.advance(0.5);
   EXPECT_EQ(tip->landscapeBottomTipLabel->text(), "Access on Any Device");
   EXPECT_EQ(tip->landscapePageContro()->currentPage(), 3);
@@ -160,6 +160,43 @@ TEST_F(GuestTipTest, TheLineUnderEachCarouselNamesTheBannerShown) {
   sim.advance(0.5);
   EXPECT_EQ(tip->cycleView()->currentIndex(), 1);
   EXPECT_EQ(tip->landscapeCycleView()->currentIndex(), 1);
+  EXPECT_EQ(tip->bottomTipLabel->text(), "One Account For All Games");
+}
+
+// The portrait carousel is of type 2 (a square page area with an arrow on
+// either side), the landscape one of type 4 (a 160-wide page area); both
+// hold the four banners and show arrows.
+TEST_F(GuestTipTest, TheCarouselsAreTheBannerCarouselsOfTypes2And4) {
+  auto tip = showTip(0);
+  ASSERT_NE(tip->cycleView(), nullptr);
+  ASSERT_NE(tip->landscapeCycleView(), nullptr);
+  UserCenterCycleView& portrait = *tip->cycleView();
+  UserCenterCycleView& landscape = *tip->landscapeCycleView();
+  EXPECT_EQ(portrait.type(), 2);
+  EXPECT_EQ(landscape.type(), 4);
+  EXPECT_EQ(portrait.imageArr().size(), 4u);
+  EXPECT_EQ(landscape.imageArr().size(), 4u);
+  EXPECT_EQ(portrait.imageArr().front(), "IconGuestUserCenterBanner1@2x.png");
+
+  const double w = portrait.bounds().width();
+  const double h = portrait.bounds().height();
+  EXPECT_EQ(portrait.bannerView().frame(), (platform::ui::Rect{(w - h) / 2, 0, h, h}));
+  EXPECT_EQ(portrait.leftBtn().frame(), (platform::ui::Rect{16, h / 2 - 24, 48, 48}));
+  EXPECT_EQ(portrait.rightBtn().frame(),
+            (platform::ui::Rect{(w + h) / 2 + 20, h / 2 - 24, 48, 48}));
+  EXPECT_NE(portrait.leftBtn().imageForState(platform::ui::ControlState::Normal), nullptr);
+
+  const double lw = landscape.bounds().width();
+  const double lh = landscape.bounds().height();
+  const double m = lw > 292 ? 24 : 10;
+  EXPECT_EQ(landscape.bannerView().frame(), (platform::ui::Rect{lw / 2 - 80, 0, 160, lh}));
+  EXPECT_EQ(landscape.leftBtn().frame(), (platform::ui::Rect{m, lh / 2 - 24, 48, 48}));
+  EXPECT_EQ(landscape.rightBtn().frame(), (platform::ui::Rect{lw - m - 48, lh / 2 - 24, 48, 48}));
+
+  // The right arrow moves to the next banner, and the line follows.
+  tip->cycleView()->actionOnRightBtn(nullptr);
+  sim.advance(0.5);
+  EXPECT_EQ(tip->cycleView()->currentIndex(), 1);
   EXPECT_EQ(tip->bottomTipLabel->text(), "One Account For All Games");
 }
 

@@ -22,6 +22,7 @@
 #include "platform/foundation/time_zone.h"
 #include "platform/foundation/user_defaults.h"
 #include "sdk/core/cur_user_model.h"
+#include "sdk/core/game_ui.h"
 #include "sdk/core/orvel_product.h"
 #include "sdk/core/orvels_message.h"
 #include "sdk/core/orvels_net_manager.h"
@@ -249,6 +250,15 @@ TEST_F(ViewToolsTest, WithoutAnInstalledButtonEachCallIsLogged) {
   EXPECT_EQ(log.count("floating button dismissTopBtnByUser (not wired)"), 2u);
   EXPECT_TRUE(log.contains("floating button showWithIsLeft 0 120.0 (not wired)"));
   EXPECT_TRUE(log.contains("floating button setButtonDelegate (not wired)"));
+}
+
+TEST(ViewToolsSign, TheShareSignerOfTheCoreSignsForTheCoordinatorToo) {
+  const platform::Dictionary description{
+      {"productCode", "p"}, {"uid", "7"}, {"serverInfo", "1"}, {"roleInfo", "r"}};
+  EXPECT_EQ(ViewTools::makeSignStringWithDic(description),
+            GameUI::makeSignStringWithDic(description));
+  EXPECT_TRUE(ViewTools::makeSignStringWithDic(description).has_value());
+  EXPECT_EQ(ViewTools::makeSignStringWithDic({}), std::nullopt);
 }
 
 TEST_F(ViewToolsTest, NoticeChoiceAcrossADayChangeAtLocalMidnight) {

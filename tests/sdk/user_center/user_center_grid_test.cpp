@@ -1,6 +1,6 @@
 // The registered user centre's measures as tables: the tile grids for the
-// phones and the pad, the tile area, the banner heights, the notch test and
-// the landscape margins for either notch side.
+// phones and the pad, the tile area, the banner heights and the landscape
+// margins for either notch side.
 #include "sdk/user_center/user_center_grid.h"
 
 #include <gtest/gtest.h>
@@ -71,24 +71,6 @@ TEST(UserCenterGrid, LandscapeGrids) {
 TEST(UserCenterGrid, NoTilesGiveNoRows) {
   EXPECT_EQ(portraitGrid(375, 280, 0).contentHeight, 0);
   EXPECT_EQ(landscapeGrid(812, 280, 0).contentHeight, 0);
-}
-
-TEST(UserCenterGrid, NotchPhones) {
-  struct Row {
-    double shortSide, longSide;
-    bool phone, notch;
-  };
-  const Row rows[] = {
-      {375, 812, true, true},     // 216.5
-      {414, 896, true, true},     // 216.4
-      {375, 667, true, false},    // 177.8
-      {390, 844, true, true},     // 216.4
-      {768, 1024, false, false},  // a pad uses the plain values
-      {375, 812, false, false},
-  };
-  for (const Row& r : rows) {
-    EXPECT_EQ(isNotchPhone(r.shortSide, r.longSide, r.phone), r.notch) << r.longSide;
-  }
 }
 
 TEST(UserCenterGrid, BannerHeights) {

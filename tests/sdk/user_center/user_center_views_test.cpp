@@ -13,7 +13,7 @@
 #include "platform/ui/simulator.h"
 #include "platform/widgets/web_image.h"
 #include "sdk/ui/sdk_screens.h"
-#include "sdk/user_center/user_center_cycle_view.h"
+#include "sdk/ui/user_center_cycle_view.h"
 #include "sdk/user_center/user_center_more_btn_view.h"
 #include "tests/support/game_stand_in.h"
 #include "user_center_test_support.h"

@@ -1,9 +1,10 @@
-#include "sdk/user_center/user_center_cycle_view.h"
+#include "sdk/ui/user_center_cycle_view.h"
 
 #include "platform/ui/navigation_controller.h"
+#include "sdk/ui/address_prefix.h"
 #include "sdk/ui/orvel_image.h"
+#include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
-#include "sdk/user_center/web_page_links.h"
 
 namespace sdk {
 
@@ -11,8 +12,6 @@ namespace ui = platform::ui;
 namespace widgets = platform::widgets;
 
 namespace {
-
-constexpr const char* kWebPageScreen = "UserCenterMoreViewController";
 
 // The entry's "image" when it is a non-empty string.
 const std::string* bannerImage(const platform::Value& entry) {
@@ -40,7 +39,7 @@ ui::Ref<UserCenterCycleView> UserCenterCycleView::make(ui::Rect frame, long long
 }
 
 std::string UserCenterCycleView::pageAddress(const std::string& text) {
-  return beginsWithHttp(text) ? text : web_links::prefixedAddress(text);
+  return beginsWithHttp(text) ? text : prefixedAddress(text);
 }
 
 void UserCenterCycleView::buildSubviews() {
@@ -190,7 +189,7 @@ void UserCenterCycleView::didSelectItemAtIndex(widgets::BannerCarouselView& /*ca
   ScreenRequest request;
   request.type = 0;
   request.text = pageAddress(*text);
-  auto page = SdkScreens::shared().make(kWebPageScreen, request);
+  auto page = SdkScreens::shared().make(screen_name::kWebPage, request);
   if (page && owner->navigationController()) {
     owner->navigationController()->pushViewController(page, false);
   }

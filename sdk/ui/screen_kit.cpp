@@ -1,0 +1,71 @@
+#include "sdk/ui/screen_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/value.h"
+#include "platform/ui/font.h"
+#include "platform/ui/layout_constraint.h"
+#include "platform/ui/screen.h"
+#include "sdk/core/sdk_resources.h"
+#include "sdk/ui/localized_language.h"
+
+namespace sdk {
+namespace {
+
+namespace ui = platform::ui;
+using Attribute = ui::LayoutAttribute;
+
+bool currentDeviceIsPhone() {
+  return ui::Device::currentDevice().userInterfaceIdiom() == platform::UserInterfaceIdiom::Phone;
+}
+
+}  // namespace
+
+std::string tr(std::string_view key) {
+  return LocalizedLanguage::langagelocalSr(key);
+}
+
+ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines, bool bold) {
+  auto label = ui::Label::make();
+  label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
+  label->setTextColor(color);
+  label->setNumberOfLines(lines);
+  return label;
+}
+
+void pinSides(ui::View& item, ui::View& to, double inset) {
+  ui::constrain(item, Attribute::Leading, &to, Attribute::Leading, inset);
+  ui::constrain(item, Attribute::Trailing, &to, Attribute::Trailing, -inset);
+}
+
+bool brandingHidden() {
+  const platform::Dictionary style = readStyleList();
+  const platform::Value* hide = style.get("isBrandingHide");
+  return hide != nullptr && hide->boolValue();
+}
+
+bool hasNotchRatio(double side, double otherSide) {
+  if (!(otherSide > 0)) return false;
+  return std::trunc(side / otherSide * 100) == kNotchRatio;
+}
+
+bool isNotchPhone(double width, double height, bool phone) {
+  return phone && hasNotchRatio(std::max(width, height), std::min(width, height));
+}
+
+bool isUprightNotchPhone(double width, double height, bool phone) {
+  return phone && hasNotchRatio(height, width);
+}
+
+bool isNotchPhone() {
+  const ui::Rect bounds = ui::Screen::mainScreen().bounds();
+  return isNotchPhone(bounds.width(), bounds.height(), currentDeviceIsPhone());
+}
+
+bool isUprightNotchPhone() {
+  const ui::Rect bounds = ui::Screen::mainScreen().bounds();
+  return isUprightNotchPhone(bounds.width(), bounds.height(), currentDeviceIsPhone());
+}
+
+}  // namespace sdk
