@@ -5,7 +5,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/scene/screen.h"
 
 namespace host {
 

@@ -57,10 +57,10 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
 #include "platform/render/desktop_shell.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/simulated_device.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/simulator/simulated_device.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #ifndef DEMO_WITHOUT_WEB_ENGINE
 #include "platform/web/webkit_engine.h"
 #endif

@@ -16,17 +16,17 @@
 #include <string>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/progress_view.h"
-#include "platform/ui/signal.h"
-#include "platform/ui/text_view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/text_view.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/progress_view.h"
+#include "platform/ui/views/signal.h"
 #include "platform/web/web_view.h"
 #include "platform/web/web_view_delegates.h"
-#include "sdk/core/service_reply.h"
+#include "sdk/core/net/service_reply.h"
 #include "sdk/ui/activity_view.h"
 
 namespace sdk {

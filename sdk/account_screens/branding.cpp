@@ -1,7 +1,7 @@
 #include "sdk/account_screens/branding.h"
 
 #include "platform/foundation/value.h"
-#include "sdk/core/sdk_resources.h"
+#include "sdk/core/config/sdk_resources.h"
 
 namespace sdk::account {
 namespace {

@@ -7,15 +7,15 @@
 
 #include <optional>
 
-#include "platform/ui/button.h"
-#include "platform/ui/color.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/view.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/view.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/close_button.h"
 

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/button.h"
-#include "platform/ui/geometry.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/graphics/geometry.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
 #include "platform/widgets/banner_carousel_view.h"
 #include "platform/widgets/dot_page_control.h"
 

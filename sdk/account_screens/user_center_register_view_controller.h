@@ -34,16 +34,16 @@
 #include <string>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/twin_trees.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
 #include "sdk/account_screens/form_editing.h"
 #include "sdk/account_screens/inline_error.h"
 #include "sdk/account_screens/reply_boxes.h"
-#include "sdk/core/service_reply.h"
+#include "sdk/core/net/service_reply.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/sdk_screens.h"
 

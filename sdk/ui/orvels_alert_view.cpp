@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/text/text_measurer.h"
 #include "platform/widgets/progress_hud.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/pelnor_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/manager/pelnor_manager.h"
+#include "sdk/core/session/user.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"

@@ -19,7 +19,7 @@
 
 #include "platform/foundation/named_registry.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
 
 namespace sdk {
 

@@ -14,11 +14,11 @@
 // and the right column's trailing space are outlets, set for the notch.
 #include "sdk/user_center/account_user_center_interface.h"
 
-#include "platform/ui/font.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/twin_trees.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/image_view.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/account_user_center_view_controller.h"

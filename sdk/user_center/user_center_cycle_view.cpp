@@ -1,6 +1,6 @@
 #include "sdk/user_center/user_center_cycle_view.h"
 
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/web_page_links.h"

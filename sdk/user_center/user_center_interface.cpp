@@ -12,11 +12,11 @@
 // container at the card's left edge (its width an outlet), the page dots
 // at y 222 and the banner's line under them on the left; bind, switch and
 // the branding line on the right - with the close button in the corner.
-#include "platform/ui/font.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/twin_trees.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/image_view.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/user_center_grid.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "sdk/core/sdk_resources.h"
+#include "sdk/core/config/sdk_resources.h"
 #include "sdk/ui/localized_language.h"
 
 namespace sdk::user_center {

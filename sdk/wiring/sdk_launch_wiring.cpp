@@ -1,7 +1,7 @@
 #include "sdk/wiring/sdk_launch_wiring.h"
 
 #include "sdk/account_screens/account_screens.h"
-#include "sdk/core/sdk_wiring.h"
+#include "sdk/core/manager/sdk_wiring.h"
 #include "sdk/include/virnel_login_kit.h"
 #include "sdk/purchases/iap_purchase_flow.h"
 #include "sdk/ui/float_button.h"

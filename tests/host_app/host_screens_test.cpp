@@ -19,9 +19,9 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
-#include "platform/ui/alert_controller.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/navigation/alert_controller.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/table_view_cell.h"
 
 namespace host_test {
 namespace {

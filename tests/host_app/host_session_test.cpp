@@ -19,11 +19,11 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
-#include "platform/ui/application.h"
-#include "platform/ui/button.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/navigation/navigation_controller.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/window.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {

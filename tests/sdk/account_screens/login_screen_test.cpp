@@ -6,12 +6,12 @@
 
 #include "account_screen_fixture.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/account_screens/guest_tip_view_controller.h"
 #include "sdk/account_screens/login_view_controller.h"
 #include "sdk/account_screens/user_center_register_view_controller.h"
-#include "sdk/core/text_codec.h"
-#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
+#include "sdk/core/support/text_codec.h"
 #include "sdk/include/virnel_login_callback.h"
 #include "sdk/ui/view_tools.h"
 

@@ -7,10 +7,10 @@
 
 #include "account_screen_fixture.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/account_screens/user_center_register_view_controller.h"
-#include "sdk/core/text_codec.h"
-#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
+#include "sdk/core/support/text_codec.h"
 #include "sdk/include/virnel_login_callback.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/time_count_manager.h"
