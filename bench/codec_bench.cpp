@@ -31,9 +31,9 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/text_buffer.h"
 #include "ratio_reporter.h"
-#include "sdk/core/dictionary_json.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/support/dictionary_json.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "platform/foundation/url_session.h"
 #include "platform/foundation/url_session_observer.h"
 #include "ratio_reporter.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/net/orvels_net_manager.h"
 
 namespace {
 

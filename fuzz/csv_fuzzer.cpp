@@ -1,7 +1,7 @@
 // The event table's parser on any text: records never hold more fields than
 // there are column names, and look-ups by event key answer without failing.
 #include "fuzz/fuzz_check.h"
-#include "sdk/core/csv_parser.h"
+#include "sdk/core/events/csv_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sdk::CSVParser parser;

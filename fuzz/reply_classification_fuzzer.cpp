@@ -3,10 +3,10 @@
 // check and of the server's answer, the receipt variant, and the account
 // record filled from a binding reply. Any body must come through each step.
 #include "fuzz/fuzz_check.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/orvels_net_error_interface.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/user_model_handle.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user_model_handle.h"
 
 namespace {
 

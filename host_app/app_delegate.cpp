@@ -7,7 +7,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/storekit/sk_payment_queue.h"
 #include "platform/storekit/sk_payment_transaction.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/scene/screen.h"
 
 namespace host {
 

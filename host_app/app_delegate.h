@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/app/application.h"
-#include "platform/ui/application.h"
-#include "platform/ui/window.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/views/window.h"
 #include "sdk/include/virnel_init_callback.h"
 
 namespace host {

@@ -5,8 +5,8 @@
 
 #include "host_app/host_facade.h"
 #include "platform/foundation/log.h"
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
 
 namespace host {
 namespace {

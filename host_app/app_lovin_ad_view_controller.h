@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/button.h"
-#include "platform/ui/view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/view.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 
 #include "host_app/host_facade.h"
 #include "platform/foundation/log.h"
-#include "platform/ui/label.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/table_view_cell.h"
 
 namespace host {
 namespace {

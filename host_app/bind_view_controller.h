@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/button.h"
-#include "platform/ui/table_view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/table_view.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 // symmetric about the middle. Row r sits at y = 40 + 50 r.
 #pragma once
 
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
 
 namespace host {
 

@@ -17,10 +17,10 @@
 #include "platform/app/application.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/render/desktop_shell.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/simulated_device.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/simulator/simulated_device.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/simulator.h"
+#include "platform/ui/simulator/simulator.h"
 
 namespace demo {
 

@@ -2,16 +2,16 @@
 
 #include <cctype>
 
-#include "platform/ui/application.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/view.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/view_query.h"
-#include "platform/ui/window.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/navigation/navigation_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/simulator/view_query.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/view.h"
+#include "platform/ui/views/window.h"
 
 namespace demo {
 

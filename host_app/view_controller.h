@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
 #include "sdk/include/qel_product_info_callback.h"
 #include "sdk/include/virnel_buy_callback.h"
 #include "sdk/include/virnel_login_callback.h"

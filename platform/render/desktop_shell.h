@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/render/renderer.h"
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
 
 namespace platform::ui {
 class Simulator;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/ui/color.h"
+#include "platform/ui/graphics/color.h"
 
 namespace platform::render {
 

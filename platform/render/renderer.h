@@ -21,8 +21,8 @@
 #include <memory>
 
 #include "platform/render/rendered_image.h"
-#include "platform/ui/color.h"
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/graphics/geometry.h"
 
 typedef struct _cairo cairo_t;
 

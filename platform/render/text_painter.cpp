@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/text_direction.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_direction.h"
 
 namespace platform::render {
 namespace {

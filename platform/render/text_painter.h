@@ -2,15 +2,15 @@
 // families the Pango text measurer uses (so drawn text matches the sizes
 // layout computed). Runs keep their fonts, colours, kerning and paragraph
 // spacing; link runs can take a link colour. The paragraph direction comes
-// from the first strong character (platform/ui/text_direction.h), so Arabic
+// from the first strong character (platform/ui/text/text_direction.h), so Arabic
 // text runs right-to-left and natural alignment puts it at the right.
 // Main thread only (Pango layouts are not shared).
 #pragma once
 
 #include <optional>
 
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
+#include "platform/ui/text/attributed_string.h"
 
 typedef struct _cairo cairo_t;
 

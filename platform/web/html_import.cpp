@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/ui/utf16.h"
+#include "platform/ui/text/utf16.h"
 
 namespace platform::web {
 namespace {

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/color.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/text/attributed_string.h"
 
 namespace platform::web {
 

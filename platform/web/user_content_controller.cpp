@@ -1,7 +1,7 @@
 #include "platform/web/user_content_controller.h"
 
 #include "platform/foundation/log.h"
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/main_thread.h"
 
 namespace platform::web {
 

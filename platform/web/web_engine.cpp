@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/main_thread.h"
 #include "platform/web/once_handler.h"
 #include "platform/web/web_view.h"
 

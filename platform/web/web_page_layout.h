@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
 #include "platform/web/web_page.h"
 
 namespace platform::web {

@@ -4,8 +4,8 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/main_thread.h"
 #include "platform/web/once_handler.h"
 #include "platform/web/web_engine.h"
 #include "platform/web/web_page_layout.h"

@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/signal.h"
-#include "platform/ui/view.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/signal.h"
+#include "platform/ui/views/view.h"
 #include "platform/web/navigation.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_view_configuration.h"

@@ -21,7 +21,7 @@
 
 #include "platform/foundation/url_session.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
 #include "platform/web/navigation.h"
 
 namespace platform::web {

@@ -22,7 +22,7 @@
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/main_thread.h"
 #include "platform/web/once_handler.h"
 #include "platform/web/virtual_display.h"
 #include "platform/web/web_view.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 
 namespace platform::widgets {
 

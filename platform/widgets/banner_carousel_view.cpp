@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/main_thread.h"
 #include "platform/widgets/web_image.h"
 
 namespace platform::widgets {

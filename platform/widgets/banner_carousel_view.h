@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/view.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/view.h"
 #include "platform/widgets/dot_page_control.h"
 
 namespace platform::widgets {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/main_thread.h"
 
 namespace platform::widgets {
 

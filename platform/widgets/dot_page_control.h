@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/control.h"
-#include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/views/control.h"
+#include "platform/ui/views/image_view.h"
 
 namespace platform::widgets {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "platform/ui/layer.h"
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/layer.h"
+#include "platform/ui/views/main_thread.h"
 
 namespace platform::widgets {
 namespace {

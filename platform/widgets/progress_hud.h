@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
 
 namespace platform::widgets {
 

@@ -5,9 +5,9 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/url_session.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/main_thread.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/main_thread.h"
 #include "platform/widgets/animated_image.h"
 
 namespace platform::widgets {

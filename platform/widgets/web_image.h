@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 
 namespace platform::ui {
 class Button;

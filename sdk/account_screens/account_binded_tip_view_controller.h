@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
 #include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"
 

@@ -23,12 +23,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view_controller.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/service_reply.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/net/service_reply.h"
+#include "sdk/core/session/cur_user_model.h"
 #include "sdk/ui/activity_view.h"
 #include "sdk/ui/screen_names.h"
 

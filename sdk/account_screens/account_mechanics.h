@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/button.h"
-#include "platform/ui/color.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/utf16.h"
-#include "platform/ui/view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/text/utf16.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk::account {
 

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/utf16.h"
+#include "platform/ui/text/keyboard.h"
+#include "platform/ui/text/utf16.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/forgot_password_layout.h"
 #include "sdk/account_screens/inline_error.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
 #include "sdk/ui/screen_kit.h"
 #include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
+#include "platform/ui/text/keyboard.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/forgot_password_layout.h"
 #include "sdk/account_screens/inline_error.h"
 #include "sdk/account_screens/reply_boxes.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
 #include "sdk/ui/screen_kit.h"
 #include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"

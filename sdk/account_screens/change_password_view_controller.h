@@ -20,13 +20,13 @@
 #include <string>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
 #include "sdk/account_screens/reply_boxes.h"
-#include "sdk/core/service_reply.h"
+#include "sdk/core/net/service_reply.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/screen_names.h"
 

@@ -3,8 +3,8 @@
 // the screen rotates. The screen binds it to its outlet and action.
 #pragma once
 
-#include "platform/ui/button.h"
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
+#include "platform/ui/views/button.h"
 
 namespace sdk {
 

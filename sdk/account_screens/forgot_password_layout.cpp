@@ -1,6 +1,6 @@
 #include "sdk/account_screens/forgot_password_layout.h"
 
-#include "platform/ui/attributed_string.h"
+#include "platform/ui/text/attributed_string.h"
 
 namespace sdk::account::forgot {
 

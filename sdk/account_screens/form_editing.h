@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/outlet.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/twin_trees.h"
-#include "platform/ui/utf16.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/outlet.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/text/utf16.h"
+#include "platform/ui/views/button.h"
 
 namespace sdk::account {
 

@@ -1,6 +1,6 @@
 #include "sdk/account_screens/form_pieces.h"
 
-#include "platform/ui/font.h"
+#include "platform/ui/text/font.h"
 #include "sdk/ui/orvel_image.h"
 
 namespace sdk::account {

@@ -1,8 +1,8 @@
 #include "sdk/account_screens/inline_error.h"
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/twin_trees.h"
-#include "platform/ui/utf16.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/text/utf16.h"
 #include "sdk/account_screens/account_mechanics.h"
 
 namespace sdk::account {

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/outlet.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/outlet.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk::account {
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "platform/ui/font.h"
-#include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/twin_trees.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/image_view.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/close_button.h"
 #include "sdk/account_screens/form_pieces.h"

@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/text_view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/text_view.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
 #include "sdk/ui/screen_names.h"
 
 namespace sdk {

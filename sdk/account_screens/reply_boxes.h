@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/view.h"
+#include "platform/ui/views/view.h"
 #include "sdk/ui/activity_view.h"
 
 namespace sdk::account {

@@ -4,13 +4,13 @@
 // portrait form filling `portraitMainView` (title, headline, the same form,
 // the register line and the invitation to the maker's site at the bottom),
 // both from one builder, with the back and close buttons over both.
-#include "platform/ui/font.h"
-#include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/twin_trees.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/scroll_view.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/form_pieces.h"
 #include "sdk/account_screens/user_center_bind_view_controller.h"

@@ -3,12 +3,12 @@
 // form filling `portraitMainView`, both from one builder, with the back and
 // close buttons over both. Each form has three error lines (general, under
 // the e-mail box, under the code box) whose icons open to top 8 / height 12.
-#include "platform/ui/font.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/twin_trees.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/scroll_view.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/form_pieces.h"
 #include "sdk/account_screens/user_center_register_view_controller.h"

@@ -5,7 +5,7 @@
 //   sdk::VirnelLoginKit::fbSharePhoto(photo, caption, tag, done);
 #pragma once
 
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 
 namespace sdk {
 

@@ -4,10 +4,10 @@
 #include "platform/foundation/log.h"
 #include "platform/storekit/sk_payment.h"
 #include "platform/storekit/sk_payment_queue.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/orvels_device.h"
-#include "sdk/core/orvels_net_error_interface.h"
-#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
+#include "sdk/core/session/orvels_device.h"
 #include "sdk/include/qel_product_info_callback.h"
 
 namespace sdk {

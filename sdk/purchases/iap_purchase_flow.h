@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/core/hand_overs.h"
+#include "sdk/core/hand_overs/hand_overs.h"
 
 namespace sdk {
 

@@ -45,9 +45,9 @@
 #include <vector>
 
 #include "platform/storekit/sk_payment_queue.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/product_parame.h"
+#include "sdk/core/config/product_parame.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/net/orvels_net_manager.h"
 #include "sdk/purchases/iap_handle_tool.h"
 #include "sdk/purchases/orvels_iap_transaction.h"
 #include "sdk/purchases/receipt_history.h"

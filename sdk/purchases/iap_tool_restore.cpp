@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/foundation/log.h"
-#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
 #include "sdk/include/virnel_restore_callback.h"
 #include "sdk/purchases/iap_tool.h"
 

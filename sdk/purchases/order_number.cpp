@@ -6,8 +6,8 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "sdk/core/data_cipher.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/session/data_cipher.h"
 
 namespace sdk {
 

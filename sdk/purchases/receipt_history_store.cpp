@@ -7,8 +7,8 @@
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
 #include "platform/security/keychain.h"
-#include "sdk/core/data_cipher.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/session/data_cipher.h"
 
 namespace sdk {
 

@@ -2,11 +2,11 @@
 
 #include "platform/app/device_profile.h"
 #include "platform/foundation/log.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/orvels_net_error_interface.h"
-#include "sdk/core/pelnor_manager.h"
-#include "sdk/core/sdk_message.h"
-#include "sdk/core/service_reply.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/manager/pelnor_manager.h"
+#include "sdk/core/manager/sdk_message.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
+#include "sdk/core/net/service_reply.h"
 #include "sdk/purchases/purchase_step_hook.h"
 
 namespace sdk {

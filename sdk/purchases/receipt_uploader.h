@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
 #include "sdk/purchases/orvels_iap_transaction.h"
 #include "sdk/purchases/receipt_history.h"
 

@@ -5,10 +5,10 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/text/text_measurer.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/ui_main_thread.h"

@@ -24,9 +24,9 @@
 #include <string>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/button.h"
-#include "platform/ui/color.h"
-#include "platform/ui/view.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk {
 

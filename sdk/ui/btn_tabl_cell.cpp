@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/ui/control.h"
+#include "platform/ui/views/control.h"
 #include "sdk/ui/localized_color.h"
 
 namespace sdk {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/table_view_cell.h"
 
 namespace sdk {
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/button.h"
+#include "platform/ui/views/button.h"
 
 namespace sdk {
 

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/color.h"
-#include "platform/ui/layer.h"
-#include "platform/ui/view.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/views/layer.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk {
 

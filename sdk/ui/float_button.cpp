@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/user.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/session/user.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/screen_kit.h"

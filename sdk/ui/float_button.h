@@ -23,9 +23,9 @@
 #include <string>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/signal.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/signal.h"
 #include "sdk/ui/float_button_control.h"
 
 namespace sdk {

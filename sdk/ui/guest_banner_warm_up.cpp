@@ -2,8 +2,8 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notification_center.h"
-#include "sdk/core/pelnor_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/manager/pelnor_manager.h"
+#include "sdk/core/session/user.h"
 #include "sdk/ui/guest_banners.h"
 #include "sdk/ui/orvel_image.h"
 

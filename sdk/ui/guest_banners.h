@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/view.h"
+#include "platform/ui/views/view.h"
 #include "platform/widgets/dot_page_control.h"
 
 namespace sdk::guest_banners {

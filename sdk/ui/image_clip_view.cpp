@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "platform/ui/layer.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/views/layer.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"

@@ -17,12 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/two_finger_gestures.h"
-#include "platform/ui/view.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/two_finger_gestures.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk {
 

@@ -1,7 +1,7 @@
 #include "sdk/ui/image_head_tools.h"
 
-#include "platform/ui/screen.h"
-#include "platform/ui/view.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/views/view.h"
 #include "sdk/ui/activity_view.h"
 #include "sdk/ui/image_clip_view.h"
 #include "sdk/ui/ui_main_thread.h"

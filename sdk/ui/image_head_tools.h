@@ -12,10 +12,10 @@
 
 #include <memory>
 
-#include "platform/ui/image.h"
-#include "platform/ui/image_picker_controller.h"
-#include "platform/ui/object.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/navigation/image_picker_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/object.h"
 
 namespace sdk {
 

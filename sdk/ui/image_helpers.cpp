@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "sdk/core/sdk_resources.h"
+#include "sdk/core/config/sdk_resources.h"
 
 namespace sdk {
 namespace {

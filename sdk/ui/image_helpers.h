@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/button.h"
-#include "platform/ui/color.h"
-#include "platform/ui/geometry.h"
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/graphics/geometry.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/views/button.h"
 
 namespace sdk {
 

@@ -6,8 +6,8 @@
 
 #include "platform/app/device_profile.h"
 #include "platform/foundation/property_list.h"
-#include "platform/ui/utf16.h"
-#include "sdk/core/sdk_resources.h"
+#include "platform/ui/text/utf16.h"
+#include "sdk/core/config/sdk_resources.h"
 
 namespace sdk {
 namespace {

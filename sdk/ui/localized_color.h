@@ -27,8 +27,8 @@
 #include <string_view>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/color.h"
-#include "platform/ui/font.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/text/font.h"
 
 namespace sdk {
 

@@ -6,8 +6,8 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/locale.h"
 #include "platform/foundation/property_list.h"
-#include "sdk/core/orvels_net_error_interface.h"
-#include "sdk/core/sdk_resources.h"
+#include "sdk/core/config/sdk_resources.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
 
 namespace sdk {
 namespace {

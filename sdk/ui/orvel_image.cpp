@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/ui/screen.h"
-#include "platform/ui/utf16.h"
-#include "sdk/core/sdk_resources.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/text/utf16.h"
+#include "sdk/core/config/sdk_resources.h"
 
 namespace sdk {
 namespace {

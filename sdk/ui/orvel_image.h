@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 
 namespace sdk {
 

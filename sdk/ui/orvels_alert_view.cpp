@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/text_measurer.h"
-#include "sdk/core/forced_logout.h"
-#include "sdk/core/hand_overs.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/text/text_measurer.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/manager/forced_logout.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"

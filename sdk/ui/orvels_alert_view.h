@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_view.h"
-#include "platform/ui/view.h"
-#include "sdk/core/hand_overs.h"
+#include "platform/ui/text/text_view.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
+#include "sdk/core/hand_overs/hand_overs.h"
 
 namespace sdk {
 

@@ -1,7 +1,7 @@
 #include "sdk/ui/orvels_ui_hand_overs.h"
 
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/window.h"
 #include "platform/widgets/progress_hud.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"

@@ -10,12 +10,12 @@
 //                         request's tag) on the current window; hideAllHUDs ->
 //                         every progress HUD on the current window, animated;
 //                         showHUD -> a new progress HUD on the current window.
-// orvelsUiHandOvers() gives both, for wireSdk (sdk/core/sdk_wiring.h).
+// orvelsUiHandOvers() gives both, for wireSdk (sdk/core/manager/sdk_wiring.h).
 // Main thread only.
 #pragma once
 
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/not_wired_hand_overs.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/hand_overs/not_wired_hand_overs.h"
 
 namespace sdk {
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/window.h"
+#include "platform/ui/views/window.h"
 
 namespace sdk {
 

@@ -1,7 +1,7 @@
 #include "sdk/ui/screen_font_warm_up.h"
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 
 namespace sdk::screen_fonts {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/ui/font.h"
+#include "platform/ui/text/font.h"
 
 namespace sdk::screen_fonts {
 

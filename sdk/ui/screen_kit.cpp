@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/font.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen.h"
-#include "sdk/core/sdk_resources.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/text/font.h"
+#include "sdk/core/config/sdk_resources.h"
 #include "sdk/ui/localized_language.h"
 
 namespace sdk {

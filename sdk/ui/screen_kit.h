@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/color.h"
-#include "platform/ui/geometry.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/graphics/geometry.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk {
 

@@ -23,8 +23,8 @@
 
 #include "platform/foundation/named_registry.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/navigation/view_controller.h"
 
 namespace sdk {
 

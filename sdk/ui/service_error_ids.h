@@ -1,13 +1,13 @@
 // The account service's error ids that the screens answer with a fixed
 // reaction, in one table. The session-ended id (kErrorIdSessionEnded) stays
-// with the reply check in sdk/core/service_reply.h, the receipt ids with the
+// with the reply check in sdk/core/net/service_reply.h, the receipt ids with the
 // receipt uploader. A screen compares a refusal's id in its text form, so an
 // id the service sends as a number or as a text both match.
 #pragma once
 
 #include <string>
 
-#include "sdk/core/service_reply.h"
+#include "sdk/core/net/service_reply.h"
 
 namespace sdk {
 

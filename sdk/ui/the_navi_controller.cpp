@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/ui/view.h"
-#include "sdk/core/orvel_product.h"
+#include "platform/ui/views/view.h"
+#include "sdk/core/config/orvel_product.h"
 #include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {

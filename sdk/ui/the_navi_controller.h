@@ -6,7 +6,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 
 namespace sdk {
 

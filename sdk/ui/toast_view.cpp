@@ -1,7 +1,7 @@
 #include "sdk/ui/toast_view.h"
 
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
 #include "sdk/ui/ui_main_thread.h"
 
 namespace sdk {

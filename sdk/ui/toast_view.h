@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk {
 

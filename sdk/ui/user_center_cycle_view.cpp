@@ -1,6 +1,6 @@
 #include "sdk/ui/user_center_cycle_view.h"
 
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/ui/address_prefix.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/screen_names.h"

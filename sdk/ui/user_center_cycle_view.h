@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/button.h"
-#include "platform/ui/view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/view.h"
 #include "platform/widgets/banner_carousel_view.h"
 
 namespace sdk {

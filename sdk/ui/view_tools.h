@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "sdk/core/hand_overs.h"
+#include "sdk/core/hand_overs/hand_overs.h"
 #include "sdk/ui/float_button_control.h"
 
 namespace sdk {

@@ -26,12 +26,12 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/view_controller.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "sdk/core/net/orvels_net_manager.h"
 #include "sdk/ui/screen_names.h"
 #include "sdk/ui/user_center_cycle_view.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ui/screen.h"
+#include "platform/ui/scene/screen.h"
 
 namespace sdk {
 

@@ -5,7 +5,7 @@
 // autoresizing mask, place it. Main thread only.
 #pragma once
 
-#include "platform/ui/object.h"
+#include "platform/ui/views/object.h"
 #include "platform/web/web_view.h"
 
 namespace sdk {

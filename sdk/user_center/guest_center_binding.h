@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "sdk/core/hand_overs.h"
+#include "sdk/core/hand_overs/hand_overs.h"
 
 namespace sdk {
 

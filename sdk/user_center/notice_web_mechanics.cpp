@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/ui/application.h"
-#include "platform/ui/view.h"
-#include "sdk/core/text_codec.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/views/view.h"
+#include "sdk/core/support/text_codec.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/screen_kit.h"

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/sdk_resources.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/keyboard.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/config/sdk_resources.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/button.h"
-#include "platform/ui/signal.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/signal.h"
 #include "platform/web/web_view_delegates.h"
 #include "sdk/ui/activity_view.h"
 #include "sdk/ui/screen_names.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/screen.h"
+#include "platform/ui/scene/screen.h"
 #include "sdk/ui/screen_kit.h"
 
 namespace sdk::user_center {

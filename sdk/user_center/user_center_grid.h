@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
 
 namespace sdk::user_center {
 

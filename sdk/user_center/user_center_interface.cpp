@@ -14,11 +14,11 @@
 // the branding line on the right - with the close button in the corner.
 #include <memory>
 
-#include "platform/ui/font.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/twin_trees.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/image_view.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/screen_kit.h"
 #include "sdk/ui/screen_names.h"

@@ -7,14 +7,14 @@
 
 #include <utility>
 
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/button.h"
-#include "platform/ui/font.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/twin_trees.h"
-#include "platform/ui/view.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
 #include "sdk/ui/screen_kit.h"
 
 namespace sdk::user_center {

@@ -1,6 +1,6 @@
 #include "sdk/user_center/user_center_more_btn_view.h"
 
-#include "platform/ui/font.h"
+#include "platform/ui/text/font.h"
 #include "platform/widgets/web_image.h"
 #include "sdk/ui/orvel_image.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk {
 

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "platform/ui/button.h"
-#include "platform/ui/font.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/progress_view.h"
-#include "platform/ui/screen_registry.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/progress_view.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"

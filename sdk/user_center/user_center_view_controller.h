@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
 #include "platform/widgets/dot_page_control.h"
 #include "sdk/ui/screen_names.h"
 #include "sdk/ui/sdk_screens.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "platform/foundation/url.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/net/orvels_net_manager.h"
 
 namespace sdk::web_links {
 namespace {

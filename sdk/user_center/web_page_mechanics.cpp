@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/ui/alert_controller.h"
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
-#include "sdk/core/orvel_product.h"
+#include "platform/ui/navigation/alert_controller.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/views/window.h"
+#include "sdk/core/config/orvel_product.h"
 #include "sdk/ui/screen_kit.h"
 
 namespace sdk::web_page {

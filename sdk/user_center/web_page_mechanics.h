@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/geometry.h"
-#include "platform/ui/progress_view.h"
-#include "platform/ui/view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/graphics/geometry.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/views/progress_view.h"
+#include "platform/ui/views/view.h"
 
 namespace sdk::web_page {
 

@@ -5,7 +5,7 @@
 // that before platform::ApplicationMain.
 #pragma once
 
-#include "sdk/core/hand_overs.h"
+#include "sdk/core/hand_overs/hand_overs.h"
 
 namespace sdk {
 

@@ -23,9 +23,9 @@
 #include "platform/storekit/sk_payment_queue.h"
 #include "platform/storekit/sk_payment_transaction.h"
 #include "platform/storekit/store_simulator.h"
-#include "platform/ui/alert_controller.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/navigation/alert_controller.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/table_view_cell.h"
 
 namespace host_test {
 namespace {

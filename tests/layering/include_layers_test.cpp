@@ -1,11 +1,16 @@
 // The layering of the tree, read from every #include line: each folder may
 // include only the layers below it. Headers are included from the repository
 // root, so include directories cannot enforce this; this test does.
-//   platform/*   nothing of sdk/, dev_service/, host_app/
+//   platform/*   nothing of sdk/, dev_service/, host_app/; and only its own
+//                folder or one below it, in the order
+//                foundation < crypto < security < app < services < storekit
+//                < ui < widgets < web < render (a new folder joins the order)
 //   dev_service  nothing of sdk/ or platform/
 //   sdk/core     no UI layer or screen (sdk/ui, sdk/purchases,
 //                sdk/account_screens, sdk/user_center, platform/ui,
-//                platform/web, platform/widgets, platform/render)
+//                platform/web, platform/widgets, platform/render); this holds
+//                for each of its folders (facade, manager, net, session,
+//                config, events, hand_overs, support)
 //   sdk/include  nothing of sdk/ but sdk/include (platform/ is allowed)
 //   sdk/ui       no purchase flow or screen
 //   sdk/purchases no screen (sdk/account_screens, sdk/user_center)
@@ -14,6 +19,8 @@
 //   sdk/wiring   (the one place that installs every layer) anything of sdk/
 //   no sdk layer but sdk/include includes sdk/wiring
 //   host_app     of sdk/, only sdk/include
+// The view toolkit's folders (platform/ui/views, layout, text, navigation,
+// simulator, graphics, scene) are one layer: they use each other.
 // The tests and benchmarks are not checked.
 // The platform headers installed with the public headers are declared in
 // sdk/include/platform_headers.txt: "public" ones are exactly what
@@ -68,9 +75,49 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// The platform folders, bottom up: each may include its own folder and the
+// ones before it.
+constexpr std::string_view kPlatformOrder[] = {"foundation", "crypto",   "security", "app",
+                                               "services",   "storekit", "ui",       "widgets",
+                                               "web",        "render"};
+
+// "ui" of "platform/ui/views/view.h"; nothing outside platform/.
+std::optional<std::string_view> platformFolder(std::string_view path) {
+  constexpr std::string_view kPlatform = "platform/";
+  if (!startsWith(path, kPlatform)) return std::nullopt;
+  path.remove_prefix(kPlatform.size());
+  const auto slash = path.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  return path.substr(0, slash);
+}
+
+// Position of a platform folder in kPlatformOrder; nothing for a folder the
+// order does not name.
+std::optional<std::size_t> platformRank(std::string_view folder) {
+  for (std::size_t i = 0; i < std::size(kPlatformOrder); ++i) {
+    if (kPlatformOrder[i] == folder) return i;
+  }
+  return std::nullopt;
+}
+
+// The breach of the platform order by `file` including `included`, or nothing.
+std::optional<std::string> platformOrderBreach(std::string_view file, std::string_view included) {
+  const auto from = platformFolder(file);
+  const auto to = platformFolder(included);
+  if (!from || !to) return std::nullopt;
+  const auto fromRank = platformRank(*from);
+  const auto toRank = platformRank(*to);
+  if (!fromRank) return "platform/" + std::string(*from) + " is not in the platform order";
+  if (!toRank) return "platform/" + std::string(*to) + " is not in the platform order";
+  if (*toRank <= *fromRank) return std::nullopt;
+  return "platform/" + std::string(*from) + " may not include platform/" + std::string(*to) +
+         " (a higher platform layer)";
+}
+
 // The rule text a file at `file` (relative to the root) breaks by including
 // `included`, or nothing.
 std::optional<std::string> breach(std::string_view file, std::string_view included) {
+  if (auto upward = platformOrderBreach(file, included)) return upward;
   for (const Rule& rule : rules()) {
     if (!startsWith(file, rule.from)) continue;
     for (std::string_view prefix : rule.forbidden) {
@@ -91,36 +138,72 @@ TEST(IncludeLayers, RulesTable) {
     const char* included;
     bool breaks;
   } cases[] = {
-      {"platform/ui/view.cpp", "platform/foundation/value.h", false},
-      {"platform/ui/view.cpp", "sdk/core/user.h", true},
+      {"platform/ui/views/view.cpp", "platform/foundation/value.h", false},
+      {"platform/ui/views/view.cpp", "sdk/core/session/user.h", true},
       {"platform/foundation/url.cpp", "dev_service/dev_service.h", true},
       {"dev_service/store.cpp", "platform/foundation/json.h", true},
       {"dev_service/store.cpp", "dev_service/store.h", false},
-      {"sdk/core/user.cpp", "platform/foundation/value.h", false},
-      {"sdk/core/user.cpp", "sdk/include/virnel_login_kit.h", false},
-      {"sdk/core/user.cpp", "sdk/ui/orvels_window.h", true},
-      {"sdk/core/user.cpp", "sdk/wiring/sdk_launch_wiring.h", true},
+      {"sdk/core/session/user.cpp", "platform/foundation/value.h", false},
+      {"sdk/core/session/user.cpp", "sdk/include/virnel_login_kit.h", false},
+      {"sdk/core/session/user.cpp", "sdk/ui/orvels_window.h", true},
+      {"sdk/core/session/user.cpp", "sdk/wiring/sdk_launch_wiring.h", true},
       {"sdk/account_screens/login_view_controller.cpp", "sdk/ui/sdk_screens.h", false},
       {"sdk/account_screens/login_view_controller.cpp", "sdk/user_center/center.h", true},
       {"sdk/wiring/sdk_launch_wiring.cpp", "sdk/user_center/center.h", false},
-      {"sdk/core/user.cpp", "sdk/account_screens/login_view.h", true},
-      {"sdk/core/user.cpp", "platform/widgets/progress_hud.h", true},
-      {"sdk/core/user.cpp", "platform/render/renderer.h", true},
+      {"sdk/core/session/user.cpp", "sdk/account_screens/login_view.h", true},
+      {"sdk/core/session/user.cpp", "platform/widgets/progress_hud.h", true},
+      {"sdk/core/session/user.cpp", "platform/render/renderer.h", true},
       {"sdk/include/virnel_login_kit.h", "platform/app/application.h", false},
-      {"sdk/include/virnel_login_kit.h", "sdk/core/user.h", true},
-      {"sdk/ui/orvels_window.cpp", "sdk/core/user.h", false},
+      {"sdk/include/virnel_login_kit.h", "sdk/core/session/user.h", true},
+      {"sdk/ui/orvels_window.cpp", "sdk/core/session/user.h", false},
       {"sdk/ui/orvels_window.cpp", "sdk/user_center/center.h", true},
-      {"sdk/purchases/receipt_history.cpp", "sdk/core/data_cipher.h", false},
+      {"sdk/purchases/receipt_history.cpp", "sdk/core/session/data_cipher.h", false},
       {"sdk/purchases/receipt_history.cpp", "sdk/ui/orvels_window.h", false},
       {"sdk/purchases/receipt_history.cpp", "sdk/account_screens/login_view.h", true},
       {"sdk/purchases/receipt_history.cpp", "sdk/user_center/center.h", true},
       {"host_app/demo_main.cpp", "sdk/include/virnel_login_kit.h", false},
-      {"host_app/demo_main.cpp", "sdk/core/pelnor_manager.h", true},
+      {"host_app/demo_main.cpp", "sdk/core/manager/pelnor_manager.h", true},
       {"host_app/demo_main.cpp", "dev_service/dev_service.h", false},
+      {"sdk/core/net/request_codec.cpp", "sdk/core/session/data_cipher.h", false},
+      {"sdk/core/facade/virnel_login_kit.cpp", "platform/ui/graphics/image.h", true},
+      {"sdk/core/hand_overs/hand_overs.cpp", "sdk/ui/orvels_window.h", true},
+      // The platform order: down and sideways within a folder pass, up fails.
+      {"platform/foundation/url.cpp", "platform/foundation/value.h", false},
+      {"platform/foundation/url.cpp", "platform/ui/views/view.h", true},
+      {"platform/foundation/url.cpp", "platform/crypto/crypto.h", true},
+      {"platform/crypto/crypto.cpp", "platform/foundation/value.h", false},
+      {"platform/security/keychain.cpp", "platform/app/application.h", true},
+      {"platform/app/application.cpp", "platform/services/firebase.h", true},
+      {"platform/services/firebase.cpp", "platform/app/application.h", false},
+      {"platform/storekit/store.cpp", "platform/ui/graphics/image.h", true},
+      {"platform/ui/views/view.cpp", "platform/app/application.h", false},
+      {"platform/ui/views/view.cpp", "platform/ui/layout/layout_solver.h", false},
+      {"platform/ui/views/view.cpp", "platform/widgets/progress_hud.h", true},
+      {"platform/ui/views/view.cpp", "platform/render/renderer.h", true},
+      {"platform/widgets/progress_hud.cpp", "platform/web/web_view.h", true},
+      {"platform/web/web_view.cpp", "platform/ui/views/view.h", false},
+      {"platform/web/web_view.cpp", "platform/render/renderer.h", true},
+      {"platform/render/renderer.cpp", "platform/web/web_view.h", false},
+      {"platform/render/renderer.cpp", "platform/widgets/progress_hud.h", false},
+      {"platform/newfolder/thing.cpp", "platform/foundation/value.h", true},
+      {"platform/foundation/url.cpp", "platform/newfolder/thing.h", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(breach(c.file, c.included).has_value(), c.breaks) << c.file << " -> " << c.included;
   }
+}
+
+TEST(IncludeLayers, EveryPlatformFolderHasItsPlaceInTheOrder) {
+  const char* source = std::getenv("SDK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR names the repository root";
+  std::size_t folders = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(source) / "platform")) {
+    if (!entry.is_directory()) continue;
+    EXPECT_TRUE(platformRank(entry.path().filename().string()).has_value())
+        << entry.path().filename().string();
+    ++folders;
+  }
+  EXPECT_EQ(folders, std::size(kPlatformOrder));
 }
 
 TEST(IncludeLayers, EveryIncludeLineKeepsItsLayer) {

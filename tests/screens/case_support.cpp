@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "platform/foundation/bundle.h"
-#include "platform/ui/application.h"
-#include "platform/ui/window.h"
-#include "sdk/core/orvel_product.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/views/window.h"
+#include "sdk/core/config/orvel_product.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/sdk_screens.h"
 

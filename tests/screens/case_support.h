@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/view_controller.h"
-#include "sdk/core/cur_user_model.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "sdk/core/session/cur_user_model.h"
 #include "sdk/ui/orvels_window.h"
 #include "tests/support/screen_harness.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "case_support.h"
-#include "platform/ui/window.h"
+#include "platform/ui/views/window.h"
 #include "sdk/account_screens/account_screens.h"
 #include "sdk/account_screens/change_password_view_controller.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/session/user.h"
 #include "sdk/ui/float_button.h"
 #include "sdk/ui/sdk_screens.h"
 #include "tests/support/game_stand_in.h"

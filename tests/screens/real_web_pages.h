@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
 #include "tests/support/screen_harness.h"
 
 namespace test_support {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/ui/simulator.h"
-#include "platform/ui/view.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/view.h"
 #include "tests/support/game_stand_in.h"
 #include "tests/support/screen_harness.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/screen_registry.h"
+#include "platform/ui/navigation/screen_registry.h"
 #include "screen_cases.h"
 #include "sdk/account_screens/account_screens.h"
 #include "sdk/ui/sdk_screens.h"

@@ -10,7 +10,7 @@
 
 #include "case_support.h"
 #include "real_web_pages.h"
-#include "sdk/core/text_codec.h"
+#include "sdk/core/support/text_codec.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/user_center_more_interface.h"
 #include "tests/support/screen_harness.h"

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "platform/app/application.h"
-#include "platform/ui/application.h"
-#include "platform/ui/button.h"
-#include "platform/ui/color.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/window.h"
 
 namespace test_support {
 

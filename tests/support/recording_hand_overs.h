@@ -1,5 +1,5 @@
-// Recording fakes of the core's hand-overs (sdk/core/hand_overs.h,
-// sdk/core/startup_services.h). Install them with
+// Recording fakes of the core's hand-overs (sdk/core/hand_overs/hand_overs.h,
+// sdk/core/hand_overs/startup_services.h). Install them with
 //   auto fakes = std::make_shared<test_support::RecordingHandOvers>();
 //   fakes->install();               // or fakes->set() for wireSdk/registerSdkLoad
 // Each call is recorded by name with its arguments; `listener`, when set,
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/foundation/value.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/startup_services.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/hand_overs/startup_services.h"
 
 namespace test_support {
 

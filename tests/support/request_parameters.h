@@ -8,9 +8,9 @@
 #include "platform/crypto/crypto.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/data_cipher.h"
-#include "sdk/core/net_transport.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/net/net_transport.h"
+#include "sdk/core/session/data_cipher.h"
 
 namespace test_support {
 

@@ -10,12 +10,12 @@
 
 #include "platform/foundation/locale.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/application.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/text_measurer.h"
-#include "platform/ui/view.h"
-#include "platform/ui/window.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
+#include "platform/ui/views/view.h"
+#include "platform/ui/views/window.h"
 
 namespace test_support {
 namespace {

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/simulator.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/simulator/simulator.h"
 #include "tests/support/game_stand_in.h"
 
 namespace test_support {

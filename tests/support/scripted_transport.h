@@ -23,7 +23,7 @@
 #include "platform/foundation/json.h"
 #include "platform/foundation/url_session.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/net_transport.h"
+#include "sdk/core/net/net_transport.h"
 
 namespace test_support {
 

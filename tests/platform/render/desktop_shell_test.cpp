@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "platform/web/virtual_display.h"
 #include "render_test_support.h"
 #include "sdl_input_events.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/render/desktop_shell.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "platform/web/virtual_display.h"
 #include "platform/web/web_view.h"
 #include "render_test_support.h"

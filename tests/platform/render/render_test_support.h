@@ -9,9 +9,9 @@
 
 #include "platform/app/application.h"
 #include "platform/render/rendered_image.h"
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/views/window.h"
 #include "sample_form_screen.h"
 #include "tests/support/game_stand_in.h"
 

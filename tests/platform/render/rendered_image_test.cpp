@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 
 namespace platform::render {
 namespace {

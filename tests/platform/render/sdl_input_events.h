@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/render/desktop_shell.h"
-#include "platform/ui/geometry.h"
+#include "platform/ui/graphics/geometry.h"
 
 namespace platform::render::testing {
 

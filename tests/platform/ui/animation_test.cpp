@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/label.h"
-#include "platform/ui/progress_view.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/progress_view.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

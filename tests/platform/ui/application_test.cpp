@@ -2,17 +2,17 @@
 // delegate's window, the scene, the status bar, rotation (bounds swapped and
 // laid out before the status-bar-frame notification), orientation masks,
 // open-URL and the device profiles.
-#include "platform/ui/application.h"
+#include "platform/ui/scene/application.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
-#include "platform/ui/window_scene.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/scene/window_scene.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/table_view.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/text_view.h"
-#include "platform/ui/tree_dump.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/simulator/tree_dump.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/text/text_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/table_view.h"
 
 namespace platform::ui {
 namespace {

@@ -2,15 +2,15 @@
 // table, pan gestures with an end velocity, scrolling, tags and queries.
 #include <gtest/gtest.h>
 
-#include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/label.h"
-#include "platform/ui/progress_view.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/table_view.h"
-#include "platform/ui/text_view.h"
-#include "platform/ui/tree_dump.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/simulator/tree_dump.h"
+#include "platform/ui/text/text_view.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/progress_view.h"
+#include "platform/ui/views/table_view.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/label.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 
 namespace platform::ui {
 namespace {

@@ -1,16 +1,16 @@
 // The picker stand-in: which sources this machine has, a picker's screen,
 // its pick and cancel answers (told once, to a delegate held weakly), and
 // answers scripted ahead that a picker gives when it appears.
-#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/navigation/image_picker_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/ui/screen.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

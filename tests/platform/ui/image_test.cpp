@@ -1,7 +1,7 @@
 // Images from files through stb: "@2x" files at scale 2, the lookup rules
 // (no extension, screen scale first, case), JPEG, animated GIF frames, and
 // image views at the image's own size.
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -15,8 +15,8 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/sandbox.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/simulator.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/image_view.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

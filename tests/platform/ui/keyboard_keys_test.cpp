@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/ui/keyboard.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/window.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/keyboard.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

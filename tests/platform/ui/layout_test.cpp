@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/log.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/window.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

@@ -9,8 +9,8 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/locale.h"
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/pango_text_measurer.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/pango_text_measurer.h"
 
 namespace platform::ui {
 namespace {

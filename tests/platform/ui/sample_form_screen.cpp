@@ -1,10 +1,10 @@
 #include "sample_form_screen.h"
 
-#include "platform/ui/application.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/window.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/scene/application.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/window.h"
 
 namespace platform::ui::sample {
 namespace {

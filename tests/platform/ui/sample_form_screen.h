@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layout_constraint.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/twin_trees.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/layout/twin_trees.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
 
 namespace platform::ui::sample {
 

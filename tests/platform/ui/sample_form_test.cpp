@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/window.h"
 #include "sample_form_screen.h"
 #include "tests/support/game_stand_in.h"
 #include "ui_test_support.h"

@@ -1,17 +1,17 @@
 // Paragraph direction from the first strong character, the alignment that
 // natural text takes from it, how dumps show it, and where the fixed
 // measurer finds characters in right-to-left text.
-#include "platform/ui/text_direction.h"
+#include "platform/ui/text/text_direction.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/ui/fixed_text_measurer.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/text_view.h"
-#include "platform/ui/tree_dump.h"
+#include "platform/ui/simulator/tree_dump.h"
+#include "platform/ui/text/fixed_text_measurer.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/text/text_view.h"
+#include "platform/ui/views/label.h"
 
 namespace platform::ui {
 namespace {

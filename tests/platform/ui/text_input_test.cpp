@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/text_field.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

@@ -1,7 +1,7 @@
 // The bounded cache of text measurements, and the Pango measurer's use of it:
 // a text is shaped once per key, and the key changes with everything that
 // changes the size.
-#include "platform/ui/text_measure_cache.h"
+#include "platform/ui/text/text_measure_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/foundation/locale.h"
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/pango_text_measurer.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/pango_text_measurer.h"
 
 namespace platform::ui {
 namespace {

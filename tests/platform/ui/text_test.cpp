@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/locale.h"
-#include "platform/ui/attributed_string.h"
-#include "platform/ui/fixed_text_measurer.h"
-#include "platform/ui/label.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/text_measurer.h"
-#include "platform/ui/utf16.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/fixed_text_measurer.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
+#include "platform/ui/text/utf16.h"
+#include "platform/ui/views/label.h"
 
 namespace platform::ui {
 namespace {

@@ -1,14 +1,14 @@
 // Pinch and rotation recognisers driven as two fingers would: values since
 // the start or the last reset, the states the actions see, a switched-off
 // recogniser, and the delegate's say on running together.
-#include "platform/ui/two_finger_gestures.h"
+#include "platform/ui/views/two_finger_gestures.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
 #include <vector>
 
-#include "platform/ui/view.h"
+#include "platform/ui/views/view.h"
 
 namespace platform::ui {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/geometry.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/simulator.h"
+#include "platform/ui/graphics/geometry.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/keyboard.h"
 
 namespace platform::ui::testing {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/alert_controller.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/screen_registry.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/navigation/alert_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
+#include "platform/ui/navigation/screen_registry.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/window.h"
 #include "ui_test_support.h"
 
 namespace platform::ui {

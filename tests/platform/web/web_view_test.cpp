@@ -8,8 +8,8 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/window.h"
 #include "platform/web/web_engine.h"
 #include "platform/web/web_page_layout.h"
 

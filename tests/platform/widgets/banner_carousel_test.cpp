@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/window.h"
 #include "platform/widgets/banner_carousel_view.h"
 #include "platform/widgets/dot_page_control.h"
 #include "platform/widgets/web_image.h"

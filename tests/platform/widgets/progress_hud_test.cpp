@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/button.h"
-#include "platform/ui/layer.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/window.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/layer.h"
+#include "platform/ui/views/window.h"
 
 namespace platform::widgets {
 namespace {

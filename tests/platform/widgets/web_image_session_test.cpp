@@ -12,7 +12,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/url_session.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/views/image_view.h"
 #include "platform/widgets/web_image.h"
 #include "test_images.h"
 #include "tests/support/local_http_server.h"

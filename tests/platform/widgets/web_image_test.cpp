@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
 #include "platform/widgets/animated_image.h"
 #include "test_images.h"
 

@@ -6,11 +6,11 @@
 #include "account_screen_fixture.h"
 #include "dev_service/dev_service.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "platform/web/web_engine.h"
 #include "sdk/account_screens/agreement_vc.h"
 #include "sdk/account_screens/privacy_policy_tip_vc.h"
-#include "sdk/core/hand_overs.h"
+#include "sdk/core/hand_overs/hand_overs.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
 

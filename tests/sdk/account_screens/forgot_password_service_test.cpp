@@ -7,7 +7,7 @@
 
 #include "account_screen_fixture.h"
 #include "dev_service/dev_service.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/account_screens/bind_account_second_view_controller.h"
 #include "sdk/account_screens/bind_account_view_controller.h"
 #include "sdk/account_screens/login_view_controller.h"

@@ -8,11 +8,11 @@
 
 #include "account_screen_fixture.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/account_screens/bind_account_second_view_controller.h"
 #include "sdk/account_screens/bind_account_view_controller.h"
 #include "sdk/account_screens/login_view_controller.h"
-#include "sdk/core/text_codec.h"
+#include "sdk/core/support/text_codec.h"
 #include "sdk/ui/time_count_manager.h"
 #include "tests/support/recording_hand_overs.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "account_screen_fixture.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/navigation/navigation_controller.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "sdk/account_screens/bind_account_second_view_controller.h"
 #include "sdk/account_screens/bind_account_view_controller.h"
 

@@ -6,8 +6,8 @@
 
 #include "account_screen_fixture.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "sdk/account_screens/login_view_controller.h"
 
 namespace sdk::account_test {

@@ -9,12 +9,12 @@
 
 #include "account_screen_fixture.h"
 #include "dev_service/dev_service.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/account_screens/account_binded_tip_view_controller.h"
 #include "sdk/account_screens/guest_tip_view_controller.h"
 #include "sdk/account_screens/login_view_controller.h"
 #include "sdk/account_screens/user_center_register_view_controller.h"
-#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
 #include "sdk/ui/time_count_manager.h"
 #include "tests/support/recording_game.h"
 

@@ -10,12 +10,12 @@
 
 #include "account_screen_fixture.h"
 #include "dev_service/dev_service.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/account_screens/account_binded_tip_view_controller.h"
 #include "sdk/account_screens/user_center_bind_view_controller.h"
-#include "sdk/core/service_reply.h"
-#include "sdk/core/tolvenn_callback_helper.h"
-#include "sdk/core/user_model_handle.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
+#include "sdk/core/net/service_reply.h"
+#include "sdk/core/session/user_model_handle.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "account_screen_fixture.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/navigation/navigation_controller.h"
 #include "sdk/account_screens/user_center_bind_view_controller.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/text_codec.h"
-#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
+#include "sdk/core/support/text_codec.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "tests/support/recording_game.h"

@@ -9,7 +9,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/call_log.h"
-#include "sdk/core/tolvenn_callback_helper.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
 
 namespace manager_test {
 namespace {

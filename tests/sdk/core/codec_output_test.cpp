@@ -16,7 +16,7 @@
 #include "codec_payloads.h"
 #include "net_fixture.h"
 #include "platform/foundation/json.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
 
 namespace sdk {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "net_fixture.h"
 #include "platform/crypto/crypto.h"
-#include "sdk/core/data_cipher.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/session/data_cipher.h"
 
 namespace sdk {
 namespace {

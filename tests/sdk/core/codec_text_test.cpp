@@ -6,9 +6,9 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/foundation/log.h"
-#include "sdk/core/data_cipher.h"
-#include "sdk/core/dictionary_json.h"
-#include "sdk/core/text_codec.h"
+#include "sdk/core/session/data_cipher.h"
+#include "sdk/core/support/dictionary_json.h"
+#include "sdk/core/support/text_codec.h"
 
 namespace sdk {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "platform/app/device_profile.h"
 #include "platform/foundation/log.h"
-#include "sdk/core/data_tool.h"
-#include "sdk/core/game_role_info.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_message.h"
-#include "sdk/core/orvels_oem_model.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/config/orvels_message.h"
+#include "sdk/core/config/orvels_oem_model.h"
+#include "sdk/core/session/data_tool.h"
+#include "sdk/core/session/game_role_info.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

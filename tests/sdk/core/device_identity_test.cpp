@@ -9,8 +9,8 @@
 #include "platform/app/tracking_manager.h"
 #include "platform/foundation/locale.h"
 #include "platform/foundation/user_defaults.h"
-#include "sdk/core/orvels_device.h"
-#include "sdk/core/orvels_key_chain_manager.h"
+#include "sdk/core/session/orvels_device.h"
+#include "sdk/core/session/orvels_key_chain_manager.h"
 #include "tests/support/earlier_launch.h"
 
 namespace sdk {

@@ -1,7 +1,7 @@
 // Event forwarding: the routing of the game's events through "events.csv"
 // and the host's switches, the direct service operations, the Adjust start
 // and delegate, and the integration check (sent only with "isDebug" true).
-#include "sdk/core/event_forwarding.h"
+#include "sdk/core/events/event_forwarding.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "platform/services/adjust.h"
 #include "platform/services/apps_flyer.h"
 #include "platform/services/call_log.h"
-#include "sdk/core/data_tool.h"
-#include "sdk/core/event_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/events/event_manager.h"
+#include "sdk/core/session/data_tool.h"
+#include "sdk/core/session/user.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
-#include "sdk/core/csv_parser.h"
-#include "sdk/core/event_manager.h"
+#include "sdk/core/events/csv_parser.h"
+#include "sdk/core/events/event_manager.h"
 
 namespace {
 

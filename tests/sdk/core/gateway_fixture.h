@@ -14,7 +14,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
 #include "tests/support/scripted_transport.h"
 
 namespace gateway_test {

@@ -11,7 +11,7 @@
 #include "gateway_fixture.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
 
 namespace gateway_test {
 namespace {

@@ -13,9 +13,9 @@
 #include "net_fixture.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/foundation/locale.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/user.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace gateway_test {

@@ -9,7 +9,7 @@
 
 #include "manager_fixture.h"
 #include "platform/foundation/log.h"
-#include "sdk/core/orvels_key_chain_manager.h"
+#include "sdk/core/session/orvels_key_chain_manager.h"
 #include "sdk/include/virnel_role_info.h"
 
 namespace manager_test {

@@ -6,8 +6,8 @@
 
 #include "manager_fixture.h"
 #include "reply_front.h"
-#include "sdk/core/orvels_key_chain_manager.h"
-#include "sdk/core/orvels_net_error_interface.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
+#include "sdk/core/session/orvels_key_chain_manager.h"
 
 namespace manager_test {
 namespace {

@@ -7,8 +7,8 @@
 #include "manager_fixture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
-#include "sdk/core/orvels_device.h"
-#include "sdk/core/orvels_key_chain_manager.h"
+#include "sdk/core/session/orvels_device.h"
+#include "sdk/core/session/orvels_key_chain_manager.h"
 #include "tests/support/earlier_launch.h"
 
 namespace manager_test {

@@ -6,7 +6,7 @@
 
 #include "manager_fixture.h"
 #include "platform/foundation/log.h"
-#include "sdk/core/data_tool.h"
+#include "sdk/core/session/data_tool.h"
 #include "sdk/include/virnel_role_info.h"
 
 namespace manager_test {

@@ -10,12 +10,12 @@
 
 #include "net_fixture.h"
 #include "platform/foundation/dispatch.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/game_role_info.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/pelnor_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/manager/pelnor_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/game_role_info.h"
+#include "sdk/core/session/user.h"
 #include "tests/support/recording_hand_overs.h"
 #include "tests/support/scripted_transport.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "net_fixture.h"
-#include "sdk/core/net_transport.h"
-#include "sdk/core/orvel_product.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/net/net_transport.h"
 
 namespace sdk {
 namespace {

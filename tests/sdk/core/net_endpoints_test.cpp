@@ -11,8 +11,8 @@
 #include "platform/foundation/locale.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "sdk/core/orvels_device.h"
-#include "sdk/core/text_codec.h"
+#include "sdk/core/session/orvels_device.h"
+#include "sdk/core/support/text_codec.h"
 
 namespace sdk {
 namespace {

@@ -1,7 +1,7 @@
 // The two-step reply check: RequestResult to triple, reply body to triple.
 #include <gtest/gtest.h>
 
-#include "sdk/core/orvels_net_error_interface.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
 
 namespace sdk {
 namespace {

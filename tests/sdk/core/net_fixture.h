@@ -17,8 +17,8 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_net_manager.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/net/orvels_net_manager.h"
 #include "tests/support/product_code.h"
 
 namespace sdk::testing {

@@ -10,8 +10,8 @@
 #include "platform/app/tracking_manager.h"
 #include "platform/app/user_notification_center.h"
 #include "platform/foundation/notification_center.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_oem_model.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/config/orvels_oem_model.h"
 #include "startup_fixture.h"
 
 namespace sdk {

@@ -1,7 +1,7 @@
 // The transport against the local account service on 127.0.0.1: what goes on
 // the wire, how replies are classified, attempts, the -9996 refusal and the
 // threads completions run on.
-#include "sdk/core/net_transport.h"
+#include "sdk/core/net/net_transport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -18,8 +18,8 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/url_session.h"
-#include "sdk/core/orvels_net_error_interface.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
 #include "tests/support/local_http_server.h"
 
 namespace sdk {

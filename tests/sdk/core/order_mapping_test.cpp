@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "sdk/core/product_parame.h"
+#include "sdk/core/config/product_parame.h"
 #include "sdk/include/virnel_order_info.h"
 
 namespace sdk {

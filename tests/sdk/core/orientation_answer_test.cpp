@@ -6,7 +6,7 @@
 
 #include "platform/app/application.h"
 #include "platform/foundation/log.h"
-#include "sdk/core/orvel_product.h"
+#include "sdk/core/config/orvel_product.h"
 #include "sdk/include/virnel_login_kit.h"
 
 namespace sdk {

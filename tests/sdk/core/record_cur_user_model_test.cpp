@@ -2,7 +2,7 @@
 // and the archived form.
 #include <gtest/gtest.h>
 
-#include "sdk/core/cur_user_model.h"
+#include "sdk/core/session/cur_user_model.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/services/call_log.h"
-#include "sdk/core/data_tool.h"
-#include "sdk/core/orvels_device.h"
-#include "sdk/core/user_model_handle.h"
+#include "sdk/core/session/data_tool.h"
+#include "sdk/core/session/orvels_device.h"
+#include "sdk/core/session/user_model_handle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // bytes, keys that share them, keys that are prefixes of others, bytes from
 // 0x80 up, an embedded NUL, key sets large enough for the radix sort, and
 // key sets that arrive already sorted.
-#include "sdk/core/request_codec.h"
+#include "sdk/core/net/request_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "platform/crypto/crypto.h"
 #include "platform/foundation/text_buffer.h"
 #include "platform/foundation/value.h"
-#include "sdk/core/data_cipher.h"
-#include "sdk/core/dictionary_json.h"
-#include "sdk/core/text_codec.h"
+#include "sdk/core/session/data_cipher.h"
+#include "sdk/core/support/dictionary_json.h"
+#include "sdk/core/support/text_codec.h"
 
 namespace sdk {
 namespace {

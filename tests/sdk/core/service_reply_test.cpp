@@ -1,7 +1,7 @@
 // The one reply check: each kind of result gives its typed outcome; the
 // delivery helper drops the reply when its owner is gone; the 40007 forced
 // logout happens only where a caller opts in and a user is logged in.
-#include "sdk/core/service_reply.h"
+#include "sdk/core/net/service_reply.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/user.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user.h"
 #include "tests/support/recording_hand_overs.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
 #include "platform/security/keychain.h"
-#include "sdk/core/orvels_key_chain_manager.h"
+#include "sdk/core/session/orvels_key_chain_manager.h"
 
 namespace {
 

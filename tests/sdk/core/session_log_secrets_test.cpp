@@ -7,12 +7,12 @@
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "sdk/core/data_tool.h"
-#include "sdk/core/event_forwarding.h"
-#include "sdk/core/event_manager.h"
-#include "sdk/core/log_redaction.h"
-#include "sdk/core/user.h"
-#include "sdk/core/user_model_handle.h"
+#include "sdk/core/events/event_forwarding.h"
+#include "sdk/core/events/event_manager.h"
+#include "sdk/core/session/data_tool.h"
+#include "sdk/core/session/user.h"
+#include "sdk/core/session/user_model_handle.h"
+#include "sdk/core/support/log_redaction.h"
 
 namespace {
 

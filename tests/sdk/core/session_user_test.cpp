@@ -11,9 +11,9 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/security/keychain.h"
 #include "platform/security/keychain_write_behind.h"
-#include "sdk/core/orvels_key_chain_manager.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/session/orvels_key_chain_manager.h"
+#include "sdk/core/session/user.h"
 #include "tests/support/earlier_launch.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/security/keychain.h"
-#include "sdk/core/orvels_key_chain_manager.h"
-#include "sdk/core/user.h"
+#include "sdk/core/session/orvels_key_chain_manager.h"
+#include "sdk/core/session/user.h"
 #include "tests/support/io_gate.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "manager_fixture.h"
 #include "platform/app/application.h"
-#include "sdk/core/game_ui.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/sdk_settings.h"
-#include "sdk/core/text_codec.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/facade/game_ui.h"
+#include "sdk/core/support/text_codec.h"
 
 namespace manager_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/services/call_log.h"
 #include "platform/services/facebook_share.h"
-#include "sdk/core/data_tool.h"
+#include "sdk/core/session/data_tool.h"
 #include "sdk/include/virnel_login_kit.h"
 #include "sdk/include/virnel_share_image.h"
 

@@ -8,8 +8,8 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/services/call_log.h"
 #include "platform/services/facebook.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_oem_model.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/config/orvels_oem_model.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

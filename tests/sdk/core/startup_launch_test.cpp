@@ -9,7 +9,7 @@
 #include "platform/services/apps_flyer.h"
 #include "platform/services/call_log.h"
 #include "platform/services/facebook.h"
-#include "sdk/core/orvel_product.h"
+#include "sdk/core/config/orvel_product.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

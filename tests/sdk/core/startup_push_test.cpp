@@ -10,7 +10,7 @@
 #include "platform/services/call_log.h"
 #include "platform/services/facebook.h"
 #include "platform/services/firebase.h"
-#include "sdk/core/login_kit_delegate_adapter.h"
+#include "sdk/core/facade/login_kit_delegate_adapter.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

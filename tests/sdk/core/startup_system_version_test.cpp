@@ -7,7 +7,7 @@
 #include "platform/app/device_profile.h"
 #include "platform/app/tracking_manager.h"
 #include "platform/services/call_log.h"
-#include "sdk/core/event_forwarding.h"
+#include "sdk/core/events/event_forwarding.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

@@ -14,7 +14,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/storekit/sk_payment_queue.h"
 #include "platform/storekit/store_simulator.h"
-#include "sdk/core/orvels_net_error_interface.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
 #include "sdk/include/qel_product_info_callback.h"
 #include "sdk/include/virnel_buy_callback.h"
 #include "sdk/include/virnel_restore_callback.h"

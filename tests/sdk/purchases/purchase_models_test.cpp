@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "sdk/core/product_parame.h"
+#include "sdk/core/config/product_parame.h"
 #include "sdk/include/virnel_order_info.h"
 #include "sdk/purchases/orvels_iap_transaction.h"
 

@@ -19,8 +19,8 @@
 #include "platform/foundation/log.h"
 #include "platform/security/keychain.h"
 #include "purchase_test_support.h"
-#include "sdk/core/data_cipher.h"
-#include "sdk/core/sdk_settings.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/session/data_cipher.h"
 #include "sdk/purchases/receipt_history_store.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "purchase_test_support.h"
 #include "sdk/account_screens/agreement_vc.h"
 #include "sdk/account_screens/bind_account_view_controller.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/orvels_net_manager.h"
-#include "sdk/core/pelnor_manager.h"
-#include "sdk/core/service_reply.h"
-#include "sdk/core/user.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/manager/pelnor_manager.h"
+#include "sdk/core/net/orvels_net_manager.h"
+#include "sdk/core/net/service_reply.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user.h"
 #include "tests/support/scripted_transport.h"
 
 namespace purchase_flow_test {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "overlay_test_support.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/toast_view.h"
 

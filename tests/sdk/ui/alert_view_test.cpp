@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "overlay_test_support.h"
-#include "platform/ui/view_query.h"
+#include "platform/ui/simulator/view_query.h"
 #include "sdk/ui/localized_color.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_window.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/button.h"
+#include "platform/ui/views/button.h"
 
 namespace sdk {
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "overlay_test_support.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/hand_overs.h"
-#include "sdk/core/pelnor_manager.h"
-#include "sdk/core/tolvenn_callback_helper.h"
-#include "sdk/core/user.h"
+#include "sdk/core/hand_overs/hand_overs.h"
+#include "sdk/core/manager/pelnor_manager.h"
+#include "sdk/core/manager/tolvenn_callback_helper.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/sdk_screens.h"

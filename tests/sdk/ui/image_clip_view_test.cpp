@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/render/renderer.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "resource_bundle_fixture.h"
 #include "tests/support/game_stand_in.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/render/renderer.h"
-#include "platform/ui/image_picker_controller.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/simulator.h"
-#include "platform/ui/text_measurer.h"
-#include "platform/ui/view_query.h"
+#include "platform/ui/navigation/image_picker_controller.h"
+#include "platform/ui/scene/screen.h"
+#include "platform/ui/simulator/simulator.h"
+#include "platform/ui/simulator/view_query.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "resource_bundle_fixture.h"
 #include "sdk/ui/image_clip_view.h"
 #include "tests/support/game_stand_in.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/layer.h"
+#include "platform/ui/views/layer.h"
 #include "resource_bundle_fixture.h"
 #include "sdk/ui/btn_tabl_cell.h"
 #include "sdk/ui/circular_progress_view.h"

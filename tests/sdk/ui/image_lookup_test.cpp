@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/image.h"
+#include "platform/ui/graphics/image.h"
 #include "resource_bundle_fixture.h"
 #include "sdk/ui/orvel_image.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay_test_support.h"
-#include "sdk/core/orvel_product.h"
+#include "sdk/core/config/orvel_product.h"
 #include "sdk/ui/the_navi_controller.h"
 
 namespace sdk {

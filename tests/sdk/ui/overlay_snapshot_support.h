@@ -11,8 +11,8 @@
 
 #include "overlay_test_support.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/pango_text_measurer.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/text/pango_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 #include "sdk/ui/localized_language.h"
 
 namespace sdk::ui_test {

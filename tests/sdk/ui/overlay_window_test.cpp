@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "overlay_test_support.h"
-#include "platform/ui/view_query.h"
-#include "platform/ui/window_scene.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/pelnor_manager.h"
+#include "platform/ui/scene/window_scene.h"
+#include "platform/ui/simulator/view_query.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/manager/pelnor_manager.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/the_navi_controller.h"

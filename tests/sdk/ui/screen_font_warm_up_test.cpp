@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/ui/fixed_text_measurer.h"
-#include "platform/ui/text_measurer.h"
+#include "platform/ui/text/fixed_text_measurer.h"
+#include "platform/ui/text/text_measurer.h"
 
 namespace sdk {
 namespace {

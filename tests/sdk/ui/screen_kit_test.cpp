@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/font.h"
-#include "platform/ui/layout_constraint.h"
+#include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/text/font.h"
 #include "resource_bundle_fixture.h"
 #include "sdk/ui/service_error_ids.h"
 

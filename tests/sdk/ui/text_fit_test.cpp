@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "overlay_snapshot_support.h"
-#include "platform/ui/label.h"
+#include "platform/ui/views/label.h"
 #include "sdk/ui/activity_view.h"
 #include "sdk/ui/orvels_alert_view.h"
 

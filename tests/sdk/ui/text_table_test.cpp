@@ -20,7 +20,7 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/value.h"
 #include "resource_bundle_fixture.h"
-#include "sdk/core/orvels_net_error_interface.h"
+#include "sdk/core/net/orvels_net_error_interface.h"
 #include "sdk/ui/localized_language.h"
 
 namespace sdk {

@@ -7,8 +7,8 @@
 
 #include "platform/app/device_profile.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/color.h"
-#include "platform/ui/font.h"
+#include "platform/ui/graphics/color.h"
+#include "platform/ui/text/font.h"
 #include "resource_bundle_fixture.h"
 #include "sdk/ui/localized_color.h"
 

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "dev_service/dev_service.h"
-#include "platform/ui/simulator.h"
+#include "platform/ui/simulator/simulator.h"
 #include "platform/widgets/web_image.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/orvel_product.h"
-#include "sdk/core/user.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/account_user_center_interface.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "notice_fixture.h"
-#include "platform/ui/alert_controller.h"
-#include "platform/ui/application.h"
+#include "platform/ui/navigation/alert_controller.h"
+#include "platform/ui/scene/application.h"
 
 namespace sdk::notice_test {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/foundation/bundle.h"
-#include "platform/ui/simulator.h"
+#include "platform/ui/simulator/simulator.h"
 #include "tests/support/game_stand_in.h"
 
 namespace sdk::user_center_test {

@@ -17,9 +17,9 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/image.h"
-#include "platform/ui/view_controller.h"
-#include "sdk/core/cur_user_model.h"
+#include "platform/ui/graphics/image.h"
+#include "platform/ui/navigation/view_controller.h"
+#include "sdk/core/session/cur_user_model.h"
 #include "sdk/ui/float_button_control.h"
 #include "sdk/ui/sdk_screens.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/simulator.h"
+#include "platform/ui/navigation/navigation_controller.h"
+#include "platform/ui/simulator/simulator.h"
 #include "platform/widgets/web_image.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/user_center_cycle_view.h"

@@ -13,10 +13,10 @@
 
 #include "overlay_page_test_base.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/simulator.h"
+#include "platform/ui/navigation/navigation_controller.h"
+#include "platform/ui/simulator/simulator.h"
 #include "platform/web/web_engine.h"
-#include "sdk/core/orvel_product.h"
+#include "sdk/core/config/orvel_product.h"
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/user_center_more_interface.h"

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "platform/foundation/log.h"
-#include "platform/ui/alert_controller.h"
-#include "platform/ui/application.h"
-#include "sdk/core/cur_user_model.h"
-#include "sdk/core/user.h"
+#include "platform/ui/navigation/alert_controller.h"
+#include "platform/ui/scene/application.h"
+#include "sdk/core/session/cur_user_model.h"
+#include "sdk/core/session/user.h"
 #include "sdk/ui/view_tools.h"
 #include "sdk/user_center/web_page_links.h"
 #include "web_page_fixture.h"

@@ -1,0 +1,493 @@
+// The transport, codec and common parameters of OrvelsNetManager. The
+// endpoint catalogue is in orvels_net_endpoints.cpp.
+#include "sdk/core/net/orvels_net_manager.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+
+#include "platform/crypto/crypto.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/url.h"
+#include "platform/foundation/url_session.h"
+#include "platform/foundation/user_defaults.h"
+#include "sdk/core/config/orvel_product.h"
+#include "sdk/core/config/orvels_message.h"
+#include "sdk/core/config/sdk_resources.h"
+#include "sdk/core/config/sdk_settings.h"
+#include "sdk/core/net/net_transport.h"
+#include "sdk/core/net/request_codec.h"
+#include "sdk/core/session/data_cipher.h"
+#include "sdk/core/session/orvels_device.h"
+#include "sdk/core/support/dictionary_json.h"
+#include "sdk/core/support/log_redaction.h"
+#include "sdk/core/support/text_codec.h"
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kClassName = "OrvelsNetManager";
+constexpr platform::Seconds kRequestTimeout = 10;
+
+// The four members of the transport family.
+enum class Variant { FormPost, FormPostOnce, Get, JsonPost };
+
+struct VariantTraits {
+  std::string_view marker;  // the success marker key of the reply
+  bool retries;             // 2 attempts (else 1)
+};
+
+VariantTraits traitsOf(Variant variant) {
+  switch (variant) {
+    case Variant::FormPost:
+      return {"result", true};
+    case Variant::FormPostOnce:
+      return {"result", false};
+    case Variant::Get:
+    case Variant::JsonPost:
+      return {"success", true};
+  }
+  return {"result", true};
+}
+
+// One prepared request: everything but the URL of each attempt.
+struct Outgoing {
+  Variant variant;
+  std::string target;  // path (form posts) or absolute URL (gateway)
+  std::string method;
+  platform::Bytes body;
+  platform::HTTPHeaders headers;
+};
+
+RequestResult failureResult(long long code, std::string message, platform::Dictionary data) {
+  RequestResult result;
+  result.set("error_msg", std::move(message));
+  result.set("data", std::move(data));
+  result.set("error_code", code);
+  return result;
+}
+
+// Classifies a reply body that arrived (any HTTP status).
+RequestResult classifyReply(Variant variant, const platform::Bytes& body) {
+  const VariantTraits traits = traitsOf(variant);
+  const bool gateway = variant == Variant::Get || variant == Variant::JsonPost;
+  if (body.empty()) {
+    platform::logLine("Network data is empty");
+    return failureResult(kRequestEmptyBody, "Network data is empty", {});
+  }
+
+  platform::Dictionary dictionary;
+  if (variant == Variant::JsonPost) {
+    if (auto object = OrvelsNetManager::objectFromJsonData(body)) {
+      if (const auto* whole = object->asDictionary()) {
+        dictionary = *whole;
+      } else if (const auto* list = object->asArray(); list && !list->empty()) {
+        if (const auto* first = list->front().asDictionary()) dictionary = *first;
+      }
+    }
+  } else if (auto parsed = OrvelsNetManager::dictionaryFromJsonData(body)) {
+    dictionary = std::move(*parsed);
+  }
+
+  // A reply may carry a session token: the log shows its size and keys only.
+  if (dictionary.empty()) {
+    platform::logLine("Network data parsing failed:" + replyOutline(body, dictionary));
+    return failureResult(kRequestParseFailed, "Network data parsing failed", std::move(dictionary));
+  }
+  if (!dictionary.contains(traits.marker)) {
+    platform::logLine(gateway ? std::string("返回数据不完整")
+                              : "network data format error:" + replyOutline(body, dictionary));
+    return failureResult(kRequestFormatError, "Network data format error", std::move(dictionary));
+  }
+  RequestResult result;
+  result.set("error_msg", "");
+  result.set("data", std::move(dictionary));
+  result.set("error_code", kRequestOk);
+  return result;
+}
+
+// The result after the last attempt failed in transport, with its log lines.
+RequestResult transportFailure(Variant variant, const platform::URLError& error) {
+  const std::string& description = error.localizedDescription;
+  RequestResult result;
+  switch (variant) {
+    case Variant::FormPost:
+      platform::logLine(platform::stringf("%s errorCode=%ld, errorDesc=%s", kClassName, error.code,
+                                          description.c_str()));
+      result.set("error_msg",
+                 platform::stringf("(ErrorCode:%ld)%s", error.code, description.c_str()));
+      break;
+    case Variant::FormPostOnce:
+      platform::logLine(platform::stringf("%s errorCode=%d, errorDesc=%s", kClassName,
+                                          static_cast<int>(error.code), description.c_str()));
+      result.set("error_msg", description);
+      break;
+    case Variant::Get:
+      platform::logLine("发送请求失败，无外网连接或者网络不稳定");
+      result.set("error_msg", "无外网连接或者网络不稳定");
+      break;
+    case Variant::JsonPost:
+      platform::logLine(platform::stringf("%s errorCode=%ld, errorDesc=%s", kClassName, error.code,
+                                          description.c_str()));
+      result.set("error_msg", description);
+      break;
+  }
+  result.set("error_code", kRequestTransportFailed);
+  return result;
+}
+
+std::string readMainUrl() {
+  const platform::Dictionary style = readStyleList();
+  const platform::Value* value = style.get("mainurl");
+  const std::string* text = value ? value->asString() : nullptr;
+  if (!text || *text == "default") return {};
+  return *text;
+}
+
+std::string removeAll(std::string text, std::string_view needle) {
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at)) {
+    text.erase(at, needle.size());
+  }
+  return text;
+}
+
+}  // namespace
+
+struct OrvelsNetManager::Impl {
+  mutable std::mutex mutex;
+  SessionProvider sessionProvider;
+  std::shared_ptr<NetTransport> transport;  // null: the URL session
+
+  std::shared_ptr<NetTransport> currentTransport() {
+    std::lock_guard lock(mutex);
+    if (!transport) transport = std::make_shared<URLSessionTransport>(urlSession());
+    return transport;
+  }
+
+  // Where a request is built and its attempts start: the transport's
+  // background queue (the URL session's thread for the URL session).
+  platform::DispatchQueue& requestQueue() { return currentTransport()->requestQueue(); }
+
+  // Starts the attempts of one request; the result is delivered on the main
+  // queue once the last attempt has ended.
+  void perform(OrvelsNetManager& manager, Outgoing request, RequestCompletion completion);
+  // Attempt `number` (from 1) of `request`.
+  void attempt(OrvelsNetManager& manager, std::shared_ptr<const Outgoing> request, int number,
+               RequestCompletion completion);
+};
+
+// Like the platform's shared session, it shuts down at process exit.
+platform::URLSession& OrvelsNetManager::urlSession() {
+  static platform::URLSession session([] {
+    auto configuration = platform::URLSessionConfiguration::defaultSessionConfiguration();
+    configuration.timeoutIntervalForResource = kResourceTimeout;
+    return configuration;
+  }());
+  return session;
+}
+
+OrvelsNetManager& OrvelsNetManager::sharedInstance() {
+  static OrvelsNetManager* instance = new OrvelsNetManager();  // lives for the process
+  return *instance;
+}
+
+OrvelsNetManager::OrvelsNetManager() : impl_(std::make_unique<Impl>()) {
+  serverStr_ = readMainUrl();
+  std::string base = removeAll(serverStr_, "#_#");
+  if (base.empty() || base.back() != '/') base += '/';
+  servers_ = {base};
+  selectedIndex_ = 0;
+}
+
+OrvelsNetManager::~OrvelsNetManager() = default;
+
+std::string OrvelsNetManager::findUrlString() const {
+  return serverStr_;
+}
+
+// ---- transport ---------------------------------------------------------------
+
+void OrvelsNetManager::setTransport(std::shared_ptr<NetTransport> transport) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->transport = std::move(transport);
+}
+
+void OrvelsNetManager::Impl::perform(OrvelsNetManager& manager, Outgoing request,
+                                     RequestCompletion completion) {
+  attempt(manager, std::make_shared<const Outgoing>(std::move(request)), 1, std::move(completion));
+}
+
+void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
+                                     std::shared_ptr<const Outgoing> request, int number,
+                                     RequestCompletion completion) {
+  const VariantTraits traits = traitsOf(request->variant);
+  const std::size_t serverCount = std::max<std::size_t>(manager.servers_.size(), 1);
+  const int limit = traits.retries ? (manager.servers_.size() > 2 ? 3 : 2) : 1;
+  const bool once = request->variant == Variant::FormPostOnce;
+
+  std::string url;
+  if (request->variant == Variant::FormPost || once) {
+    const std::string& base = manager.servers_[manager.selectedIndex_.load() % serverCount];
+    std::string joined = base;
+    if (joined.empty() || joined.back() != '/') joined += '/';
+    joined += request->target;
+    url = platform::percentEncode(joined, platform::EscapeSet::LegacyURL);
+  } else {
+    url = platform::percentEncode(request->target, platform::EscapeSet::Gateway13);
+  }
+  if (once) {
+    platform::logLine("posturlrequest：" + url);
+  } else {
+    platform::logLine(platform::stringf("%dtimePost：%s", number, url.c_str()));
+  }
+
+  TransportRequest sent{url, request->method, request->headers, request->body, kRequestTimeout};
+  currentTransport()->send(
+      std::move(sent), [this, &manager, request, number, limit, serverCount, once,
+                        completion = std::move(completion)](TransportOutcome outcome) mutable {
+        if (outcome.error && !once) {
+          // A failed attempt moves on to the next server.
+          const std::size_t next = manager.selectedIndex_.load() + 1;
+          manager.selectedIndex_.store(next >= serverCount ? 0 : next);
+        }
+        if (outcome.error && number < limit) {
+          attempt(manager, request, number + 1, std::move(completion));
+          return;
+        }
+        RequestResult result =
+            outcome.error
+                ? transportFailure(request->variant, *outcome.error)
+                : classifyReply(request->variant, outcome.data.value_or(platform::Bytes{}));
+        if (!completion) return;
+        platform::DispatchQueue::main().async([completion = std::move(completion),
+                                               result = std::move(result)] { completion(result); });
+      });
+}
+
+void OrvelsNetManager::addRequestWithNecessaryCheck(const std::string& path,
+                                                    const platform::Dictionary& param,
+                                                    RequestCompletion backeBlock) {
+  if (OrvelProduct::sharedInstance().productID().empty()) {
+    RequestResult refusal;
+    refusal.set("error_code", kRequestRefusedNoProduct);
+    refusal.set("result", false);
+    refusal.set("error_msg", "请重新初始化游戏");
+    if (backeBlock) backeBlock(refusal);
+    return;
+  }
+  addRequest(path, param, std::move(backeBlock));
+}
+
+namespace {
+
+// "data=<payload>&sign=<sign>", written into one string.
+std::string bodyText(const platform::Dictionary& dic, const std::optional<std::string>& sign) {
+  return request_codec::bodyOf(dic, sign, SdkSettings::shared().accountApiSharedKey());
+}
+
+Outgoing formPost(const OrvelsNetManager& manager, Variant variant, const std::string& path,
+                  const platform::Dictionary& param) {
+  const auto sign = manager.makeSignStringWithDic(param);
+  const std::string body = bodyText(param, sign);
+  // The body carries the session token and password digests under a key
+  // every copy of the SDK holds: log its size and signature, never the body.
+  platform::logLine(platform::stringf("request body: %zu bytes, sign=%s", body.size(),
+                                      sign.value_or("(null)").c_str()));
+  Outgoing request{variant, path, "POST", platform::toBytes(body), {}};
+  request.headers.emplace_back("Content-Length", platform::stringf("%lu", body.size()));
+  return request;
+}
+
+}  // namespace
+
+void OrvelsNetManager::addRequest(const std::string& path, const platform::Dictionary& param,
+                                  RequestCompletion backeBlock) {
+  impl_->requestQueue().async([this, path, param, completion = std::move(backeBlock)]() mutable {
+    impl_->perform(*this, formPost(*this, Variant::FormPost, path, param), std::move(completion));
+  });
+}
+
+void OrvelsNetManager::addRequestWithoutRetry(const std::string& path,
+                                              const platform::Dictionary& param,
+                                              RequestCompletion backeBlock) {
+  impl_->requestQueue().async([this, path, param, completion = std::move(backeBlock)]() mutable {
+    impl_->perform(*this, formPost(*this, Variant::FormPostOnce, path, param),
+                   std::move(completion));
+  });
+}
+
+void OrvelsNetManager::addGetRequestWithUrl(const std::string& url, RequestCompletion backeBlock) {
+  impl_->requestQueue().async([this, url, completion = std::move(backeBlock)]() mutable {
+    impl_->perform(*this, Outgoing{Variant::Get, url, "GET", {}, {}}, std::move(completion));
+  });
+}
+
+void OrvelsNetManager::addPostRequestWithUrl(const std::string& url, const platform::Value& param,
+                                             RequestCompletion backeBlock) {
+  impl_->requestQueue().async([this, url, param, completion = std::move(backeBlock)]() mutable {
+    const std::string json = toJsonString(param).value_or("");
+    impl_->perform(*this, Outgoing{Variant::JsonPost, url, "POST", platform::toBytes(json), {}},
+                   std::move(completion));
+  });
+}
+
+std::optional<platform::Dictionary> OrvelsNetManager::dictionaryFromJsonData(
+    const platform::Bytes& data) {
+  auto object = objectFromJsonData(data);
+  if (!object) return std::nullopt;
+  if (auto* dictionary = object->asDictionary()) return std::move(*dictionary);
+  return platform::Dictionary{};
+}
+
+std::optional<platform::Value> OrvelsNetManager::objectFromJsonData(const platform::Bytes& data) {
+  return sdk::dictionaryFromJsonData(data);
+}
+
+// ---- codec -------------------------------------------------------------------
+
+std::optional<std::string> OrvelsNetManager::makeSignStringWithDic(
+    const platform::Dictionary& dic) const {
+  return request_codec::signatureOf(dic, SdkSettings::shared().accountApiSharedKey());
+}
+
+std::string OrvelsNetManager::makeUrlEncodeDataParamWithDictionary(
+    const platform::Dictionary& dic) const {
+  std::string payload;
+  request_codec::appendPayload(payload, dic, SdkSettings::shared().accountApiSharedKey());
+  return payload;
+}
+
+std::string OrvelsNetManager::makeBodyWithDictionary(const platform::Dictionary& dic) const {
+  return bodyText(dic, makeSignStringWithDic(dic));
+}
+
+std::optional<platform::Dictionary> OrvelsNetManager::dicFromEnryptBase64Str(
+    const std::string& text) const {
+  auto cipher = platform::crypto::base64Decode(text);
+  if (!cipher) return std::nullopt;
+  auto plain = AES128DecryptWithKey(*cipher, SdkSettings::shared().accountApiSharedKey());
+  (void)plain;  // replies arrive as plain JSON, so the plaintext is not needed
+  return std::nullopt;
+}
+
+// ---- common parameters -------------------------------------------------------
+
+void OrvelsNetManager::setSessionProvider(SessionProvider provider) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->sessionProvider = std::move(provider);
+}
+
+SessionSnapshot OrvelsNetManager::session() const {
+  SessionProvider provider;
+  {
+    std::lock_guard lock(impl_->mutex);
+    provider = impl_->sessionProvider;
+  }
+  return provider ? provider() : SessionSnapshot{};
+}
+
+namespace {
+
+std::string sessionToken(const SessionSnapshot& session) {
+  const std::string& token =
+      session.currentUid.empty() ? session.lastAuthToken : session.currentAuthToken;
+  return token.empty() ? std::string(SdkSettings::kPlaceholderAuthToken) : token;
+}
+
+// Sets the pair under each key when the value is present; the device
+// identity holds "" for a value the device does not give (no vendor id, no
+// currency or country in the locale), and such a pair is left out rather
+// than sent empty.
+void setPresent(platform::Dictionary& params, std::initializer_list<const char*> keys,
+                const std::string& value) {
+  if (value.empty()) return;
+  for (const char* key : keys) params.set(key, value);
+}
+
+std::string upperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The channel id; "default" stands for the device's country in upper case,
+// absent when the locale names no country.
+std::optional<std::string> channelId(const OrvelProduct& product, const OrvelsDevice& device) {
+  const std::string channel = product.productQudiD();
+  if (channel != "default") return channel;
+  const std::string& country = device.osCountryCode();
+  if (country.empty()) return std::nullopt;
+  return upperCased(country);
+}
+
+}  // namespace
+
+platform::Dictionary OrvelsNetManager::getPublicParams(const std::string& /*path*/) const {
+  const OrvelsDevice& device = OrvelsDevice::sharedInstance();
+  const OrvelProduct& product = OrvelProduct::sharedInstance();
+  const std::string version = OrvelsMessage::sharedInstance().sdkVersion_String();
+  const std::optional<std::string> channel = channelId(product, device);
+  const std::string productCode = product.productID();
+  const std::string gameVersion = OrvelsGameVersionInfo::sharedInstance().version();
+  const std::string token = sessionToken(session());
+
+  platform::Dictionary params;
+  params.set("sdk_ver", version);
+  params.set("sdkVersion", version);
+  if (channel) {
+    params.set("chanel_ckey", *channel);
+    params.set("channelCode", *channel);
+  }
+  params.set("device_id", device.deviceID());
+  params.set("deviceId", device.deviceID());
+  params.set("product_ckey", productCode);
+  params.set("productCode", productCode);
+  params.set("client_lang", device.osLanguage());
+  params.set("clientLang", device.osLanguage());
+  setPresent(params, {"sug_currency", "suggestCurrecny"}, device.currencyCode());
+  params.set("game_ver", gameVersion);
+  params.set("gameVersion", gameVersion);
+  params.set("auth_token", token);
+  params.set("authToken", token);
+  params.set("time_stamp", device.time());
+  params.set("time", device.time());
+  params.set("idfa", device.deviceIdfa());
+  setPresent(params, {"idfv"}, device.deviceIdfv());
+  params.set("platform", device.platform());
+  return params;
+}
+
+platform::Dictionary OrvelsNetManager::getPublicParamsIgnoreAuthToken(
+    const std::string& path) const {
+  platform::Dictionary params = getPublicParams(path);
+  params.set("authToken", std::string(SdkSettings::kPlaceholderAuthToken));
+  return params;
+}
+
+platform::Dictionary OrvelsNetManager::getDeviceParams() const {
+  const OrvelsDevice& device = OrvelsDevice::sharedInstance();
+  platform::Dictionary params;
+  params.set("osLanguage", device.osLanguage());
+  params.set("dpi", "3");
+  params.set("imsi", "");
+  params.set("deviceName", device.deviceName());
+  setPresent(params, {"countryCode"}, device.osCountryCode());
+  params.set("osVersion", device.osVersion());
+  params.set("ismobiledevice", device.deviceIsMobile() ? "1" : "0");
+  if (auto token = platform::UserDefaults::standard().stringForKey("PUSH_TOKEN_KEY")) {
+    params.set("pushToken", *token);
+  }
+  params.set("imei", "");
+  params.set("osName", device.osName());
+  return params;
+}
+
+}  // namespace sdk
