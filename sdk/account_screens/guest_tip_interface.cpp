@@ -134,20 +134,29 @@ void buildLeftColumn(ui::ScreenBuilder& b, ui::View& card, double width) {
   auto title =
       b.outlet(&C::landscapeTitleLabel, centredLabel(18, account::kFieldTextColor, 1, true));
   card.addSubview(title);
-  ui::constrain(*title, A::Top, &card, A::Top, 10);
+  ui::constrain(*title, A::Top, &card, A::Top, 8);
   ui::constrain(*title, A::Leading, &card, A::Leading, 12);
   ui::constrain(*title, A::Width, width - 24);
 
-  // Two lines of the tip end above the carousel (72 from the top).
-  auto tip = b.outlet(&C::landscapeTipLabel, centredLabel(12, kBody, 2));
+  // The tip (14-point text, never cut) under the title. Two English lines
+  // end above the carousel; a taller font (Chinese) gets room made for it
+  // by the controller, through the spacer the carousel hangs from.
+  auto tip = b.outlet(&C::landscapeTipLabel, centredLabel(14, kBody, 0));
   card.addSubview(tip);
   ui::constrain(*tip, A::Top, title.get(), A::Bottom, 4);
   ui::constrain(*tip, A::Leading, &card, A::Leading, 12);
   ui::constrain(*tip, A::Width, width - 24);
 
+  auto room = ui::View::make();
+  card.addSubview(room);
+  ui::constrain(*room, A::Top, &card, A::Top, 0);
+  ui::constrain(*room, A::Leading, &card, A::Leading, 0);
+  ui::constrain(*room, A::Width, 0);
+  b.outlet(&C::landscapeTipRoom, ui::constrain(*room, A::Height, 0));
+
   auto host = b.outlet(&C::landscapecycleBgView, ui::View::make());
   card.addSubview(host);
-  b.outlet(&C::landscapeCycleViewTop, ui::constrain(*host, A::Top, &card, A::Top, 72));
+  b.outlet(&C::landscapeCycleViewTop, ui::constrain(*host, A::Top, room.get(), A::Bottom, 72));
   ui::constrain(*host, A::Leading, &card, A::Leading, 0);
   b.outlet(&C::landscapeCycleViewWidth, ui::constrain(*host, A::Width, width));
   ui::constrain(*host, A::Height, C::kCycleViewHeight);
@@ -208,8 +217,8 @@ void buildRightColumn(ui::ScreenBuilder& b, ui::View& card, double left) {
   ui::constrain(*more, A::Top, rule.get(), A::Bottom, 8);
   ui::constrain(*more, A::Leading, &card, A::Leading, left);
   ui::constrain(*more, A::Width, kRightColumnWidth);
-  ui::constrain(*more, A::Height, 40);
-  auto moreLabel = b.outlet(&C::landscapeMoreLabel, centredLabel(12, account::kGreyColor, 2));
+  ui::constrain(*more, A::Height, 44);  // two lines of 14-point Chinese
+  auto moreLabel = b.outlet(&C::landscapeMoreLabel, centredLabel(14, account::kGreyColor, 2));
   more->addSubview(moreLabel);
   pinSides(*moreLabel, *more, 0);
   ui::constrain(*moreLabel, A::CenterY, more.get(), A::CenterY);

@@ -34,6 +34,8 @@ constexpr double kPortraitCarouselWidth = 320;
 constexpr double kPortraitDotsAboveBind = 88;
 constexpr double kLandscapeDotsY = 280;
 constexpr double kLandscapeDotsYAfterOrder = 299;
+// The least gap between the landscape tip's last line and the carousel.
+constexpr double kLandscapeTipGap = 4;
 
 const ui::Color kTipColor = ui::Color::rgb255(194, 194, 194);
 const ui::Color kMarkColor = ui::Color::rgb255(226, 174, 41);
@@ -256,9 +258,8 @@ void GuestTipViewController::placePageControls(int pages, double landscapeWidth)
   const double bindBottom = bindBtn ? bindBtn->frame().maxY() : 0;
   pageContro_->setFrame({portraitPageControlX(shortSide, pages),
                          bindBottom - kPortraitDotsAboveBind, width, guest_banners::kDotHeight});
-  landscapePageContro_->setFrame({(landscapeWidth - width) / 2,
-                                  type_ == 0 ? kLandscapeDotsY : kLandscapeDotsYAfterOrder, width,
-                                  guest_banners::kDotHeight});
+  landscapePageContro_->setFrame(
+      {(landscapeWidth - width) / 2, landscapeDotsY(), width, guest_banners::kDotHeight});
   for (auto* control : {&pageContro_, &landscapePageContro_}) {
     (*control)->setNumberOfPages(pages);
     (*control)->setCurrentPage(0);
@@ -282,6 +283,24 @@ void GuestTipViewController::placePortraitPageControl() {
   pageContro_->setFrame(frame);
 }
 
+// The carousel's column moves down (carousel, banner line and dots together)
+// by what the tip's lines need beyond the room the carousel's top leaves.
+void GuestTipViewController::makeRoomForLandscapeTip() {
+  if (!landscapeTipRoom || !landscapeTipLabel || !landscapeCycleViewTop) return;
+  const double needed = landscapeTipLabel->frame().maxY() + kLandscapeTipGap;
+  const double room = std::max(0.0, needed - landscapeCycleViewTop->constant());
+  if (room != landscapeTipRoom->constant()) landscapeTipRoom->setConstant(room);
+  if (!landscapePageContro_ || !landscapePageContro_->superview()) return;
+  ui::Rect frame = landscapePageContro_->frame();
+  frame.origin.y = landscapeDotsY();
+  landscapePageContro_->setFrame(frame);
+}
+
+double GuestTipViewController::landscapeDotsY() const {
+  const double room = landscapeTipRoom ? landscapeTipRoom->constant() : 0;
+  return (type_ == 0 ? kLandscapeDotsY : kLandscapeDotsYAfterOrder) + room;
+}
+
 void GuestTipViewController::fitCarousels() {
   const std::pair<UserCenterCycleView*, ui::View*> pairs[] = {
       {cycleView_.get(), cycleBgView.get()},
@@ -297,6 +316,7 @@ void GuestTipViewController::fitCarousels() {
 
 void GuestTipViewController::viewDidLayoutSubviews() {
   placePortraitPageControl();
+  makeRoomForLandscapeTip();
   fitCarousels();
 }
 

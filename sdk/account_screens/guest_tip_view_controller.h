@@ -61,6 +61,9 @@ class GuestTipViewController : public platform::ui::ViewController {
   UI_OUTLET(platform::ui::View, landscapeLogoView);
   UI_OUTLET(platform::ui::Label, landscapeTopTipLabel);
   UI_OUTLET(platform::ui::LayoutConstraint, landscapeCycleViewTop);
+  // The room added above the landscape carousel when the tip over it needs
+  // more height than the carousel's top leaves (0 otherwise).
+  UI_OUTLET(platform::ui::LayoutConstraint, landscapeTipRoom);
   UI_OUTLET(platform::ui::Label, landscapeTipLabel);
   UI_OUTLET(platform::ui::View, landscapecycleBgView);
   UI_OUTLET(platform::ui::LayoutConstraint, landscapeCycleViewWidth);
@@ -124,6 +127,8 @@ class GuestTipViewController : public platform::ui::ViewController {
   void makeCarousels(double landscapeWidth);
   void placePageControls(int pages, double landscapeWidth);
   void placePortraitPageControl();
+  void makeRoomForLandscapeTip();
+  double landscapeDotsY() const;
   void fitCarousels();
   void finish();
 

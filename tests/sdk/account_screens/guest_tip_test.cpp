@@ -221,6 +221,34 @@ TEST_F(GuestTipTest, GeometryOfCarouselsAndPageControls) {
   EXPECT_EQ(GuestTipViewController::portraitPageControlX(375, 4), 139.5);
 }
 
+TEST_F(GuestTipTest, ALandscapeTipTallerThanItsRoomMovesTheCarouselColumnDown) {
+  auto tip = showTip(0);
+  ASSERT_NE(tip->landscapePageContro(), nullptr);
+  EXPECT_EQ(tip->landscapeTipRoom->constant(), 0) << "two English lines fit";
+  EXPECT_LE(tip->landscapeTipLabel->frame().maxY() + 4, tip->landscapecycleBgView->frame().minY());
+
+  // A tip a line taller than the room (as a taller font makes it).
+  tip->landscapeTipLabel->setAttributedText(GuestTipViewController::markTipContent(
+      "You are playing as GUEST. Let us bind your account now to keep your progress safe!",
+      {"GUEST"}));
+  sim.runUntilIdle();
+  const double room = tip->landscapeTipRoom->constant();
+  EXPECT_GT(room, 0);
+  EXPECT_EQ(tip->landscapeCycleViewTop->constant(), 72) << "the carousel's own top stays";
+  EXPECT_EQ(tip->landscapecycleBgView->frame().minY(), tip->landscapeTipLabel->frame().maxY() + 4);
+  EXPECT_EQ(tip->landscapecycleBgView->frame().minY(), 72 + room);
+  EXPECT_EQ(tip->landscapePageContro()->frame().minY(), 280 + room) << "the dots follow";
+  EXPECT_GE(tip->landscapePageContro()->frame().minY(),
+            tip->landscapeBottomTipLabel->frame().maxY());
+  EXPECT_LE(tip->landscapePageContro()->frame().maxY(), tip->landscapeMainView->bounds().height());
+
+  // Back to a short tip: the room goes again.
+  tip->landscapeTipLabel->setText("Bind!");
+  sim.runUntilIdle();
+  EXPECT_EQ(tip->landscapeTipRoom->constant(), 0);
+  EXPECT_EQ(tip->landscapePageContro()->frame().minY(), 280);
+}
+
 TEST_F(GuestTipTest, MoreOpensTheMakersSite) {
   ui::Application::sharedApplication().setOpenableSchemes({"https"});
   auto tip = showTip(0);
