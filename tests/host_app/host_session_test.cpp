@@ -29,6 +29,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/web/web_view.h"
 #include "sdk/include/virnel_login_kit.h"
+#include "tests/support/test_bundle.h"
 
 namespace {
 
@@ -37,21 +38,12 @@ namespace ui = platform::ui;
 
 // A copy of the shipped resources whose "mainurl" and gateway are the service.
 void installBundle(const dev_service::DevService& service) {
-  const char* source = std::getenv("SDK_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const fs::path bundle = platform::Sandbox::directory() / "HostApp.app";
-  fs::remove_all(bundle);
-  fs::copy(fs::path(source) / "resources", bundle, fs::copy_options::recursive);
-  const fs::path styleFile = bundle / "KQBundle.bundle" / "ColorStyle.plist";
-  auto style = *platform::plist::readFile(styleFile)->asDictionary();
-  style.set("mainurl", service.baseUrl());
-  ASSERT_TRUE(platform::plist::writeFileAtomically(styleFile, platform::Value(style), false));
-  const fs::path infoFile = bundle / "Info.plist";
-  auto info = *platform::plist::readFile(infoFile)->asDictionary();
-  info.set("GATEWAY_BASE_URL", service.origin());
-  info.set("HostProductCode", host::AppDelegate::kDefaultProductCode);
-  ASSERT_TRUE(platform::plist::writeFileAtomically(infoFile, platform::Value(info), false));
-  platform::Bundle::setMainBundlePath(bundle);
+  const test_support::TestBundle bundle;
+  ASSERT_NO_FATAL_FAILURE(bundle.copyShippedMainBundle());
+  ASSERT_NO_FATAL_FAILURE(bundle.mergeStyle({{"mainurl", service.baseUrl()}}));
+  ASSERT_NO_FATAL_FAILURE(
+      bundle.mergeInfo({{"GATEWAY_BASE_URL", service.origin()},
+                        {"HostProductCode", host::AppDelegate::kDefaultProductCode}}));
 }
 
 class HostSessionTest : public ::testing::Test {

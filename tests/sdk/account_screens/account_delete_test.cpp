@@ -21,6 +21,7 @@
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {
@@ -44,7 +45,7 @@ class AccountDeleteTest : public AccountScreenTest {
  protected:
   void SetUp() override {
     AccountScreenTest::SetUp();
-    HandOvers::install(orvelsUiHandOvers());
+    handOverScope.install(orvelsUiHandOvers());
     TolvennCallbackHelper::sharedInstance().setLoginDelegate(game_);
     SdkScreens::shared().registerScreen("UserCenterMoreViewController",
                                         [](const ScreenRequest& request) {
@@ -55,7 +56,6 @@ class AccountDeleteTest : public AccountScreenTest {
   void TearDown() override {
     OrvelsWindow::sharedInstance().dissmissWindow();
     User::sharedInstance().logoutCurUser();
-    HandOvers::install({});
   }
 
   static void logIn(const std::string& uid, const std::string& email) {
@@ -104,6 +104,9 @@ class AccountDeleteTest : public AccountScreenTest {
 
   std::shared_ptr<test_support::RecordingGame> game_ =
       std::make_shared<test_support::RecordingGame>();
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 // ---- the page road ------------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include "tests/support/product_code.h"
 #include "tests/support/request_parameters.h"
 #include "tests/support/scripted_transport.h"
+#include "tests/support/test_bundle.h"
 
 namespace sdk::account_test {
 
@@ -43,25 +44,11 @@ using test_support::ScriptedTransport;
 // A copy of the repository's resource bundle as the main bundle, with the
 // style list's "mainurl" on loopback and `style` merged in.
 inline void installResources(const platform::Dictionary& style = {}) {
-  const char* source = std::getenv("SDK_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR is not set";
-  const auto root = platform::Sandbox::directory() / "HostApp.app";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  std::filesystem::copy(std::filesystem::path(source) / "resources" / "KQBundle.bundle",
-                        root / "KQBundle.bundle", std::filesystem::copy_options::recursive);
-  const auto stylePath = root / "KQBundle.bundle" / "ColorStyle.plist";
-  platform::Dictionary merged;
-  if (auto shipped = platform::plist::readFile(stylePath); shipped && shipped->asDictionary()) {
-    merged = *shipped->asDictionary();
-  }
-  merged.set("mainurl", "http://127.0.0.1:9/");
-  merged.merge(style);
-  platform::plist::writeFileAtomically(stylePath, platform::Value(merged), false);
-  platform::plist::writeFileAtomically(
-      root / "Info.plist", platform::Value(platform::Dictionary{{"CFBundleIdentifier", "t.l"}}),
-      false);
-  platform::Bundle::setMainBundlePath(root);
+  const test_support::TestBundle bundle;
+  ASSERT_NO_FATAL_FAILURE(bundle.copyShippedResourceBundle());
+  ASSERT_NO_FATAL_FAILURE(bundle.mergeStyle({{"mainurl", "http://127.0.0.1:9/"}}));
+  ASSERT_NO_FATAL_FAILURE(bundle.mergeStyle(style));
+  ASSERT_NO_FATAL_FAILURE(bundle.info({{"CFBundleIdentifier", "t.l"}}));
 }
 
 using test_support::requestParameters;

@@ -16,6 +16,7 @@
 #include "sdk/core/support/text_codec.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {
@@ -30,7 +31,7 @@ class ChangePasswordTest : public AccountScreenTest {
  protected:
   void SetUp() override {
     AccountScreenTest::SetUp();
-    HandOvers::install(orvelsUiHandOvers());
+    handOverScope.install(orvelsUiHandOvers());
     TolvennCallbackHelper::sharedInstance().setLoginDelegate(game_);
     auto user = std::make_shared<CurUserModel>();
     user->setUid(std::string("1001"));
@@ -45,7 +46,6 @@ class ChangePasswordTest : public AccountScreenTest {
   void TearDown() override {
     OrvelsWindow::sharedInstance().dissmissWindow();
     User::sharedInstance().logoutCurUser();
-    HandOvers::install({});
   }
 
   void submit(const std::string& oldPassword, const std::string& newPassword) {
@@ -65,6 +65,9 @@ class ChangePasswordTest : public AccountScreenTest {
   std::shared_ptr<test_support::RecordingGame> game_ =
       std::make_shared<test_support::RecordingGame>();
   std::shared_ptr<ChangePasswordViewController> screen;
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 TEST_F(ChangePasswordTest, SubmitIsEnabledOnceBothPasswordsHaveSixCharacters) {

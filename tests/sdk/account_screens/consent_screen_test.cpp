@@ -28,6 +28,7 @@
 #include "sdk/core/hand_overs/hand_overs.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
+#include "tests/support/hand_over_scope.h"
 
 namespace sdk::account_test {
 namespace {
@@ -70,7 +71,7 @@ class ConsentTest : public AccountScreenTest {
     User::sharedInstance().setIsLogoutByUser(false);
     HandOverSet set = orvelsUiHandOvers();
     set.screens = ViewTools::sharedPointer();
-    HandOvers::install(set);
+    handOverScope.install(set);
     web::WebEngine::shared().definePage(kTermsAddress, termsPage());
     transport->script("v2/system/getAgreement",
                       {ScriptedTransport::accepted(
@@ -80,7 +81,6 @@ class ConsentTest : public AccountScreenTest {
   void TearDown() override {
     OrvelsWindow::sharedInstance().dissmissWindow();
     sim.runUntilIdle();
-    HandOvers::install({});
     web::WebEngine::shared().reset();
     defaults().removeObject(PrivacyPolicyTipVC::kConsentKey);
   }
@@ -128,6 +128,9 @@ class ConsentTest : public AccountScreenTest {
   }
 
   std::size_t fetches() const { return transport->attempts("v2/system/getAgreement"); }
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 // ---- consent before the first login ----------------------------------------------

@@ -13,6 +13,7 @@
 #include "sdk/core/hand_overs/hand_overs.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
+#include "tests/support/hand_over_scope.h"
 
 namespace sdk::account_test {
 namespace {
@@ -28,14 +29,13 @@ class ConsentServiceTest : public ::testing::Test {
     registerAccountScreens();
     HandOverSet set = orvelsUiHandOvers();
     set.screens = ViewTools::sharedPointer();
-    HandOvers::install(set);
+    handOverScope.install(set);
     platform::UserDefaults::standard().removeObject(PrivacyPolicyTipVC::kConsentKey);
     User::sharedInstance().setCurrentUser(nullptr);
   }
   void TearDown() override {
     OrvelsWindow::sharedInstance().dissmissWindow();
     platform::Scheduler::shared().settle();
-    HandOvers::install({});
     service.stop();
   }
 
@@ -56,6 +56,9 @@ class ConsentServiceTest : public ::testing::Test {
   dev_service::DevService service;
   ui::Simulator sim{ui::SimulatedDevice::iPhone8()};
   std::shared_ptr<test_support::GameStandIn> game = std::make_shared<test_support::GameStandIn>();
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 TEST_F(ConsentServiceTest, ThePrivacyPolicyShowsAsTextAndTheTermsOpenAsAPage) {

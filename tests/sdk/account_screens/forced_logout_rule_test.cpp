@@ -35,6 +35,7 @@
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/time_count_manager.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {
@@ -74,13 +75,10 @@ class ForcedLogoutRuleTest : public AccountScreenTest {
     platform::storekit::SKPaymentQueue::resetDefaultQueueForTesting();
     HandOverSet set = orvelsUiHandOvers();
     set.purchases = std::make_shared<IAPPurchaseFlow>();
-    HandOvers::install(set);
+    handOverScope.install(set);
     TolvennCallbackHelper::sharedInstance().setLoginDelegate(game_);
   }
-  void TearDown() override {
-    reset();
-    HandOvers::install({});
-  }
+  void TearDown() override { reset(); }
 
  public:
   // The session the caller meets.
@@ -173,6 +171,9 @@ class ForcedLogoutRuleTest : public AccountScreenTest {
 
   std::shared_ptr<test_support::RecordingGame> game_ =
       std::make_shared<test_support::RecordingGame>();
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 const std::vector<Caller>& ForcedLogoutRuleTest::callers() {

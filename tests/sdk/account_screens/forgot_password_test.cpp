@@ -14,6 +14,7 @@
 #include "sdk/account_screens/login_view_controller.h"
 #include "sdk/core/support/text_codec.h"
 #include "sdk/ui/time_count_manager.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_hand_overs.h"
 
 namespace sdk::account_test {
@@ -250,7 +251,7 @@ TEST_F(ForgotPasswordTest, CheckFailuresShowTheirMessageInline) {
       {"transport", ScriptedTransport::failure(), ""},
   };
   test_support::RecordingHandOvers handOvers;
-  handOvers.install();
+  const test_support::HandOverScope handOverScope(handOvers);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     transport->script("v2/user/ckMaster", {row.reply});
@@ -266,12 +267,11 @@ TEST_F(ForgotPasswordTest, CheckFailuresShowTheirMessageInline) {
     EXPECT_TRUE(step1->mainView->isUserInteractionEnabled()) << "the wait box has gone";
   }
   EXPECT_TRUE(handOvers.alerts->alerts().empty());
-  HandOvers::install({});
 }
 
 TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInShowsTheForcedLogoutOnStepOne) {
   test_support::RecordingHandOvers handOvers;
-  handOvers.install();
+  const test_support::HandOverScope handOverScope(handOvers);
   logIn();
   transport->script("v2/user/ckMaster", {ScriptedTransport::refusal(40007, "Session ended")});
   showLogin();
@@ -284,7 +284,6 @@ TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInShowsTheForcedLogoutOnStepOne)
   EXPECT_EQ(step1->errorLabel->text(), "") << "no inline error";
   EXPECT_TRUE(User::sharedInstance().currentUser()->uid().has_value())
       << "the session stays until the alert's OK";
-  HandOvers::install({});
 }
 
 TEST_F(ForgotPasswordTest, FortySevenIsDecidedWhenTheReplyArrives) {
@@ -294,7 +293,7 @@ TEST_F(ForgotPasswordTest, FortySevenIsDecidedWhenTheReplyArrives) {
   for (const Row row : {Row{true, false, false}, Row{false, true, true}}) {
     SCOPED_TRACE(row.loggedInAtSend);
     test_support::RecordingHandOvers handOvers;
-    handOvers.install();
+    const test_support::HandOverScope handOverScope(handOvers);
     User::sharedInstance().setCurrentUser(nullptr);
     if (row.loggedInAtSend) logIn();
     transport->script("v2/user/ckMaster",
@@ -307,7 +306,6 @@ TEST_F(ForgotPasswordTest, FortySevenIsDecidedWhenTheReplyArrives) {
     sim.advance(1.0);
     EXPECT_EQ(handOvers.alerts->alerts().size(), row.forcedLogout ? 1u : 0u);
     EXPECT_EQ(step1->errorLabel->text(), row.forcedLogout ? "" : "Session ended");
-    HandOvers::install({});
   }
 }
 
@@ -427,7 +425,7 @@ TEST_F(ForgotPasswordTest, ACodeFailureAlertOfTagHundredCancelsTheCountdown) {
 
 TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInOnSendCodeLetsTheCountdownGoOn) {
   test_support::RecordingHandOvers handOvers;
-  handOvers.install();
+  const test_support::HandOverScope handOverScope(handOvers);
   logIn();
   transport->script("v2/user/sendCodeByEmail",
                     {ScriptedTransport::refusal(40007, "Session ended")});
@@ -441,7 +439,6 @@ TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInOnSendCodeLetsTheCountdownGoOn
   EXPECT_EQ(alert(), nullptr) << "no tag-100 alert";
   EXPECT_TRUE(TimeCountManager::shareManager().timeIsCounting(0));
   EXPECT_EQ(step2->codeLabel->text(), "59s");
-  HandOvers::install({});
 }
 
 TEST_F(ForgotPasswordTest, AStepTwoOpenedAgainMidCountdownWaitsForTheNextTick) {
@@ -635,7 +632,7 @@ TEST_F(ForgotPasswordTest, ResetRefusalsMarkTheirFields) {
 
 TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInOnTheResetEndsTheSession) {
   test_support::RecordingHandOvers handOvers;
-  handOvers.install();
+  const test_support::HandOverScope handOverScope(handOvers);
   logIn();
   transport->script("v2/user/findPassByEmail",
                     {ScriptedTransport::refusal(40007, "Session ended")});
@@ -648,7 +645,6 @@ TEST_F(ForgotPasswordTest, FortySevenWhileLoggedInOnTheResetEndsTheSession) {
   EXPECT_EQ(step2->errorLabel->text(), "");
   EXPECT_FALSE(marked(*step2->codeView));
   EXPECT_TRUE(step2->mainView->isUserInteractionEnabled());
-  HandOvers::install({});
 }
 
 TEST_F(ForgotPasswordTest, ALongMessageStaysOneSecondPerFortyCharacters) {

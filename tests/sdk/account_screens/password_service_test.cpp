@@ -21,6 +21,7 @@
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/view_tools.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {
@@ -73,7 +74,7 @@ class PasswordServiceTest : public ::testing::Test {
     OrvelProduct::sharedInstance().setProjectInterfaceOrientation(kOrientationMaskAll);
     OrvelProduct::sharedInstance().setProductID(test_support::kProductCode);
     ASSERT_TRUE(sim.launch(game));
-    HandOvers::install(orvelsUiHandOvers());
+    handOverScope.install(orvelsUiHandOvers());
     TolvennCallbackHelper::sharedInstance().setLoginDelegate(heard);
     registerAccountScreens();
     SdkScreens::shared().registerScreen("UserCenterMoreViewController",
@@ -89,7 +90,6 @@ class PasswordServiceTest : public ::testing::Test {
     User::sharedInstance().logoutCurUser();
     platform::Scheduler::shared().settle();
     OrvelsNetManager::sharedInstance().setTransport(nullptr);
-    HandOvers::install({});
   }
 
   template <class T>
@@ -137,6 +137,9 @@ class PasswordServiceTest : public ::testing::Test {
   std::shared_ptr<test_support::GameStandIn> game = std::make_shared<test_support::GameStandIn>();
   std::shared_ptr<test_support::RecordingGame> heard =
       std::make_shared<test_support::RecordingGame>();
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 TEST_F(PasswordServiceTest, AfterAChangeOnlyTheNewPasswordLogsIn) {

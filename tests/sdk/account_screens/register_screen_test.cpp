@@ -16,6 +16,7 @@
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/time_count_manager.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {
@@ -412,7 +413,7 @@ TEST_F(RegisterScreenTest, ARefusedOrFailedCodeRequestShowsTheAlertWhoseOkStopsT
 
 TEST_F(RegisterScreenTest, ASessionEndedWhileBindingLogsOutAndTellsTheGameUnlessItNeverHeard) {
   // The forced-logout alert comes through the alerts hand-over.
-  HandOvers::install(orvelsUiHandOvers());
+  const test_support::HandOverScope handOverScope(orvelsUiHandOvers());
   struct Row {
     long long type;
     const char* path;
@@ -449,7 +450,6 @@ TEST_F(RegisterScreenTest, ASessionEndedWhileBindingLogsOutAndTellsTheGameUnless
     TimeCountManager::shareManager().cancelTimeCountWithType(TimeCountManager::kBindRegister);
     sim.runUntilIdle();
   }
-  HandOvers::install({});
 }
 
 TEST_F(RegisterScreenTest, AScreenOpenedDuringTheCountdownShowsItAtTheNextTick) {

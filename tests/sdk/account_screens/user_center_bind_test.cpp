@@ -14,6 +14,7 @@
 #include "sdk/core/support/text_codec.h"
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_game.h"
 
 namespace sdk::account_test {
@@ -375,7 +376,7 @@ TEST_F(UserCenterBindTest, AnAddressThatFailsTheCheckMarksOnlyTheEmailAndSendsNo
 
 TEST_F(UserCenterBindTest, ASessionEndedLogsOutAndTellsTheGameUnlessItNeverHeardOfTheLogin) {
   // The forced-logout alert comes through the alerts hand-over.
-  HandOvers::install(orvelsUiHandOvers());
+  const test_support::HandOverScope handOverScope(orvelsUiHandOvers());
   // The login-time tip's road (type 1) comes before the game hears of the
   // guest's login; the guest centre and the purchase tip come after.
   struct Row {
@@ -413,7 +414,6 @@ TEST_F(UserCenterBindTest, ASessionEndedLogsOutAndTellsTheGameUnlessItNeverHeard
     User::sharedInstance().updateCurrentUser(guest);
     resetTransport();
   }
-  HandOvers::install({});
 }
 
 // ---- close, switch, back ----------------------------------------------------------

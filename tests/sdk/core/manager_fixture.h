@@ -25,6 +25,7 @@
 #include "sdk/core/manager/sdk_wiring.h"
 #include "sdk/core/session/user.h"
 #include "sdk/include/virnel_login_kit.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/product_code.h"
 #include "tests/support/recording_game.h"
 #include "tests/support/recording_hand_overs.h"
@@ -73,12 +74,11 @@ class ManagerServiceTest : public ::testing::Test {
       installBundle();
     }
     platform::services::CallLog::shared().clear();
-    handOvers.install();
+    handOverScope.install(handOvers);
   }
   void TearDown() override {
     platform::Scheduler::shared().settle();
     service.stop();
-    sdk::HandOvers::install({});  // the fakes go with the fixture
   }
 
   // The main bundle, its "mainurl" pointing at `mainUrl` (default: the service).
@@ -124,6 +124,9 @@ class ManagerServiceTest : public ::testing::Test {
   dev_service::DevService service;
   std::shared_ptr<Game> game;
   std::shared_ptr<HostDelegate> delegate;
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 
  private:
   bool startServiceInSetUp_ = true;

@@ -16,6 +16,7 @@
 #include "sdk/core/session/cur_user_model.h"
 #include "sdk/core/session/game_role_info.h"
 #include "sdk/core/session/user.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_hand_overs.h"
 #include "tests/support/scripted_transport.h"
 
@@ -34,13 +35,12 @@ class ScriptedReplies : public ::testing::Test {
     sdk::testing::installMainBundle({}, {{"mainurl", "http://127.0.0.1:9/"}});
     sdk::OrvelProduct::sharedInstance().setProductID(sdk::testing::kProductCode);
     sdk::OrvelsNetManager::sharedInstance().setTransport(transport);
-    fakes.install();
+    handOverScope.install(fakes);
     sdk::PelnorManager::defaultManager();
   }
   void TearDown() override {
     platform::Scheduler::shared().settle();
     sdk::OrvelsNetManager::sharedInstance().setTransport(nullptr);
-    sdk::HandOvers::install({});
   }
 
   // Sends and lets every attempt and the completion run.
@@ -53,6 +53,9 @@ class ScriptedReplies : public ::testing::Test {
 
   std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
   test_support::RecordingHandOvers fakes;
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 struct GuestCase {

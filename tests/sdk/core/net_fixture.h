@@ -20,6 +20,7 @@
 #include "sdk/core/config/orvel_product.h"
 #include "sdk/core/net/orvels_net_manager.h"
 #include "tests/support/product_code.h"
+#include "tests/support/test_bundle.h"
 
 namespace sdk::testing {
 
@@ -30,13 +31,10 @@ inline constexpr const char* kProductCode = test_support::kProductCode;
 // first used (each test runs in a process of its own).
 inline std::filesystem::path installMainBundle(const platform::Dictionary& info,
                                                const platform::Dictionary& style) {
-  const auto root = platform::Sandbox::directory() / "HostApp.app";
-  std::filesystem::create_directories(root / "KQBundle.bundle");
-  platform::plist::writeFileAtomically(root / "Info.plist", platform::Value(info), false);
-  platform::plist::writeFileAtomically(root / "KQBundle.bundle" / "ColorStyle.plist",
-                                       platform::Value(style), false);
-  platform::Bundle::setMainBundlePath(root);
-  return root;
+  const test_support::TestBundle bundle(test_support::TestBundle::Start::Kept);
+  bundle.info(info);
+  bundle.style(style);
+  return bundle.root();
 }
 
 // Collects one request's outcome (main queue).

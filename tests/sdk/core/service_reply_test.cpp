@@ -12,6 +12,7 @@
 #include "sdk/core/hand_overs/hand_overs.h"
 #include "sdk/core/session/cur_user_model.h"
 #include "sdk/core/session/user.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_hand_overs.h"
 
 namespace {
@@ -84,8 +85,7 @@ struct Screen {
 
 class Delivery : public ::testing::Test {
  protected:
-  void SetUp() override { fakes.install(); }
-  void TearDown() override { sdk::HandOvers::install({}); }
+  void SetUp() override { handOverScope.install(fakes); }
 
   static void logIn() {
     auto user = std::make_shared<sdk::CurUserModel>();
@@ -99,6 +99,9 @@ class Delivery : public ::testing::Test {
   }
 
   test_support::RecordingHandOvers fakes;
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 TEST_F(Delivery, AGoneOwnerDropsTheReply) {

@@ -26,39 +26,22 @@
 #include "sdk/include/virnel_login_kit.h"
 #include "tests/support/product_code.h"
 #include "tests/support/recording_hand_overs.h"
+#include "tests/support/test_bundle.h"
 
 namespace startup_test {
 
 inline constexpr const char* kProductCode = test_support::kProductCode;
 
-// The host's main bundle in the sandbox: Info.plist, KQBundle.bundle with
-// its style list, and any other file.
-class HostBundle {
+// The host's main bundle in the sandbox: Info.plist (always naming the
+// host), KQBundle.bundle with its style list, and any other file.
+class HostBundle : public test_support::TestBundle {
  public:
-  HostBundle() : root_(platform::Sandbox::directory() / "HostApp.app") {
-    platform::FileManager::createDirectory(root_ / "KQBundle.bundle");
-    platform::Bundle::setMainBundlePath(root_);
-  }
-  const std::filesystem::path& root() const { return root_; }
+  HostBundle() : TestBundle(Start::Kept) {}
 
-  void info(platform::Dictionary values) {
+  void info(platform::Dictionary values) const {
     values.set("CFBundleIdentifier", "com.example.host");
-    ASSERT_TRUE(
-        platform::plist::writeFileAtomically(root_ / "Info.plist", platform::Value(values), false));
-    platform::Bundle::setMainBundlePath(root_);  // drops the cached Info.plist
+    TestBundle::info(values);
   }
-  void style(const platform::Dictionary& values) {
-    ASSERT_TRUE(platform::plist::writeFileAtomically(root_ / "KQBundle.bundle" / "ColorStyle.plist",
-                                                     platform::Value(values), false));
-  }
-  void file(const std::filesystem::path& relative, const std::string& text) {
-    platform::FileManager::createDirectory((root_ / relative).parent_path());
-    ASSERT_TRUE(platform::FileManager::writeAtomically(root_ / relative,
-                                                       platform::Bytes(text.begin(), text.end())));
-  }
-
- private:
-  std::filesystem::path root_;
 };
 
 // One recorded hand-over of a request, completed by the test on main.

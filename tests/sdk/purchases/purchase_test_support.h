@@ -24,6 +24,7 @@
 #include "sdk/purchases/receipt_history_store.h"
 #include "tests/support/product_code.h"
 #include "tests/support/request_parameters.h"
+#include "tests/support/test_bundle.h"
 
 namespace purchases_test {
 
@@ -65,14 +66,9 @@ inline std::optional<platform::Bytes> rawHistoryItem() {
 // Points the account-service client at an address nobody answers (every
 // request goes to the transport the test sets) and sets the product code.
 inline void useScriptedService() {
-  const auto root = platform::Sandbox::directory() / "HostApp.app";
-  std::filesystem::create_directories(root / "KQBundle.bundle");
-  platform::plist::writeFileAtomically(root / "Info.plist", platform::Value(platform::Dictionary{}),
-                                       false);
-  platform::plist::writeFileAtomically(
-      root / "KQBundle.bundle" / "ColorStyle.plist",
-      platform::Value(platform::Dictionary{{"mainurl", "http://127.0.0.1:9/"}}), false);
-  platform::Bundle::setMainBundlePath(root);
+  const test_support::TestBundle bundle(test_support::TestBundle::Start::Kept);
+  bundle.info({});
+  bundle.style({{"mainurl", "http://127.0.0.1:9/"}});
   sdk::OrvelProduct::sharedInstance().setProductID(kProductCode);
 }
 

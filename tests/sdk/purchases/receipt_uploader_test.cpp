@@ -19,6 +19,7 @@
 #include "sdk/core/manager/pelnor_manager.h"
 #include "sdk/core/net/orvels_net_manager.h"
 #include "sdk/purchases/receipt_history.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_hand_overs.h"
 #include "tests/support/scripted_transport.h"
 
@@ -37,7 +38,7 @@ class ReceiptUploaderTest : public ::testing::Test {
   void SetUp() override {
     purchases_test::useScriptedService();
     sdk::OrvelsNetManager::sharedInstance().setTransport(transport);
-    fakes.install();
+    handOverScope.install(fakes);
     token = platform::NotificationCenter::defaultCenter().addObserver(
         sdk::kNotificationSdk,
         [this](const platform::Notification& note) { envelopes.push_back(note.userInfo); });
@@ -45,7 +46,6 @@ class ReceiptUploaderTest : public ::testing::Test {
   void TearDown() override {
     platform::Scheduler::shared().settle();
     sdk::OrvelsNetManager::sharedInstance().setTransport(nullptr);
-    sdk::HandOvers::install({});
     platform::security::Keychain::shared().resetForTesting();
   }
 
@@ -78,6 +78,9 @@ class ReceiptUploaderTest : public ::testing::Test {
   std::shared_ptr<sdk::ReceiptUploader> uploader = sdk::ReceiptUploader::create(history);
   platform::NotificationCenter::Token token;
   std::vector<platform::Dictionary> envelopes;
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 TEST_F(ReceiptUploaderTest, RequestCarriesTheReceiptOrderAndTransaction) {

@@ -19,6 +19,7 @@
 #include "sdk/ui/orvels_alert_view.h"
 #include "sdk/ui/orvels_ui_hand_overs.h"
 #include "sdk/ui/orvels_window.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_hand_overs.h"
 
 namespace sdk {
@@ -57,7 +58,7 @@ class ForcedLogoutTest : public ::testing::Test {
     // The UI foundation's overlay and alerts, a recording screen coordinator.
     HandOverSet set = orvelsUiHandOvers();
     set.screens = fakes.screens;
-    HandOvers::install(set);
+    handOverScope.install(set);
     fakes.calls.listener = [this](const test_support::HandOverCalls::Call& call) {
       if (call.name == "dismissMenu") events.push_back("dismissMenu");
     };
@@ -68,8 +69,6 @@ class ForcedLogoutTest : public ::testing::Test {
                            (ProgressHUD::HUDCountForView(*game->window()) > 0 ? " HUD" : ""));
         });
   }
-
-  void TearDown() override { HandOvers::install({}); }  // the fakes go with the fixture
 
   void logIn() {
     auto user = std::make_shared<CurUserModel>();
@@ -102,6 +101,9 @@ class ForcedLogoutTest : public ::testing::Test {
   std::vector<std::string> events;
   platform::NotificationCenter::Token logouts;
   test_support::RecordingHandOvers fakes;
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 TEST_F(ForcedLogoutTest, OkLogsTheLoggedInPlayerOutInOrder) {

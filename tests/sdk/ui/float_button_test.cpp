@@ -23,6 +23,7 @@
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/view_tools.h"
+#include "tests/support/hand_over_scope.h"
 
 namespace sdk {
 namespace {
@@ -346,7 +347,7 @@ class FloatButtonRoadTest : public FloatButtonTest {
   void SetUp() override {
     HandOverSet set = orvelsUiHandOvers();
     set.screens = ViewTools::sharedPointer();
-    HandOvers::install(set);
+    handOverScope.install(set);
     TolvennCallbackHelper::sharedInstance();
     SdkScreens::shared().registerScreen(
         "AccountUserCenterViewController",
@@ -357,8 +358,10 @@ class FloatButtonRoadTest : public FloatButtonTest {
     ViewTools::sharedInstance().setFloatButton(nullptr);
     ViewTools::sharedInstance().setIsMuDisPlay(false);
     OrvelsWindow::sharedInstance().dissmissWindow();
-    HandOvers::install({});
   }
+
+  // Last: the hand-overs go before the fixture's other members.
+  test_support::HandOverScope handOverScope;
 };
 
 TEST_F(FloatButtonRoadTest, FromALoginWithTheMenuFlagToTheUserCentre) {

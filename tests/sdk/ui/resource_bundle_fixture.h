@@ -4,31 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "platform/foundation/bundle.h"
-#include "platform/foundation/property_list.h"
-#include "platform/foundation/sandbox.h"
-#include "platform/foundation/value.h"
+#include "tests/support/test_bundle.h"
 
 namespace sdk::ui_test {
 
-// The repository root (ctest sets SDK_SOURCE_DIR); empty when unknown.
-inline std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("SDK_SOURCE_DIR");
-  return dir ? std::filesystem::path(dir) : std::filesystem::path();
-}
-
-// The shipped main bundle "resources/" of the repository.
-inline std::filesystem::path shippedMainBundle() {
-  return sourceDir() / "resources";
-}
-inline std::filesystem::path shippedResourceBundle() {
-  return shippedMainBundle() / "KQBundle.bundle";
-}
+using test_support::shippedMainBundle;
+using test_support::shippedResourceBundle;
+using test_support::sourceDir;
 
 // Makes the shipped resources the main bundle; fails the test when the
 // repository cannot be found.
@@ -39,38 +24,11 @@ inline void useShippedMainBundle() {
   platform::Bundle::setMainBundlePath(shippedMainBundle());
 }
 
-// An empty main bundle in the sandbox, made the main bundle; files are added
-// relative to it ("KQBundle.bundle/de.plist").
-class TestMainBundle {
+// An empty main bundle "TestApp.app" in the sandbox, made the main bundle;
+// files are added relative to it ("KQBundle.bundle/de.plist").
+class TestMainBundle : public test_support::TestBundle {
  public:
-  TestMainBundle() : root_(platform::Sandbox::directory() / "TestApp.app") {
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "KQBundle.bundle");
-    platform::Bundle::setMainBundlePath(root_);
-  }
-
-  const std::filesystem::path& root() const { return root_; }
-
-  void file(const std::filesystem::path& relative, const std::string& bytes) const {
-    std::filesystem::create_directories((root_ / relative).parent_path());
-    std::ofstream out(root_ / relative, std::ios::binary);
-    out << bytes;
-  }
-
-  void plist(const std::filesystem::path& relative, const platform::Value& value) const {
-    std::filesystem::create_directories((root_ / relative).parent_path());
-    ASSERT_TRUE(platform::plist::writeFileAtomically(root_ / relative, value, false));
-  }
-
-  // A copy of one file of the shipped resource bundle under another name.
-  void copyShipped(const std::string& shippedName, const std::filesystem::path& relative) const {
-    std::filesystem::create_directories((root_ / relative).parent_path());
-    std::filesystem::copy_file(shippedResourceBundle() / shippedName, root_ / relative,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-
- private:
-  std::filesystem::path root_;
+  TestMainBundle() : TestBundle(Start::Fresh, "TestApp.app") {}
 };
 
 }  // namespace sdk::ui_test

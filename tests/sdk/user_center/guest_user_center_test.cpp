@@ -26,6 +26,7 @@
 #include "sdk/user_center/guest_center_binding.h"
 #include "sdk/user_center/user_center_view_controller.h"
 #include "tests/support/game_stand_in.h"
+#include "tests/support/hand_over_scope.h"
 #include "tests/support/recording_game.h"
 #include "tests/support/scripted_transport.h"
 #include "user_center_test_support.h"
@@ -283,7 +284,7 @@ TEST_F(GuestUserCenterTest, TheCoresBindingStepShowsNothing) {
   auto binding = std::make_shared<ManagerGuestCenterBinding>();
   HandOverSet set;
   set.guestCenter = binding;
-  HandOvers::install(set);
+  const test_support::HandOverScope handOverScope(set);
   for (long long type : {1LL, 0LL, 2LL}) {
     PelnorManager::bindAccountType(type);
     sim.runUntilIdle();
@@ -292,7 +293,6 @@ TEST_F(GuestUserCenterTest, TheCoresBindingStepShowsNothing) {
   EXPECT_EQ(binding->centerVC().navigationController(), nullptr);
   EXPECT_FALSE(binding->centerVC().isViewLoaded()) << "never on screen";
   EXPECT_EQ(opened.size(), 2u) << "only type 1 asks for the binding step";
-  HandOvers::install({});
 }
 
 }  // namespace

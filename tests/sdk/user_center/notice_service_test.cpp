@@ -33,6 +33,7 @@
 #include "sdk/user_center/web_page_links.h"
 #include "tests/support/game_stand_in.h"
 #include "tests/support/product_code.h"
+#include "tests/support/test_bundle.h"
 
 namespace sdk::notice_test {
 namespace {
@@ -51,17 +52,9 @@ class NoticeServiceTest : public ::testing::Test {
   static void SetUpTestSuite() {
     service = new dev_service::DevService();
     ASSERT_TRUE(service->start());
-    const auto root = platform::Sandbox::directory() / "HostApp.app";
-    std::filesystem::create_directories(root / "KQBundle.bundle");
-    platform::plist::writeFileAtomically(
-        root / "Info.plist",
-        platform::Value(platform::Dictionary{{"GATEWAY_BASE_URL", service->origin()}}), false);
-    platform::plist::writeFileAtomically(
-        root / "KQBundle.bundle" / "ColorStyle.plist",
-        platform::Value(
-            platform::Dictionary{{"mainurl", service->baseUrl()}, {"popuptransparent", 0.6}}),
-        false);
-    platform::Bundle::setMainBundlePath(root);
+    const test_support::TestBundle bundle(test_support::TestBundle::Start::Kept);
+    bundle.info({{"GATEWAY_BASE_URL", service->origin()}});
+    bundle.style({{"mainurl", service->baseUrl()}, {"popuptransparent", 0.6}});
   }
   static void TearDownTestSuite() {
     platform::Scheduler::shared().settle();

@@ -22,6 +22,7 @@
 #include "sdk/core/session/cur_user_model.h"
 #include "sdk/ui/float_button_control.h"
 #include "sdk/ui/sdk_screens.h"
+#include "tests/support/test_bundle.h"
 
 namespace sdk::user_center_test {
 
@@ -29,25 +30,13 @@ namespace sdk::user_center_test {
 // `info` as its Info.plist and `style` merged into the style list.
 inline void useShippedResources(const platform::Dictionary& info = {},
                                 const platform::Dictionary& style = {}) {
-  const char* source = std::getenv("SDK_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR is not set";
-  const auto root = platform::Sandbox::directory() / "HostApp.app";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  std::filesystem::copy(std::filesystem::path(source) / "resources" / "KQBundle.bundle",
-                        root / "KQBundle.bundle", std::filesystem::copy_options::recursive);
-  const auto stylePath = root / "KQBundle.bundle" / "ColorStyle.plist";
-  platform::Dictionary merged;
-  if (auto shipped = platform::plist::readFile(stylePath); shipped && shipped->asDictionary()) {
-    merged = *shipped->asDictionary();
-  }
-  merged.set("mainurl", "http://127.0.0.1:9/");
-  merged.merge(style);
-  platform::plist::writeFileAtomically(stylePath, platform::Value(merged), false);
+  const test_support::TestBundle bundle;
+  ASSERT_NO_FATAL_FAILURE(bundle.copyShippedResourceBundle());
+  ASSERT_NO_FATAL_FAILURE(bundle.mergeStyle({{"mainurl", "http://127.0.0.1:9/"}}));
+  ASSERT_NO_FATAL_FAILURE(bundle.mergeStyle(style));
   platform::Dictionary plist{{"CFBundleIdentifier", "t.uc"}};
   plist.merge(info);
-  platform::plist::writeFileAtomically(root / "Info.plist", platform::Value(plist), false);
-  platform::Bundle::setMainBundlePath(root);
+  ASSERT_NO_FATAL_FAILURE(bundle.info(plist));
 }
 
 // A banner entry; `url` empty: none.

@@ -27,6 +27,7 @@
 #include "sdk/include/virnel_login_kit.h"
 #include "tests/support/product_code.h"
 #include "tests/support/recording_game.h"
+#include "tests/support/test_bundle.h"
 
 namespace {
 
@@ -69,18 +70,11 @@ class GameIncludeSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(service.start());
-    const auto root = platform::Sandbox::directory() / "HostApp.app";
-    std::filesystem::create_directories(root / "KQBundle.bundle");
-    platform::plist::writeFileAtomically(
-        root / "Info.plist",
-        platform::Value(platform::Dictionary{{"CFBundleIdentifier", "com.velmora.host"},
-                                             {"CFBundleShortVersionString", "1.0.0"},
-                                             {"GATEWAY_BASE_URL", service.baseUrl()}}),
-        false);
-    platform::plist::writeFileAtomically(
-        root / "KQBundle.bundle" / "ColorStyle.plist",
-        platform::Value(platform::Dictionary{{"mainurl", service.baseUrl()}}), false);
-    platform::Bundle::setMainBundlePath(root);
+    const test_support::TestBundle bundle(test_support::TestBundle::Start::Kept);
+    bundle.info({{"CFBundleIdentifier", "com.velmora.host"},
+                 {"CFBundleShortVersionString", "1.0.0"},
+                 {"GATEWAY_BASE_URL", service.baseUrl()}});
+    bundle.style({{"mainurl", service.baseUrl()}});
   }
   void TearDown() override {
     platform::Scheduler::shared().settle();
@@ -136,21 +130,10 @@ TEST_F(GameIncludeSetTest, BeforeLoginTheAccountOperationsOnlyLog) {
 TEST_F(GameIncludeSetTest, TheUserCentreOpensOnlyAfterLogin) {
   // The shipped resources (the centre's interface file and texts), pointed
   // at the service, on a simulated phone.
-  const char* source = std::getenv("SDK_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const auto root = platform::Sandbox::directory() / "HostApp.app";
-  std::filesystem::remove_all(root);
-  std::filesystem::copy(std::filesystem::path(source) / "resources", root,
-                        std::filesystem::copy_options::recursive);
-  const auto styleFile = root / "KQBundle.bundle" / "ColorStyle.plist";
-  auto style = *platform::plist::readFile(styleFile)->asDictionary();
-  style.set("mainurl", service.baseUrl());
-  ASSERT_TRUE(platform::plist::writeFileAtomically(styleFile, platform::Value(style), false));
-  const auto infoFile = root / "Info.plist";
-  auto info = *platform::plist::readFile(infoFile)->asDictionary();
-  info.set("GATEWAY_BASE_URL", service.origin());
-  ASSERT_TRUE(platform::plist::writeFileAtomically(infoFile, platform::Value(info), false));
-  platform::Bundle::setMainBundlePath(root);
+  const test_support::TestBundle bundle;
+  ASSERT_NO_FATAL_FAILURE(bundle.copyShippedMainBundle());
+  ASSERT_NO_FATAL_FAILURE(bundle.mergeStyle({{"mainurl", service.baseUrl()}}));
+  ASSERT_NO_FATAL_FAILURE(bundle.mergeInfo({{"GATEWAY_BASE_URL", service.origin()}}));
   platform::ui::Simulator sim(platform::ui::SimulatedDevice::iPhone8());
   launch();
 
