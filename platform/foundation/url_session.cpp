@@ -326,6 +326,10 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   std::vector<StatePtr> toCancel;  // guarded by mutex
   std::vector<Task> toRun;         // blocks of delegateQueue(), guarded by mutex
   bool stopping = false;           // guarded by mutex
+  // Set with `stopping` when the thread shutting the session down waits for
+  // the session thread (guarded by mutex): blocks still queued then run on
+  // the session thread before it ends, so none outlives the shutdown.
+  bool stopperJoins = false;
   // The session thread sleeps in curl_multi_poll, and whether a wake-up has
   // been sent since it went to sleep (guarded by mutex): a wake-up costs the
   // sleeping thread a trip through the kernel, so only one is sent, and none
@@ -451,6 +455,7 @@ void URLSession::Impl::shutdown() {
     std::lock_guard lock(mutex);
     if (!stopping) {
       stopping = true;
+      stopperJoins = thread.get_id() != std::this_thread::get_id();
       wakeLocked();
     }
   }
@@ -510,19 +515,32 @@ void URLSession::Impl::run() {
     wakeSent = false;
   }
 
-  // Shutting down: whatever is still running or queued ends as cancelled;
-  // blocks still queued run on the global queue.
+  // Shutting down: whatever is still running or queued ends as cancelled.
+  // Blocks still queued run here when the thread shutting down waits for
+  // this one (the session's owner at exit may be about to destroy what they
+  // use; a block handed on would race that), else on the global queue. The
+  // tasks they resume end at once as cancelled.
   while (!active.empty()) cancelActive(active.begin()->second->task);
   std::vector<StatePtr> left;
   std::vector<Task> blocks;
+  bool runHere = false;
   {
     std::lock_guard lock(mutex);
     left.swap(toStart);
     left.insert(left.end(), toCancel.begin(), toCancel.end());
     toCancel.clear();
     blocks.swap(toRun);
+    runHere = stopperJoins;
   }
   for (const auto& task : left) finishWithError(task, kURLErrorCancelled);
+  if (runHere) {
+    for (auto& block : blocks) {
+      block();
+      block = nullptr;
+      Scheduler::shared().endActivity();
+    }
+    return;
+  }
   for (auto& block : blocks) {
     DispatchQueue::global().async([block = std::move(block)] {
       block();

@@ -187,9 +187,12 @@ class URLSession {
   // the order given, between the session's own work on its transfers; a task
   // a block resumes starts as soon as the block returns. A block must not
   // wait for a transfer of this session. The scheduler counts a queued block
-  // as work in flight (Scheduler::settle() waits for it). Once the session
-  // has shut down, blocks run on the global queue instead. The queue lives
-  // as long as the session.
+  // as work in flight (Scheduler::settle() waits for it). Blocks still
+  // queued when the session shuts down run on the session thread before the
+  // shutdown returns (on the global queue when the session thread itself
+  // shut the session down); the tasks they resume end at once with -999.
+  // Once the session has shut down, blocks run on the global queue instead.
+  // The queue lives as long as the session.
   DispatchQueue& delegateQueue();
 
   // The configuration the session was created with (a value <= 0 or 0

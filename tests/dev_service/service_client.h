@@ -14,6 +14,17 @@
 
 namespace dev_service::testing {
 
+// How long a test client waits for the service to take its request and to
+// answer. The service decodes and journals a large body on its one polling
+// thread; under sanitizers on a loaded machine a 1 MB body takes seconds, so
+// this bounds a hang, not the service's speed.
+inline constexpr time_t kClientTimeoutSeconds = 60;
+
+inline void applyTimeouts(httplib::Client& client) {
+  client.set_read_timeout(kClientTimeoutSeconds, 0);
+  client.set_write_timeout(kClientTimeoutSeconds, 0);
+}
+
 struct Reply {
   int status = 0;  // 0: no HTTP response
   std::string body;
@@ -28,7 +39,7 @@ inline Reply post(const DevService& service, const std::string& path, const std:
                   const std::string& contentType = "application/x-www-form-urlencoded",
                   const httplib::Headers& headers = {}) {
   httplib::Client client("127.0.0.1", service.port());
-  client.set_read_timeout(5, 0);
+  applyTimeouts(client);
   auto result = client.Post(("/" + path).c_str(), headers, body, contentType.c_str());
   if (!result) return {};
   return {result->status, result->body};
@@ -37,7 +48,7 @@ inline Reply post(const DevService& service, const std::string& path, const std:
 inline Reply get(const DevService& service, const std::string& path,
                  const httplib::Headers& headers = {}) {
   httplib::Client client("127.0.0.1", service.port());
-  client.set_read_timeout(5, 0);
+  applyTimeouts(client);
   auto result = client.Get(("/" + path).c_str(), headers);
   if (!result) return {};
   return {result->status, result->body};

@@ -27,9 +27,12 @@ std::string withoutTrailingSlashes(std::string text) {
 
 }  // namespace
 
+// Lives for the whole process, as the SDK's other singletons: requests are
+// built on the URL session's thread, which may still be at work while the
+// process ends.
 const SdkSettings& SdkSettings::shared() {
-  static const SdkSettings instance;
-  return instance;
+  static const SdkSettings* const instance = new SdkSettings();
+  return *instance;
 }
 
 SdkSettings::SdkSettings()

@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -183,14 +184,22 @@ struct OrvelsNetManager::Impl {
                RequestCompletion completion);
 };
 
-// Like the platform's shared session, it shuts down at process exit.
+// The session lives for the whole process, so a transport or a block that
+// runs late never holds a destroyed session. At process exit it shuts down
+// (what it has in flight is cancelled and its thread joined) ahead of the
+// static objects made before it. Destroyed as a static itself, it outlived
+// objects made after it, some of them by its own thread, and a game that
+// returned from main with a request in flight had the session's thread read
+// freed memory.
 platform::URLSession& OrvelsNetManager::urlSession() {
-  static platform::URLSession session([] {
+  static platform::URLSession* const session = [] {
     auto configuration = platform::URLSessionConfiguration::defaultSessionConfiguration();
     configuration.timeoutIntervalForResource = kResourceTimeout;
-    return configuration;
-  }());
-  return session;
+    auto* made = new platform::URLSession(std::move(configuration));
+    std::atexit([] { urlSession().invalidateAndCancel(); });
+    return made;
+  }();
+  return *session;
 }
 
 OrvelsNetManager& OrvelsNetManager::sharedInstance() {
