@@ -21,10 +21,11 @@
 #include "sdk/ui/view_tools.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace account_binded_tip_screen {
+
 using C = AccountBindedTipViewController;
 
 constexpr const char* kContinueLoginAccountKey = "continueloginaccount";
@@ -107,7 +108,7 @@ ui::Ref<ui::View> buildTip(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace account_binded_tip_screen
 
 AccountBindedTipViewController::AccountBindedTipViewController(long long type, std::string account,
                                                                std::string password)
@@ -134,16 +135,17 @@ void AccountBindedTipViewController::viewDidLoad() {
   titleLabel->setText(tr("Notification"));
   ui::TextAttributes base;
   base.font = ui::Font::systemFontOfSize(14);
-  base.foregroundColor = kTipColor;
+  base.foregroundColor = account_binded_tip_screen::kTipColor;
   ui::AttributedString tip(
-      replaceAll(tr("You have registered username in this game, do you wish to continue? You’ll "
-                    "lose your progress in this guest account."),
-                 tr("username"), account_),
+      account_binded_tip_screen::replaceAll(
+          tr("You have registered username in this game, do you wish to continue? You’ll "
+             "lose your progress in this guest account."),
+          tr("username"), account_),
       base);
   const ui::Range16 mark = tip.rangeOfString(account_);
   if (!account_.empty() && mark.location != ui::Range16::npos) {
     ui::TextAttributes highlight;
-    highlight.foregroundColor = kMarkColor;
+    highlight.foregroundColor = account_binded_tip_screen::kMarkColor;
     tip.addAttributes(highlight, mark);
   }
   tipLabel->setAttributedText(tip);
@@ -151,14 +153,15 @@ void AccountBindedTipViewController::viewDidLoad() {
   loginBtn->setTitle(tr("Re-Login with This Email"), normal);
   bindBtn->setTitle(tr("Change  Email"), normal);
   bindBtn->layer().borderWidth = 1;
-  bindBtn->layer().borderColor = kLinkColor;
+  bindBtn->layer().borderColor = account_binded_tip_screen::kLinkColor;
 }
 
 void AccountBindedTipViewController::actionOnLoginBtn(ui::Object* /*sender*/) {
   // The window lets go of this screen here: keep it alive to the end.
   auto self = ui::refOf(this);
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject(kContinueLoginAccountKey, platform::Value(account_));
+  defaults.setObject(account_binded_tip_screen::kContinueLoginAccountKey,
+                     platform::Value(account_));
   defaults.synchronize();
   User& store = User::sharedInstance();
   store.setIsLogoutByUser(true);
@@ -181,7 +184,8 @@ void AccountBindedTipViewController::actionOnCloseBtn(ui::Object* /*sender*/) {
 }
 
 void registerAccountBindedTipScreen() {
-  SdkScreens::shared().registerScreen(screen_name::kRegisteredEmailTip, buildTip,
+  SdkScreens::shared().registerScreen(screen_name::kRegisteredEmailTip,
+                                      account_binded_tip_screen::buildTip,
                                       AccountBindedTipViewController::make);
 }
 

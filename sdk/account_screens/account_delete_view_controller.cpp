@@ -25,10 +25,11 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace account_delete_screen {
+
 using C = AccountDeleteViewController;
 
 constexpr double kBoxMaxWidth = 400;
@@ -132,7 +133,7 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace account_delete_screen
 
 // ---- the screen -------------------------------------------------------------------
 
@@ -166,11 +167,12 @@ void AccountDeleteViewController::viewDidLoad() {
 // screen's own font and colours with "Velmora Account" highlighted, after a
 // fetch only with the spacing.
 void AccountDeleteViewController::showConfirmation(bool fullStyling) {
-  const std::string text = tr(kFirstParagraph) + "\n\n" + tr(kSecondParagraph);
+  const std::string text = tr(account_delete_screen::kFirstParagraph) + "\n\n" +
+                           tr(account_delete_screen::kSecondParagraph);
   ui::TextAttributes spacing;
-  spacing.kern = kKerning;
+  spacing.kern = account_delete_screen::kKerning;
   ui::ParagraphStyle paragraph;
-  paragraph.lineHeightMultiple = kLineHeightMultiple;
+  paragraph.lineHeightMultiple = account_delete_screen::kLineHeightMultiple;
   spacing.paragraphStyle = paragraph;
   if (!fullStyling) {
     tipLabel->setAttributedText(ui::AttributedString(text, spacing));
@@ -178,13 +180,13 @@ void AccountDeleteViewController::showConfirmation(bool fullStyling) {
   }
   ui::TextAttributes base = spacing;
   base.font = ui::Font::systemFontOfSize(14);
-  base.foregroundColor = kBody;
+  base.foregroundColor = account_delete_screen::kBody;
   ui::AttributedString styled(text, base);
-  const ui::Range16 mark = styled.rangeOfString(tr(kHighlight));
+  const ui::Range16 mark = styled.rangeOfString(tr(account_delete_screen::kHighlight));
   if (mark.location != ui::Range16::npos) {
     ui::TextAttributes highlight;
     highlight.font = ui::Font::boldSystemFontOfSize(14);
-    highlight.foregroundColor = kHighlightColor;
+    highlight.foregroundColor = account_delete_screen::kHighlightColor;
     styled.addAttributes(highlight, mark);
   }
   tipLabel->setAttributedText(styled);
@@ -198,7 +200,8 @@ void AccountDeleteViewController::refreshData() {
     box->showWait(*window, tr(account::kLoadingText), 0);
   }
   OrvelsNetManager::sharedInstance().findUserInfoWithUid(
-      currentUid(), [weak = ui::weakOf(this), box](const RequestResult& result) {
+      account_delete_screen::currentUid(),
+      [weak = ui::weakOf(this), box](const RequestResult& result) {
         box->dismiss();
         if (auto self = weak.lock()) self->onFetchReply(result, *box);
       });
@@ -207,7 +210,7 @@ void AccountDeleteViewController::refreshData() {
 void AccountDeleteViewController::onFetchReply(const RequestResult& result, ActivityView&) {
   const auto net = OrvelsNetErrorInterface::errorFromNetDictionary(result);
   if (!net.result) {
-    showAlert(kTipsText, net.errorMsg);
+    account_delete_screen::showAlert(account_delete_screen::kTipsText, net.errorMsg);
     return;
   }
   const platform::Value* body = result.get("data");
@@ -218,7 +221,9 @@ void AccountDeleteViewController::onFetchReply(const RequestResult& result, Acti
   if (!success || !success->boolValue() || !data || !data->asDictionary()) {
     const platform::Value* message = body ? body->path({"errors", "message"}) : nullptr;
     const std::string* text = message ? message->asString() : nullptr;
-    showAlert(kTipsText, text && !text->empty() ? *text : tr(kDataErrorText));
+    account_delete_screen::showAlert(
+        account_delete_screen::kTipsText,
+        text && !text->empty() ? *text : tr(account_delete_screen::kDataErrorText));
     return;
   }
   mainView->setHidden(false);
@@ -241,7 +246,8 @@ void AccountDeleteViewController::actionOnSureBtn(ui::Object* /*sender*/) {
   auto box = std::make_shared<ActivityView>();
   box->showWait(view(), tr(account::kLoadingText), 0);
   OrvelsNetManager::sharedInstance().accountDeletion(
-      currentUid(), [weak = ui::weakOf(this), box](const RequestResult& result) {
+      account_delete_screen::currentUid(),
+      [weak = ui::weakOf(this), box](const RequestResult& result) {
         if (auto self = weak.lock()) {
           self->onDeletionReply(ServiceReply::check(result), *box);
         } else {
@@ -256,19 +262,19 @@ void AccountDeleteViewController::onDeletionReply(const ServiceReply& reply, Act
   if (const TransportFailure* failure = reply.transportFailure()) {
     box.dismiss();
     dismissSelf();
-    showAlert(account::kMessageText, failure->text);
+    account_delete_screen::showAlert(account::kMessageText, failure->text);
     return;
   }
   if (const ServiceRefusal* refusal = reply.refusal()) {
     box.dismiss();
     dismissSelf();
     if (showForcedLogoutOnSessionEnded(reply)) return;
-    showAlert(account::kMessageText, refusal->message);
+    account_delete_screen::showAlert(account::kMessageText, refusal->message);
     return;
   }
   // The message box lies over the form, while the screen's view keeps the
   // touches the wait box took from it: nothing on the screen reacts any more.
-  box.showNetError(*mainView, tr(kDeletedText));
+  box.showNetError(*mainView, tr(account_delete_screen::kDeletedText));
   // The deleted account, taken now: the logout must follow whether or not
   // this screen is still there in 2 s.
   auto deleted = std::make_shared<CurUserModel>();
@@ -325,7 +331,8 @@ void AccountDeleteViewController::actionOnCancelBtn(ui::Object* /*sender*/) {
 
 void registerAccountDeleteScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kAccountDelete, buildInterface, [](const ScreenRequest& request) {
+      screen_name::kAccountDelete, account_delete_screen::buildInterface,
+      [](const ScreenRequest& request) {
         return std::make_shared<AccountDeleteViewController>(request.text);
       });
 }

@@ -12,12 +12,12 @@
 #include "sdk/ui/screen_names.h"
 
 namespace sdk::account {
-namespace {
+namespace account_mechanics {
 
 constexpr double kLandscapeBoxHeight = 349;
 constexpr double kKeyboardAnimation = 0.5;
 
-}  // namespace
+}  // namespace account_mechanics
 
 unsigned supportedOrientations() {
   return static_cast<unsigned>(OrvelProduct::sharedInstance().supportedInterfaceOrientations());
@@ -35,7 +35,9 @@ TreeChoice chooseTree() {
 }
 
 double landscapeBoxHeight(double screenHeight) {
-  return screenHeight < kLandscapeBoxHeight ? screenHeight - 10 : kLandscapeBoxHeight;
+  return screenHeight < account_mechanics::kLandscapeBoxHeight
+             ? screenHeight - 10
+             : account_mechanics::kLandscapeBoxHeight;
 }
 
 void setSubmitState(ui::Button& button, bool enabled) {
@@ -100,7 +102,7 @@ void moveAboveKeyboard(ui::View& view, const platform::Notification& notificatio
   const auto y = keyboardCentreY(static_cast<float>(view.frame().height()), keyboard, clearance);
   if (!y) return;
   const double x = view.center().x;
-  ui::View::animateWithDuration(kKeyboardAnimation, [&view, x, y] {
+  ui::View::animateWithDuration(account_mechanics::kKeyboardAnimation, [&view, x, y] {
     view.setCenter({x, static_cast<double>(*y)});
   });
 }
@@ -108,7 +110,9 @@ void moveAboveKeyboard(ui::View& view, const platform::Notification& notificatio
 void returnFromKeyboard(ui::View& view) {
   const double x = view.center().x;
   const double y = view.frame().height() / 2;
-  ui::View::animateWithDuration(kKeyboardAnimation, [&view, x, y] { view.setCenter({x, y}); });
+  ui::View::animateWithDuration(account_mechanics::kKeyboardAnimation, [&view, x, y] {
+    view.setCenter({x, y});
+  });
 }
 
 void flipPasswordVisibility(ui::Button& pressed, ui::Button* twin, ui::TextField* field,

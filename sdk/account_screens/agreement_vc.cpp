@@ -21,11 +21,12 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace web = platform::web;
 using A = ui::LayoutAttribute;
+
+namespace agreement_screen {
+
 using C = AgreementVC;
 
 constexpr double kTitleHeight = 44;
@@ -87,7 +88,7 @@ ui::Ref<ui::View> buildAgreement(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace agreement_screen
 
 AgreementVC::AgreementVC(long long type)
     : ViewController(kInterfaceName, "KQBundle.bundle"), type_(type) {}
@@ -141,12 +142,12 @@ void AgreementVC::configMainView() {
 web::WebView& AgreementVC::webView() {
   if (!webView_) {
     webView_ = web::WebView::make();
-    webView_->setBackgroundColor(kWebBackground);
-    auto self = std::static_pointer_cast<C>(ui::refOf(this));
+    webView_->setBackgroundColor(agreement_screen::kWebBackground);
+    auto self = std::static_pointer_cast<AgreementVC>(ui::refOf(this));
     webView_->setNavigationDelegate(std::weak_ptr<web::NavigationDelegate>(self));
     webView_->setUIDelegate(std::weak_ptr<web::UIDelegate>(self));
-    progressObservation_ =
-        webView_->observeEstimatedProgress([weak = std::weak_ptr<C>(self)](double progress) {
+    progressObservation_ = webView_->observeEstimatedProgress(
+        [weak = std::weak_ptr<AgreementVC>(self)](double progress) {
           if (auto screen = weak.lock()) screen->progressChanged(progress);
         });
     webView_->setHidden(true);
@@ -161,7 +162,7 @@ void AgreementVC::viewDidAppear(bool /*animated*/) {
 void AgreementVC::refreshData() {
   activity_->showWait(view(), tr("Loading..."), 0);
   // The reply keeps the screen alive until it arrives.
-  auto self = std::static_pointer_cast<C>(ui::refOf(this));
+  auto self = std::static_pointer_cast<AgreementVC>(ui::refOf(this));
   OrvelsNetManager::sharedInstance().getUserAgreements(
       [self](const RequestResult& result) { self->onAgreementReply(ServiceReply::check(result)); });
 }
@@ -231,7 +232,7 @@ void AgreementVC::actionOnBackBtn(ui::Object* /*sender*/) {
 
 void registerAgreementScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kAgreement, buildAgreement,
+      screen_name::kAgreement, agreement_screen::buildAgreement,
       [](const ScreenRequest& request) { return std::make_shared<AgreementVC>(request.type); });
 }
 

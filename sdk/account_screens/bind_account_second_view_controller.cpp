@@ -17,11 +17,12 @@
 #include "sdk/ui/time_count_manager.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace forgot = account::forgot;
 using A = ui::LayoutAttribute;
+
+namespace bind_account_second_screen {
+
 using C = BindAccountSecondViewController;
 
 constexpr const char* kTitleText = "Forgot Password";
@@ -116,7 +117,7 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace bind_account_second_screen
 
 BindAccountSecondViewController::BindAccountSecondViewController(long long type,
                                                                  std::string account)
@@ -143,29 +144,32 @@ void BindAccountSecondViewController::viewDidLoad() {
 
   codeView->layer().borderColor = ui::Color::clear();
   passwordView->layer().borderColor = ui::Color::clear();
-  titleLabel->setText(tr(kTitleText));
-  codeTipLabel->setText(tr(kCodeTipText));
+  titleLabel->setText(tr(bind_account_second_screen::kTitleText));
+  codeTipLabel->setText(tr(bind_account_second_screen::kCodeTipText));
   passwordTextField->setAttributedPlaceholder(
       forgot::greyPlaceholder(tr("Please enter password...")));
   codeTextField->setAttributedPlaceholder(forgot::greyPlaceholder(tr("Verification Code...")));
-  codeLabel->setText(tr(kSendCodeText));
+  codeLabel->setText(tr(bind_account_second_screen::kSendCodeText));
   resendLabel->setText(tr("Resend"));
   passwordTipLabel->setText(tr("Create a password for your next login."));
   // A countdown started by an earlier showing goes on: the view shows again
   // with the next tick.
-  if (TimeCountManager::shareManager().timeIsCounting(kSlot)) codeBtnView->setHidden(true);
+  if (TimeCountManager::shareManager().timeIsCounting(bind_account_second_screen::kSlot))
+    codeBtnView->setHidden(true);
   sureBtn->setTitle(tr("Submit"), ui::ControlState::Normal);
 
-  center.addObserver(this, TimeCountManager::tickNotificationName(kSlot),
+  center.addObserver(this,
+                     TimeCountManager::tickNotificationName(bind_account_second_screen::kSlot),
                      [this](const platform::Notification& n) { countingConfigCodeLabel(n); });
-  center.addObserver(this, TimeCountManager::endNotificationName(kSlot),
+  center.addObserver(this, TimeCountManager::endNotificationName(bind_account_second_screen::kSlot),
                      [this](const platform::Notification& n) { endTimeConfigCodeLabel(n); });
   actionOnTextFieldChanged(codeTextField.get());
 }
 
 void BindAccountSecondViewController::actionOnTextFieldChanged(ui::Object* /*sender*/) {
-  const bool ready = ui::utf16Length(passwordTextField->text()) >= kPasswordMinimum &&
-                     !codeTextField->text().empty();
+  const bool ready =
+      ui::utf16Length(passwordTextField->text()) >= bind_account_second_screen::kPasswordMinimum &&
+      !codeTextField->text().empty();
   account::setSubmitState(*sureBtn, ready);
 }
 
@@ -173,7 +177,8 @@ void BindAccountSecondViewController::actionOnTextFieldChanged(ui::Object* /*sen
 
 void BindAccountSecondViewController::actionOnCodeBtn(ui::Object* /*sender*/) {
   codeBtnView->setUserInteractionEnabled(false);
-  TimeCountManager::shareManager().showCountdownSecond(kCountdownSeconds, kSlot);
+  TimeCountManager::shareManager().showCountdownSecond(kCountdownSeconds,
+                                                       bind_account_second_screen::kSlot);
   OrvelsNetManager::sharedInstance().getCodeToEmail(
       account_, kSendType,
       deliverTo<BindAccountSecondViewController>(
@@ -184,7 +189,7 @@ void BindAccountSecondViewController::actionOnCodeBtn(ui::Object* /*sender*/) {
 
 void BindAccountSecondViewController::onCodeReply(const ServiceReply& reply) {
   if (reply.accepted()) return;  // the countdown goes on
-  if (applyReplyOptions(reply, kSessionOptions)) return;
+  if (applyReplyOptions(reply, bind_account_second_screen::kSessionOptions)) return;
   if (const auto* failure = reply.transportFailure()) {
     showCodeAlert(failure->text);
   } else if (const auto* refusal = reply.refusal()) {
@@ -203,7 +208,7 @@ void BindAccountSecondViewController::showCodeAlert(const std::string& message) 
 void BindAccountSecondViewController::alertDidDismiss(OrvelsAlertView& alertView) {
   // Let the player ask for a new code at once.
   if (alertView.tag() == kOrvelsAlertTagCodeFailure) {
-    TimeCountManager::shareManager().cancelTimeCountWithType(kSlot);
+    TimeCountManager::shareManager().cancelTimeCountWithType(bind_account_second_screen::kSlot);
   }
 }
 
@@ -227,7 +232,7 @@ void BindAccountSecondViewController::endTimeConfigCodeLabel(
     const platform::Notification& /*notification*/) {
   codeBtnView->setHidden(false);
   codeBtnView->setUserInteractionEnabled(true);
-  codeLabel->setText(tr(kSendCodeText));
+  codeLabel->setText(tr(bind_account_second_screen::kSendCodeText));
   codeLabel->setTextColor(account::kFieldTextColor);
   codeBtnView->layer().borderColor = account::kSubmitEnabledColor;
   codeBtnView->setBackgroundColor(account::kSubmitEnabledColor);
@@ -262,17 +267,17 @@ void BindAccountSecondViewController::actionOnSureBtn(ui::Object* /*sender*/) {
 void BindAccountSecondViewController::onResetReply(const ServiceReply& reply, ActivityView& box) {
   if (reply.accepted()) {
     box.showRightResult(view(), tr(account::kMessageText), "", ui::Color::orange(),
-                        tr(kSuccessText), 0);
+                        tr(bind_account_second_screen::kSuccessText), 0);
     platform::DispatchQueue::main().after(kFollowUpDelay, [weak = ui::weakOf(this)] {
       if (auto self = weak.lock()) self->backToRoot();
     });
     return;
   }
   box.dismiss();
-  if (applyReplyOptions(reply, kSessionOptions)) return;
+  if (applyReplyOptions(reply, bind_account_second_screen::kSessionOptions)) return;
   if (const auto* refusal = reply.refusal()) {
     if (refusedWith(*refusal, kErrorIdWrongCode)) {
-      showCodeError(tr(kWrongCodeText));
+      showCodeError(tr(bind_account_second_screen::kWrongCodeText));
     } else {
       showGeneralError(refusal->message, true);
     }
@@ -370,7 +375,8 @@ void BindAccountSecondViewController::backToRoot() {
 
 void registerBindAccountSecondScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kForgotPasswordSecond, buildInterface, [](const ScreenRequest& request) {
+      screen_name::kForgotPasswordSecond, bind_account_second_screen::buildInterface,
+      [](const ScreenRequest& request) {
         return std::make_shared<BindAccountSecondViewController>(request.type, request.text);
       });
 }

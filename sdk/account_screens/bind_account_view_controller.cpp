@@ -15,11 +15,12 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace forgot = account::forgot;
 using A = ui::LayoutAttribute;
+
+namespace bind_account_screen {
+
 using C = BindAccountViewController;
 
 constexpr const char* kTitleText = "Forgot Password";
@@ -48,7 +49,7 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace bind_account_screen
 
 BindAccountViewController::BindAccountViewController(long long type)
     : ViewController(kInterfaceName, "KQBundle.bundle"), type_(type) {}
@@ -80,7 +81,7 @@ void BindAccountViewController::viewDidLoad() {
   center.addObserver(this, ui::kKeyboardWillHideNotification,
                      [this](const platform::Notification& n) { keyboardwillHide(n); });
   accountView->layer().borderColor = ui::Color::clear();
-  titleLabel->setText(tr(kTitleText));
+  titleLabel->setText(tr(bind_account_screen::kTitleText));
   accountTextField->setAttributedPlaceholder(forgot::greyPlaceholder(tr("Enter email address...")));
   if (type_ == 0) {
     if (auto last = platform::UserDefaults::standard().stringForKey(kLastEmailKey)) {
@@ -120,7 +121,7 @@ void BindAccountViewController::actionOnNextBtn(ui::Object* /*sender*/) {
 void BindAccountViewController::onCheckReply(const ServiceReply& reply,
                                              account::ReplyBoxes& boxes) {
   boxes.dismiss();
-  if (applyReplyOptions(reply, kSessionOptions)) return;
+  if (applyReplyOptions(reply, bind_account_screen::kSessionOptions)) return;
   if (const auto* failure = reply.transportFailure()) {
     showInlineError(failure->text);
     return;
@@ -132,7 +133,7 @@ void BindAccountViewController::onCheckReply(const ServiceReply& reply,
   const ReplyPayload* payload = reply.payload();
   const platform::Value* data = payload && payload->data ? &*payload->data : nullptr;
   if (meansNotRegistered(bindValue(data))) {
-    showInlineError(tr(kNotRegisteredText));
+    showInlineError(tr(bind_account_screen::kNotRegisteredText));
     return;
   }
   openSecondStep();
@@ -221,7 +222,8 @@ void BindAccountViewController::backToRoot() {
 
 void registerBindAccountScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kForgotPassword, buildInterface, [](const ScreenRequest& request) {
+      screen_name::kForgotPassword, bind_account_screen::buildInterface,
+      [](const ScreenRequest& request) {
         return std::make_shared<BindAccountViewController>(request.type);
       });
 }

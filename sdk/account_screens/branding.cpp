@@ -3,7 +3,7 @@
 #include "sdk/ui/screen_kit.h"
 
 namespace sdk::account {
-namespace {
+namespace branding {
 
 std::string trim(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -13,14 +13,14 @@ std::string trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-}  // namespace
+}  // namespace branding
 
 std::string unbranded(std::string text) {
   const std::string brand = "Velmora ";
   for (auto at = text.find(brand); at != std::string::npos; at = text.find(brand, at)) {
     text.erase(at, brand.size());
   }
-  return trim(text);
+  return branding::trim(text);
 }
 
 std::string branded(const std::string& text) {

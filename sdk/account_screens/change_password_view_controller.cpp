@@ -27,10 +27,11 @@
 #include "sdk/ui/service_error_ids.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace change_password_screen {
+
 using C = ChangePasswordViewController;
 
 constexpr std::size_t kMinimumPassword = 6;
@@ -189,7 +190,7 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace change_password_screen
 
 // ---- the screen -------------------------------------------------------------------
 
@@ -232,8 +233,9 @@ void ChangePasswordViewController::viewDidLoad() {
 // ---- form ---------------------------------------------------------------------------
 
 void ChangePasswordViewController::actionOnTextFieldChanged(ui::Object* /*sender*/) {
-  account::setSubmitState(*sureBtn, longEnough(oldPasswordTextField->text()) &&
-                                        longEnough(newlyPasswordTextField->text()));
+  account::setSubmitState(*sureBtn,
+                          change_password_screen::longEnough(oldPasswordTextField->text()) &&
+                              change_password_screen::longEnough(newlyPasswordTextField->text()));
 }
 
 bool ChangePasswordViewController::textField(ui::TextField& field, ui::Range16 range,
@@ -262,7 +264,7 @@ void ChangePasswordViewController::actionOnShowNewPasswordBtn(ui::Object* /*send
 }
 
 void ChangePasswordViewController::keyboardwillShow(const platform::Notification& notification) {
-  account::moveAboveKeyboard(view(), notification, kClearance);
+  account::moveAboveKeyboard(view(), notification, change_password_screen::kClearance);
 }
 
 void ChangePasswordViewController::keyboardwillHide(const platform::Notification&) {
@@ -311,10 +313,11 @@ void ChangePasswordViewController::actionOnSureBtn(ui::Object* /*sender*/) {
   view().endEditing(true);
   const std::string oldPassword = oldPasswordTextField->text();
   const std::string newPassword = newlyPasswordTextField->text();
-  if (!longEnough(oldPassword) || !longEnough(newPassword)) {
-    const Field field = longEnough(oldPassword) ? Field::New : Field::Old;
+  if (!change_password_screen::longEnough(oldPassword) ||
+      !change_password_screen::longEnough(newPassword)) {
+    const Field field = change_password_screen::longEnough(oldPassword) ? Field::New : Field::Old;
     markField(field, true);
-    showError(field, tr(kTooShortText));
+    showError(field, tr(change_password_screen::kTooShortText));
     hideTipInfo();
     return;
   }
@@ -347,7 +350,7 @@ void ChangePasswordViewController::onChangeReply(const ServiceReply& reply,
     if (showForcedLogoutOnSessionEnded(reply)) return;
     markField(Field::Old, true);
     if (refusedWith(*refusal, kErrorIdWrongCurrentPassword)) {
-      showError(Field::Old, tr(kWrongPasswordText));
+      showError(Field::Old, tr(change_password_screen::kWrongPasswordText));
     } else {
       markField(Field::New, true);
       showError(Field::New, refusal->message);
@@ -408,7 +411,7 @@ void ChangePasswordViewController::actionOnCloseBtn(ui::Object* /*sender*/) {
 
 void registerChangePasswordScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kChangePassword, buildInterface,
+      screen_name::kChangePassword, change_password_screen::buildInterface,
       [](const ScreenRequest&) { return std::make_shared<ChangePasswordViewController>(); });
 }
 

@@ -20,10 +20,11 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace guest_tip_layout {
+
 using C = GuestTipViewController;
 
 const ui::Color kBackground = ui::Color::rgb255(18, 20, 26);
@@ -252,11 +253,11 @@ ui::Ref<ui::View> buildGuestTip(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace guest_tip_layout
 
 void registerGuestTipScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kGuestTip, buildGuestTip, [](const ScreenRequest& request) {
+      screen_name::kGuestTip, guest_tip_layout::buildGuestTip, [](const ScreenRequest& request) {
         return std::make_shared<GuestTipViewController>(request.type);
       });
 }

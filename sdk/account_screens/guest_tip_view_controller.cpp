@@ -21,10 +21,10 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace widgets = platform::widgets;
+
+namespace guest_tip_screen {
 
 constexpr long long kPortraitCarouselType = 2;
 constexpr long long kLandscapeCarouselType = 4;
@@ -56,7 +56,7 @@ ui::Rect screenBounds() {
   return ui::Screen::mainScreen().bounds();
 }
 
-}  // namespace
+}  // namespace guest_tip_screen
 
 // The page controls' delegate: a dot tap moves both carousels.
 struct GuestTipViewController::Paging : widgets::DotPageControlDelegate {
@@ -88,11 +88,13 @@ double GuestTipViewController::portraitPageControlX(double shortSide, int pages)
 
 ui::AttributedString GuestTipViewController::markTipContent(const std::string& text,
                                                             const std::vector<std::string>& marks) {
-  ui::AttributedString attributed(text, tipAttributes(false, kTipColor));
+  ui::AttributedString attributed(
+      text, guest_tip_screen::tipAttributes(false, guest_tip_screen::kTipColor));
   for (const std::string& mark : marks) {
     const ui::Range16 range = attributed.rangeOfString(mark);
     if (!mark.empty() && range.location != ui::Range16::npos) {
-      attributed.addAttributes(tipAttributes(true, kMarkColor), range);
+      attributed.addAttributes(guest_tip_screen::tipAttributes(true, guest_tip_screen::kMarkColor),
+                               range);
     }
   }
   return attributed;
@@ -116,9 +118,9 @@ void GuestTipViewController::viewDidLoad() {
   for (auto* label : {&continueLabel, &landscapeContinueLabel}) {
     if (*label) (*label)->setText(tr("Continue with Guest Account"));
   }
-  const ui::Rect bounds = screenBounds();
-  setConstant(landscapeCycleViewWidth,
-              landscapeCycleWidth(std::max(bounds.width(), bounds.height())));
+  const ui::Rect bounds = guest_tip_screen::screenBounds();
+  guest_tip_screen::setConstant(landscapeCycleViewWidth,
+                                landscapeCycleWidth(std::max(bounds.width(), bounds.height())));
   refreshData();
   if (OrvelProduct::sharedInstance().projectInterfaceOrientation() == kOrientationMaskAll) {
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -140,9 +142,9 @@ void GuestTipViewController::configPurchaseTexts() {
   landscapeTipLabel->setText("");
   bottomTipLabel->setText(bannerTitleArr_.front());
   landscapeBottomTipLabel->setText(bannerTitleArr_.front());
-  setConstant(landscapeBindBtnTop, 147);
-  setConstant(landscapeCycleViewTop, 91);
-  setConstant(landscapeContinueBtnTop, 34);
+  guest_tip_screen::setConstant(landscapeBindBtnTop, 147);
+  guest_tip_screen::setConstant(landscapeCycleViewTop, 91);
+  guest_tip_screen::setConstant(landscapeContinueBtnTop, 34);
   for (auto* view : {&landscapeMoreView, &landscapeMoreLineView, &landscapeLogoView}) {
     if (*view) (*view)->setHidden(true);
   }
@@ -164,18 +166,18 @@ void GuestTipViewController::configLoginTexts() {
     if (velmoraLogo) velmoraLogo->setHidden(true);
   } else {
     ui::AttributedString more(tr(guest_tip::kMoreInvitationKey),
-                              tipAttributes(false, account::kGreyColor));
+                              guest_tip_screen::tipAttributes(false, account::kGreyColor));
     const ui::Range16 domain = more.rangeOfString(tr(guest_tip::kSiteDomainKey));
     if (domain.location != ui::Range16::npos) {
       ui::TextAttributes link;
-      link.foregroundColor = kLinkColor;
+      link.foregroundColor = guest_tip_screen::kLinkColor;
       more.addAttributes(link, domain);
     }
     landscapeMoreLabel->setAttributedText(more);
   }
-  setConstant(landscapeBindBtnTop, 132);
-  setConstant(landscapeCycleViewTop, 72);
-  setConstant(landscapeContinueBtnTop, 20);
+  guest_tip_screen::setConstant(landscapeBindBtnTop, 132);
+  guest_tip_screen::setConstant(landscapeCycleViewTop, 72);
+  guest_tip_screen::setConstant(landscapeContinueBtnTop, 20);
   for (auto* view : {&landscapeMoreView, &landscapeMoreLineView, &landscapeLogoView}) {
     if (*view) (*view)->setHidden(false);
   }
@@ -192,20 +194,20 @@ void GuestTipViewController::configBanners() {
   const platform::Array banners = guest_banners::bannersWithImage(dataDict_.get("banners"));
   dataDict_.set("banners", banners);
   const int count = static_cast<int>(banners.size());
-  const ui::Rect bounds = screenBounds();
+  const ui::Rect bounds = guest_tip_screen::screenBounds();
   const double shortSide = std::min(bounds.width(), bounds.height());
   const double landscapeWidth = landscapeCycleWidth(std::max(bounds.width(), bounds.height()));
 
   if (count >= 1) {
-    setConstant(guestCycleViewHeight, shortSide - 200);
-    setConstant(bottomTipLabelTop, shortSide - 200 + 16);
+    guest_tip_screen::setConstant(guestCycleViewHeight, shortSide - 200);
+    guest_tip_screen::setConstant(bottomTipLabelTop, shortSide - 200 + 16);
     makeCarousels(landscapeWidth);
     placePageControls(count, landscapeWidth);
     cycleView_->loadLocalImageArray(banners);
     landscapeCycleView_->loadLocalImageArray(banners);
   } else {
-    setConstant(guestCycleViewHeight, 0);
-    setConstant(bottomTipLabelTop, 21);
+    guest_tip_screen::setConstant(guestCycleViewHeight, 0);
+    guest_tip_screen::setConstant(bottomTipLabelTop, 21);
     if (cycleView_) cycleView_->removeFromSuperview();
     if (pageContro_) pageContro_->removeFromSuperview();
   }
@@ -218,16 +220,17 @@ void GuestTipViewController::makeCarousels(double landscapeWidth) {
       std::static_pointer_cast<GuestTipViewController>(ui::refOf(this));
   auto self = ui::refOf<ui::ViewController>(this);
   if (!cycleView_) {
-    cycleView_ = UserCenterCycleView::make({0, 0, kPortraitCarouselWidth, kCycleViewHeight},
-                                           kPortraitCarouselType);
+    cycleView_ = UserCenterCycleView::make(
+        {0, 0, guest_tip_screen::kPortraitCarouselWidth, kCycleViewHeight},
+        guest_tip_screen::kPortraitCarouselType);
     cycleView_->setPushViewController(self);
     cycleView_->setIndexDidChangeBlock([weak](long long page) {
       if (auto tip = weak.lock()) tip->updatePageControlIndex(page);
     });
   }
   if (!landscapeCycleView_) {
-    landscapeCycleView_ =
-        UserCenterCycleView::make({0, 0, landscapeWidth, kCycleViewHeight}, kLandscapeCarouselType);
+    landscapeCycleView_ = UserCenterCycleView::make({0, 0, landscapeWidth, kCycleViewHeight},
+                                                    guest_tip_screen::kLandscapeCarouselType);
     landscapeCycleView_->setPushViewController(self);
     landscapeCycleView_->setIndexDidChangeBlock([weak](long long page) {
       if (auto tip = weak.lock()) tip->updateLandscapePageControlIndex(page);
@@ -252,12 +255,13 @@ void GuestTipViewController::placePageControls(int pages, double landscapeWidth)
   if (!landscapePageContro_->superview() && landscapeMainView) {
     landscapeMainView->addSubview(landscapePageContro_);
   }
-  const ui::Rect bounds = screenBounds();
+  const ui::Rect bounds = guest_tip_screen::screenBounds();
   const double shortSide = std::min(bounds.width(), bounds.height());
   const double width = guest_banners::kDotPitch * pages;
   const double bindBottom = bindBtn ? bindBtn->frame().maxY() : 0;
   pageContro_->setFrame({portraitPageControlX(shortSide, pages),
-                         bindBottom - kPortraitDotsAboveBind, width, guest_banners::kDotHeight});
+                         bindBottom - guest_tip_screen::kPortraitDotsAboveBind, width,
+                         guest_banners::kDotHeight});
   landscapePageContro_->setFrame(
       {(landscapeWidth - width) / 2, landscapeDotsY(), width, guest_banners::kDotHeight});
   for (auto* control : {&pageContro_, &landscapePageContro_}) {
@@ -279,7 +283,7 @@ void GuestTipViewController::configUI() {
 void GuestTipViewController::placePortraitPageControl() {
   if (!pageContro_ || !pageContro_->superview() || !bindBtn) return;
   ui::Rect frame = pageContro_->frame();
-  frame.origin.y = bindBtn->frame().maxY() - kPortraitDotsAboveBind;
+  frame.origin.y = bindBtn->frame().maxY() - guest_tip_screen::kPortraitDotsAboveBind;
   pageContro_->setFrame(frame);
 }
 
@@ -287,7 +291,7 @@ void GuestTipViewController::placePortraitPageControl() {
 // by what the tip's lines need beyond the room the carousel's top leaves.
 void GuestTipViewController::makeRoomForLandscapeTip() {
   if (!landscapeTipRoom || !landscapeTipLabel || !landscapeCycleViewTop) return;
-  const double needed = landscapeTipLabel->frame().maxY() + kLandscapeTipGap;
+  const double needed = landscapeTipLabel->frame().maxY() + guest_tip_screen::kLandscapeTipGap;
   const double room = std::max(0.0, needed - landscapeCycleViewTop->constant());
   if (room != landscapeTipRoom->constant()) landscapeTipRoom->setConstant(room);
   if (!landscapePageContro_ || !landscapePageContro_->superview()) return;
@@ -298,7 +302,9 @@ void GuestTipViewController::makeRoomForLandscapeTip() {
 
 double GuestTipViewController::landscapeDotsY() const {
   const double room = landscapeTipRoom ? landscapeTipRoom->constant() : 0;
-  return (type_ == 0 ? kLandscapeDotsY : kLandscapeDotsYAfterOrder) + room;
+  return (type_ == 0 ? guest_tip_screen::kLandscapeDotsY
+                     : guest_tip_screen::kLandscapeDotsYAfterOrder) +
+         room;
 }
 
 void GuestTipViewController::fitCarousels() {

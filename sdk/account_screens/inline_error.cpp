@@ -6,7 +6,7 @@
 #include "sdk/account_screens/account_mechanics.h"
 
 namespace sdk::account {
-namespace {
+namespace inline_error {
 
 constexpr double kShortErrorDelay = 2.0;
 constexpr double kCharactersPerSecond = 40.0;
@@ -16,12 +16,12 @@ void onBoth(const InlineError::Pair<T>& pair, F&& apply) {
   platform::ui::TwinForm::both(*pair.first, *pair.second, std::forward<F>(apply));
 }
 
-}  // namespace
+}  // namespace inline_error
 
 double errorClearingDelay(const std::string& text) {
   const double perLength =
-      static_cast<double>(platform::ui::utf16Length(text)) / kCharactersPerSecond;
-  return perLength > kShortErrorDelay ? perLength : kShortErrorDelay;
+      static_cast<double>(platform::ui::utf16Length(text)) / inline_error::kCharactersPerSecond;
+  return perLength > inline_error::kShortErrorDelay ? perLength : inline_error::kShortErrorDelay;
 }
 
 InlineError::InlineError(Pair<platform::ui::Label> labels,
@@ -34,18 +34,19 @@ void InlineError::addField(Pair<platform::ui::View> boxes, Pair<platform::ui::Te
 }
 
 void InlineError::mark(const Field& field, bool error) {
-  onBoth(field.boxes, [error](platform::ui::View& box) {
+  inline_error::onBoth(field.boxes, [error](platform::ui::View& box) {
     box.layer().borderColor = error ? kErrorColor : platform::ui::Color::clear();
     if (error) box.layer().borderWidth = 1;
   });
-  onBoth(field.fields, [error](platform::ui::TextField& text) {
+  inline_error::onBoth(field.fields, [error](platform::ui::TextField& text) {
     text.setTextColor(error ? kErrorColor : kFieldTextColor);
   });
 }
 
 void InlineError::setIcon(double top, double height) {
-  onBoth(iconTops_, [top](platform::ui::LayoutConstraint& c) { c.setConstant(top); });
-  onBoth(iconHeights_, [height](platform::ui::LayoutConstraint& c) { c.setConstant(height); });
+  inline_error::onBoth(iconTops_, [top](platform::ui::LayoutConstraint& c) { c.setConstant(top); });
+  inline_error::onBoth(iconHeights_,
+                       [height](platform::ui::LayoutConstraint& c) { c.setConstant(height); });
 }
 
 void InlineError::show(std::optional<std::size_t> index, const std::string& text) {
@@ -53,13 +54,13 @@ void InlineError::show(std::optional<std::size_t> index, const std::string& text
     if (!index || *index == i) mark(fields_[i], true);
   }
   setIcon(8, 12);
-  onBoth(labels_, [&text](platform::ui::Label& label) { label.setText(text); });
+  inline_error::onBoth(labels_, [&text](platform::ui::Label& label) { label.setText(text); });
 }
 
 void InlineError::clear() {
   for (const Field& field : fields_) mark(field, false);
   setIcon(0, 0);
-  onBoth(labels_, [](platform::ui::Label& label) { label.setText(""); });
+  inline_error::onBoth(labels_, [](platform::ui::Label& label) { label.setText(""); });
 }
 
 void InlineError::scheduleClearing(const std::weak_ptr<platform::ui::ViewController>& screen) {

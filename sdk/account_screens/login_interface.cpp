@@ -21,17 +21,17 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
-using C = LoginViewController;
-
 using account::kBodyColor;
 using account::kFormBackground;
 using account::kFormBoxBackground;
 using account::kLinkColor;
 using account::makeTextButton;
+
+namespace login_layout {
+
+using C = LoginViewController;
 
 constexpr double kFieldHeight = 40;
 constexpr double kButtonHeight = 40;
@@ -251,11 +251,11 @@ ui::Ref<ui::View> buildLoginInterface(ui::ScreenBuilder& b) {
   return container;
 }
 
-}  // namespace
+}  // namespace login_layout
 
 void registerLoginScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kLogin, buildLoginInterface,
+      screen_name::kLogin, login_layout::buildLoginInterface,
       [](const ScreenRequest&) { return std::make_shared<LoginViewController>(); });
 }
 

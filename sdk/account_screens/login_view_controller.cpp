@@ -32,11 +32,11 @@
 #include "sdk/ui/view_tools.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using account::FieldKind;
 using account::unbranded;
+
+namespace login_screen {
 
 constexpr const char* kContinueLoginAccountKey = "continueloginaccount";
 constexpr const char* kLoginSuccessText = "Login success !";
@@ -96,7 +96,7 @@ void showMessageAlert(const std::string& message) {
       ->OnKeyWindowshow();
 }
 
-}  // namespace
+}  // namespace login_screen
 
 LoginViewController::LoginViewController() : ViewController(kInterfaceName, "KQBundle.bundle") {}
 
@@ -206,11 +206,11 @@ void LoginViewController::configLoginView() {
   base.foregroundColor = account::kGreyColor;
   ui::TextAttributes link;
   link.foregroundColor = account::kSubmitEnabledColor;
-  portraitRegisterLabel->setAttributedText(highlighted(
+  portraitRegisterLabel->setAttributedText(login_screen::highlighted(
       unbranded(tr("Don't have Velmora Account? Register here")), tr("Register here"), base, link));
 
   if (isNotchPhone() && portraitViewBottom) {
-    portraitViewBottom->setConstant(kNotchPortraitBottom);
+    portraitViewBottom->setConstant(login_screen::kNotchPortraitBottom);
   }
   actionOnTextFieldChanged(accountTextField.get());
 }
@@ -259,16 +259,17 @@ void LoginViewController::autoLogin() {
 
   ui::TextAttributes base;
   base.font = ui::Font::systemFontOfSize(14);
-  base.foregroundColor = kTipColor;
+  base.foregroundColor = login_screen::kTipColor;
   ui::TextAttributes mark;
   mark.font = ui::Font::boldSystemFontOfSize(14);
-  mark.foregroundColor = kHighlightColor;
+  mark.foregroundColor = login_screen::kHighlightColor;
   if (last->isGuest().value_or(false)) {
     autoTipLabel->setAttributedText(
-        highlighted(tr("You are playing as guest."), tr("guest"), base, mark));
+        login_screen::highlighted(tr("You are playing as guest."), tr("guest"), base, mark));
   } else {
-    autoTipLabel->setAttributedText(highlighted(
-        replaceAll(tr("You are playing as username"), tr("username"), name), name, base, mark));
+    autoTipLabel->setAttributedText(login_screen::highlighted(
+        login_screen::replaceAll(tr("You are playing as username"), tr("username"), name), name,
+        base, mark));
   }
 
   // The timer holds the screen weakly: a screen that has gone takes its
@@ -320,14 +321,14 @@ void LoginViewController::onAutoLoginReply(const ServiceReply& reply) {
   // nobody in.
   if (!view().window() || view().window()->isHidden()) return;
   User& store = User::sharedInstance();
-  auto account = accountFrom(reply);
+  auto account = login_screen::accountFrom(reply);
   if (!account) {
     if (closeBtn) closeBtn->setHidden(false);
     configUI();  // the form, prefilled while loading
-    showTipView_->showNetError(view(), failureText(reply));
+    showTipView_->showNetError(view(), login_screen::failureText(reply));
     return;
   }
-  platform::UserDefaults::standard().removeObject(kContinueLoginAccountKey);
+  platform::UserDefaults::standard().removeObject(login_screen::kContinueLoginAccountKey);
   account->setPwd(store.lastUser()->pwd());
   store.updateCurrentUser(account);
   store.setIsLogoutByUser(false);
@@ -337,10 +338,10 @@ void LoginViewController::onAutoLoginReply(const ServiceReply& reply) {
     return;
   }
   showTipView_->showRightResult(view(), tr(account::kMessageText), "", ui::Color::orange(),
-                                tr(kLoginSuccessText), 0);
+                                tr(login_screen::kLoginSuccessText), 0);
   platform::DispatchQueue::main().after(kFollowUpDelay, [] {
     OrvelsWindow::sharedInstance().dissmissWindow();
-    postLogin();
+    login_screen::postLogin();
   });
 }
 
@@ -379,24 +380,25 @@ void LoginViewController::actionOnLoginBtn(ui::Object* /*sender*/) {
 
 void LoginViewController::onLoginReply(const ServiceReply& reply, const std::string& password,
                                        account::ReplyBoxes& boxes) {
-  auto account = accountFrom(reply);
+  auto account = login_screen::accountFrom(reply);
   if (!account) {
     boxes.dismiss();
     const ServiceRefusal* refusal = reply.refusal();
     const bool wrongAccount = refusal && refusedForWrongAccount(*refusal);
-    showInlineError(std::nullopt, wrongAccount ? tr(kWrongAccountText) : failureText(reply));
+    showInlineError(std::nullopt, wrongAccount ? tr(login_screen::kWrongAccountText)
+                                               : login_screen::failureText(reply));
     return;
   }
   platform::logLine("login success");
-  platform::UserDefaults::standard().removeObject(kContinueLoginAccountKey);
-  boxes.showSuccess(kLoginSuccessText);
+  platform::UserDefaults::standard().removeObject(login_screen::kContinueLoginAccountKey);
+  boxes.showSuccess(login_screen::kLoginSuccessText);
   account->setPwd(password);
   User& store = User::sharedInstance();
   store.updateCurrentUser(account);
   store.addUserToUserList(account);
   platform::DispatchQueue::main().after(kFollowUpDelay, [] {
     OrvelsWindow::sharedInstance().dissmissWindow();
-    postLogin();
+    login_screen::postLogin();
   });
 }
 
@@ -414,8 +416,8 @@ void LoginViewController::actionOnGuestLoginBtn(ui::Object* /*sender*/) {
 
 void LoginViewController::onGuestReply(const ServiceReply& reply, account::ReplyBoxes& boxes) {
   boxes.dismiss();
-  if (auto account = accountFrom(reply)) {
-    platform::UserDefaults::standard().removeObject(kContinueLoginAccountKey);
+  if (auto account = login_screen::accountFrom(reply)) {
+    platform::UserDefaults::standard().removeObject(login_screen::kContinueLoginAccountKey);
     User::sharedInstance().updateCurrentUser(account);
     pushGuestTip();
     return;
@@ -428,7 +430,7 @@ void LoginViewController::onGuestReply(const ServiceReply& reply, account::Reply
         ->OnKeyWindowshow();
     return;
   }
-  showMessageAlert(failureText(reply));
+  login_screen::showMessageAlert(login_screen::failureText(reply));
 }
 
 void LoginViewController::pushGuestTip() {
@@ -506,8 +508,9 @@ void LoginViewController::actionOnPortraitShowPasswordBtn(ui::Object* /*sender*/
 
 void LoginViewController::keyboardwillShow(const platform::Notification& notification) {
   const bool landscapeShown = portraitMainView && portraitMainView->isHidden();
-  account::moveAboveKeyboard(view(), notification,
-                             landscapeShown ? kLandscapeClearance : kPortraitClearance);
+  account::moveAboveKeyboard(
+      view(), notification,
+      landscapeShown ? login_screen::kLandscapeClearance : login_screen::kPortraitClearance);
 }
 
 void LoginViewController::keyboardwillHide(const platform::Notification& /*notification*/) {

@@ -19,10 +19,11 @@
 #include "sdk/ui/view_tools.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace privacy_policy_tip_screen {
+
 using C = PrivacyPolicyTipVC;
 
 constexpr const char* kConsentText =
@@ -108,7 +109,7 @@ ui::Ref<ui::View> buildConsent(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace privacy_policy_tip_screen
 
 PrivacyPolicyTipVC::PrivacyPolicyTipVC() : ViewController(kInterfaceName, "KQBundle.bundle") {}
 
@@ -123,10 +124,10 @@ void PrivacyPolicyTipVC::viewDidLoad() {
   if (orvelImgWithNamed("logo_head")) {
     iconImgView->setImage(orvelImgWithNamed("logo_head.png"));
     iconImgView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    textViewTop->setConstant(kTextTopWithLogo);
+    textViewTop->setConstant(privacy_policy_tip_screen::kTextTopWithLogo);
   } else {
     iconImgView->setHidden(true);
-    textViewTop->setConstant(kTextTopWithoutLogo);
+    textViewTop->setConstant(privacy_policy_tip_screen::kTextTopWithoutLogo);
   }
 
   const LocalizedColor& theme = LocalizedColor::sharedInstance();
@@ -142,22 +143,24 @@ void PrivacyPolicyTipVC::viewDidLoad() {
 void PrivacyPolicyTipVC::configTipText() {
   textView->setEditable(false);
   textView->setScrollEnabled(false);
-  linkTaps_->screen = std::static_pointer_cast<C>(ui::refOf(this));
+  linkTaps_->screen = std::static_pointer_cast<PrivacyPolicyTipVC>(ui::refOf(this));
   textView->setDelegate(linkTaps_);
   textView->setLineFragmentPadding(0);
   textView->setTextContainerInset({});
 
   ui::TextAttributes base;
   base.font = ui::Font::systemFontOfSize(14);
-  base.foregroundColor = kTextColor;
+  base.foregroundColor = privacy_policy_tip_screen::kTextColor;
   ui::ParagraphStyle spacing;
   spacing.lineSpacing = 3;
   base.paragraphStyle = spacing;
-  ui::AttributedString text(tr(kConsentText), base);
-  addLink(text, tr(kTermsLinkText), kTermsLink);
-  addLink(text, tr(kPrivacyLinkText), kPrivacyLink);
+  ui::AttributedString text(tr(privacy_policy_tip_screen::kConsentText), base);
+  privacy_policy_tip_screen::addLink(text, tr(privacy_policy_tip_screen::kTermsLinkText),
+                                     kTermsLink);
+  privacy_policy_tip_screen::addLink(text, tr(privacy_policy_tip_screen::kPrivacyLinkText),
+                                     kPrivacyLink);
   ui::TextAttributes linkLook;
-  linkLook.foregroundColor = kLinkColor;
+  linkLook.foregroundColor = privacy_policy_tip_screen::kLinkColor;
   textView->setLinkTextAttributes(linkLook);
   configTextHeight(text);
 
@@ -169,14 +172,16 @@ void PrivacyPolicyTipVC::configTipText() {
 
 void PrivacyPolicyTipVC::configTextHeight(const ui::AttributedString& text) {
   textView->setAttributedText(text);
-  ui::Label& measure = measuringLabel();
+  ui::Label& measure = privacy_policy_tip_screen::measuringLabel();
   measure.setFont(ui::Font::systemFontOfSize(14));
   measure.setAttributedText(text);
-  const double height = measure.sizeThatFits({kTextWidth, 0}).height + kTextSlack;
+  const double height =
+      measure.sizeThatFits({kTextWidth, 0}).height + privacy_policy_tip_screen::kTextSlack;
   textViewHeight->setConstant(height);
   if (mainViewHeight) {
-    mainViewHeight->setConstant(textViewTop->constant() + height + kButtonGap + kButtonHeight +
-                                kCardBottom);
+    mainViewHeight->setConstant(
+        textViewTop->constant() + height + privacy_policy_tip_screen::kButtonGap +
+        privacy_policy_tip_screen::kButtonHeight + privacy_policy_tip_screen::kCardBottom);
   }
 }
 
@@ -223,7 +228,7 @@ void PrivacyPolicyTipVC::actionOnContinueBtn(ui::Object* /*sender*/) {
 
 void registerPrivacyPolicyTipScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kPrivacyPolicyTip, buildConsent,
+      screen_name::kPrivacyPolicyTip, privacy_policy_tip_screen::buildConsent,
       [](const ScreenRequest&) { return std::make_shared<PrivacyPolicyTipVC>(); });
 }
 

@@ -20,16 +20,16 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
-using C = UserCenterBindViewController;
-
 using account::kBodyColor;
 using account::kLinkColor;
 using account::makeLogo;
 using account::makeTextButton;
+
+namespace user_center_bind_layout {
+
+using C = UserCenterBindViewController;
 
 constexpr double kLandscapeInset = 30;
 constexpr double kLandscapeBoxWidth = 440;
@@ -164,10 +164,11 @@ ui::Ref<ui::View> buildBindInterface(ui::ScreenBuilder& b) {
   return container;
 }
 
-}  // namespace
+}  // namespace user_center_bind_layout
 
 void registerUserCenterBindScreen() {
-  SdkScreens::shared().registerScreen(screen_name::kBind, buildBindInterface,
+  SdkScreens::shared().registerScreen(screen_name::kBind,
+                                      user_center_bind_layout::buildBindInterface,
                                       UserCenterBindViewController::make);
 }
 

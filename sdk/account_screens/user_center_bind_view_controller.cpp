@@ -30,9 +30,9 @@
 #include "sdk/ui/view_tools.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
+
+namespace user_center_bind_screen {
 
 constexpr const char* kRefreshDataAfterBind = "refreshDataAfterBind";
 constexpr const char* kWrongAccountText =
@@ -84,7 +84,7 @@ std::string failureText(const ServiceReply& reply) {
   return tr("data error");
 }
 
-}  // namespace
+}  // namespace user_center_bind_screen
 
 UserCenterBindViewController::UserCenterBindViewController(long long type)
     : ViewController(kInterfaceName, "KQBundle.bundle"), type_(type) {}
@@ -105,7 +105,7 @@ unsigned UserCenterBindViewController::supportedInterfaceOrientations() const {
 long long UserCenterBindViewController::bindvalOf(const platform::Value* payload) {
   const platform::Dictionary* data = payload ? payload->asDictionary() : nullptr;
   const platform::Value* bindval = data ? data->get("bindval") : nullptr;
-  return leadingInteger(bindval ? platform::describe(bindval) : "0");
+  return user_center_bind_screen::leadingInteger(bindval ? platform::describe(bindval) : "0");
 }
 
 // ---- loading --------------------------------------------------------------------
@@ -152,8 +152,8 @@ void UserCenterBindViewController::configMainView() {
   const auto normal = ui::ControlState::Normal;
   if (registerBtn) registerBtn->setTitle(tr("Register here"), normal);
   if (portraitRegisterLabel) {
-    portraitRegisterLabel->setAttributedText(
-        greyWithLink(tr("Don't have Velmora Account? Register here"), tr("Register here")));
+    portraitRegisterLabel->setAttributedText(user_center_bind_screen::greyWithLink(
+        tr("Don't have Velmora Account? Register here"), tr("Register here")));
   }
   ui::TwinForm::both(forgetPasswrodBtn, portraitForgetPasswrodBtn,
                      [&](ui::Button& b) { b.setTitle(tr("Forgot Password?"), normal); });
@@ -165,7 +165,7 @@ void UserCenterBindViewController::configMainView() {
                      [&](ui::Button& b) { b.setTitle(tr("Switch Account"), normal); });
   configBranding();
   if (isNotchPhone() && portraitMoreViewBottom) {
-    portraitMoreViewBottom->setConstant(kNotchMoreBottom);
+    portraitMoreViewBottom->setConstant(user_center_bind_screen::kNotchMoreBottom);
   }
   actionOnTextFieldChanged(passwordTextField.get());
 }
@@ -179,7 +179,8 @@ void UserCenterBindViewController::configBranding() {
     return;
   }
   if (portraitMoreLabel) {
-    portraitMoreLabel->setAttributedText(greyWithLink(tr(kInvitationKey), tr(kSiteNameKey)));
+    portraitMoreLabel->setAttributedText(user_center_bind_screen::greyWithLink(
+        tr(user_center_bind_screen::kInvitationKey), tr(user_center_bind_screen::kSiteNameKey)));
   }
 }
 
@@ -223,7 +224,7 @@ void UserCenterBindViewController::onCheckReply(const ServiceReply& reply,
     if (refusal && refusal->is(kErrorIdSessionEnded)) {
       showForcedLogoutAlert(refusal->message);
     } else {
-      showInlineError(std::nullopt, failureText(reply));
+      showInlineError(std::nullopt, user_center_bind_screen::failureText(reply));
     }
     return;
   }
@@ -259,14 +260,15 @@ void UserCenterBindViewController::onBindReply(const ServiceReply& reply,
       return;
     }
     const bool wrongAccount = refusedForWrongAccount(*refusal);
-    showInlineError(std::nullopt, wrongAccount ? tr(kWrongAccountText) : refusal->message);
+    showInlineError(std::nullopt, wrongAccount ? tr(user_center_bind_screen::kWrongAccountText)
+                                               : refusal->message);
     return;
   }
   const ReplyPayload* payload = reply.payload();
   const platform::Value* data = payload && payload->data ? &*payload->data : nullptr;
   // A reply that names no account binds nothing: the guest's session stays.
   if (!payload || !UserModelHandle::namesAnAccount(data)) {
-    showInlineError(std::nullopt, failureText(reply));
+    showInlineError(std::nullopt, user_center_bind_screen::failureText(reply));
     return;
   }
   auto account = std::make_shared<CurUserModel>();
@@ -281,7 +283,7 @@ void UserCenterBindViewController::bindFollowUp() {
   const long long type = type_;
   if (type == 1) {
     OrvelsWindow::sharedInstance().dissmissWindow();
-    post(kConstLogin);
+    user_center_bind_screen::post(kConstLogin);
     return;
   }
   if (type == 0) {
@@ -293,7 +295,7 @@ void UserCenterBindViewController::bindFollowUp() {
   } else {
     OrvelsWindow::sharedInstance().dissmissWindow();
   }
-  post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
+  user_center_bind_screen::post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
 }
 
 void UserCenterBindViewController::popToWebPage(bool refresh) {
@@ -303,7 +305,7 @@ void UserCenterBindViewController::popToWebPage(bool refresh) {
   const std::vector<std::shared_ptr<ui::ViewController>> stack = navigation->viewControllers();
   for (const auto& screen : stack) {
     if (screen->className() != screen_name::kWebPage) continue;
-    if (refresh) post(kRefreshDataAfterBind);
+    if (refresh) user_center_bind_screen::post(user_center_bind_screen::kRefreshDataAfterBind);
     const auto current = navigation->viewControllers();
     if (std::find(current.begin(), current.end(), screen) != current.end()) {
       navigation->popToViewController(screen.get(), false);
@@ -344,7 +346,7 @@ void UserCenterBindViewController::actionOnCloseBtn(ui::Object* /*sender*/) {
   }
   OrvelsWindow::sharedInstance().dissmissWindow();
   // The guest login that the tip interrupted is completed.
-  if (type == 1) post(kConstLogin);
+  if (type == 1) user_center_bind_screen::post(kConstLogin);
 }
 
 void UserCenterBindViewController::actionOnBackBtn(ui::Object* /*sender*/) {
@@ -365,7 +367,7 @@ void UserCenterBindViewController::actionOnSwitchAccountBtn(ui::Object* /*sender
   ViewTools::sharedInstance().dismissMenu();
   OrvelsWindow::sharedInstance().dissmissWindow();
   // The game has not heard of a type-1 guest's login: no logout either.
-  if (type != 1) post(kConstLogout);
+  if (type != 1) user_center_bind_screen::post(kConstLogout);
 }
 
 void UserCenterBindViewController::actionOnRegisterBtn(ui::Object* /*sender*/) {
@@ -431,7 +433,8 @@ void UserCenterBindViewController::actionOnPortraitShowPasswordBtn(ui::Object* /
 void UserCenterBindViewController::keyboardwillShow(const platform::Notification& notification) {
   const bool landscapeShown = portraitMainView && portraitMainView->isHidden();
   account::moveAboveKeyboard(view(), notification,
-                             landscapeShown ? kLandscapeClearance : kPortraitClearance);
+                             landscapeShown ? user_center_bind_screen::kLandscapeClearance
+                                            : user_center_bind_screen::kPortraitClearance);
 }
 
 void UserCenterBindViewController::keyboardwillHide(

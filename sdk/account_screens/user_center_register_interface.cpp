@@ -18,12 +18,13 @@
 #include "sdk/ui/sdk_screens.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
-using C = UserCenterRegisterViewController;
 using account::kBodyColor;
+
+namespace user_center_register_layout {
+
+using C = UserCenterRegisterViewController;
 
 // The landscape box: the measuring width plus its insets.
 constexpr double kLandscapeInset = 30;
@@ -168,10 +169,11 @@ ui::Ref<ui::View> buildRegisterInterface(ui::ScreenBuilder& b) {
   return container;
 }
 
-}  // namespace
+}  // namespace user_center_register_layout
 
 void registerUserCenterRegisterScreen() {
-  SdkScreens::shared().registerScreen(screen_name::kRegister, buildRegisterInterface,
+  SdkScreens::shared().registerScreen(screen_name::kRegister,
+                                      user_center_register_layout::buildRegisterInterface,
                                       UserCenterRegisterViewController::make);
 }
 

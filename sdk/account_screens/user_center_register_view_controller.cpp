@@ -31,10 +31,10 @@
 #include "sdk/ui/time_count_manager.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using account::FieldKind;
+
+namespace user_center_register_screen {
 
 constexpr const char* kRegisterAccountKey = "registerAccount";
 constexpr const char* kContinueLoginAccountKey = "continueloginaccount";
@@ -71,7 +71,7 @@ void post(const char* name, platform::Dictionary userInfo = {}) {
   platform::NotificationCenter::defaultCenter().post(name, {}, std::move(userInfo));
 }
 
-}  // namespace
+}  // namespace user_center_register_screen
 
 UserCenterRegisterViewController::UserCenterRegisterViewController(long long type,
                                                                    std::string account,
@@ -151,7 +151,7 @@ void UserCenterRegisterViewController::viewDidLoad() {
     ui::TwinForm::both(passwordTextField, portraitPasswordTextField,
                        [this](ui::TextField& f) { f.setText(password_); });
     if (isNotchPhone() && portraitBottomTipBottom) {
-      portraitBottomTipBottom->setConstant(kNotchBottomTipBottom);
+      portraitBottomTipBottom->setConstant(user_center_register_screen::kNotchBottomTipBottom);
     }
   }
   observeCountdown();
@@ -196,8 +196,9 @@ void UserCenterRegisterViewController::configTexts() {
   portraitCodeTipLabel->setText(
       tr("Tap \"Send Code\" to send a verification code. Check your email inbox including your "
          "spam folder."));
-  ui::TwinForm::both(codeLabel, portraitCodeLabel,
-                     [](ui::Label& l) { l.setText(tr(kSendCodeText)); });
+  ui::TwinForm::both(codeLabel, portraitCodeLabel, [](ui::Label& l) {
+    l.setText(tr(user_center_register_screen::kSendCodeText));
+  });
   ui::TwinForm::both(resendLabel, portraitResendLabel,
                      [](ui::Label& l) { l.setText(tr("Resend")); });
 }
@@ -218,7 +219,8 @@ void UserCenterRegisterViewController::configFields() {
     (*field)->setAttributedPlaceholder(hint);
     if (ui::TextField* twin = form_.twinOf(field->get())) twin->setAttributedPlaceholder(hint);
   }
-  const auto stored = platform::UserDefaults::standard().objectForKey(kRegisterAccountKey);
+  const auto stored = platform::UserDefaults::standard().objectForKey(
+      user_center_register_screen::kRegisterAccountKey);
   if (stored && stored->isString() && !stored->asString()->empty()) {
     const std::string email = *stored->asString();
     ui::TwinForm::both(accountTextField, portraitAccountTextField,
@@ -309,8 +311,9 @@ void UserCenterRegisterViewController::orvelsAlertView(OrvelsAlertView& alertVie
 
 void UserCenterRegisterViewController::setSendCodeViews(bool shown, bool touchable, bool active) {
   const ui::Color text = active ? account::kFieldTextColor : account::kGreyColor;
-  const ui::Color fill = active ? kActiveColor : account::kSubmitDisabledColor;
-  const ui::Color edge = active ? kActiveColor : account::kGreyColor;
+  const ui::Color fill =
+      active ? user_center_register_screen::kActiveColor : account::kSubmitDisabledColor;
+  const ui::Color edge = active ? user_center_register_screen::kActiveColor : account::kGreyColor;
   ui::TwinForm::both(codeBtnView, portraitCodeBtnView, [&](ui::View& v) {
     v.setHidden(!shown);
     v.setUserInteractionEnabled(touchable);
@@ -331,8 +334,9 @@ void UserCenterRegisterViewController::endTimeConfigCodeLabel(
     const platform::Notification& /*notification*/) {
   configCodeText();
   ui::TwinForm::both(codeBtnView, portraitCodeBtnView, [](ui::View& v) { v.setHidden(false); });
-  ui::TwinForm::both(codeLabel, portraitCodeLabel,
-                     [](ui::Label& l) { l.setText(tr(kSendCodeText)); });
+  ui::TwinForm::both(codeLabel, portraitCodeLabel, [](ui::Label& l) {
+    l.setText(tr(user_center_register_screen::kSendCodeText));
+  });
 }
 
 void UserCenterRegisterViewController::configCodeText() {
@@ -379,7 +383,7 @@ void UserCenterRegisterViewController::actionOnSureBtn(ui::Object* /*sender*/) {
 }
 
 void UserCenterRegisterViewController::showFailureOnCodeLine(const ServiceReply& reply) {
-  showError(Line::Code, std::nullopt, failureText(reply));
+  showError(Line::Code, std::nullopt, user_center_register_screen::failureText(reply));
 }
 
 void UserCenterRegisterViewController::onRegisterReply(const ServiceReply& reply,
@@ -388,22 +392,22 @@ void UserCenterRegisterViewController::onRegisterReply(const ServiceReply& reply
   boxes.dismiss();
   if (const ServiceRefusal* refusal = reply.refusal()) {
     if (refusedWith(*refusal, kErrorIdEmailTaken)) {
-      showError(Line::Account, 0, tr(kEmailTakenText));
+      showError(Line::Account, 0, tr(user_center_register_screen::kEmailTakenText));
     } else if (refusedWith(*refusal, kErrorIdWrongCode)) {
-      showError(Line::Code, 2, tr(kWrongCodeText));
+      showError(Line::Code, 2, tr(user_center_register_screen::kWrongCodeText));
     } else {
       showFailureOnCodeLine(reply);
     }
     return;
   }
-  auto account = accountFrom(reply);
+  auto account = user_center_register_screen::accountFrom(reply);
   if (!account) {
     showFailureOnCodeLine(reply);
     return;
   }
   auto& defaults = platform::UserDefaults::standard();
-  defaults.removeObject(kRegisterAccountKey);
-  defaults.removeObject(kContinueLoginAccountKey);
+  defaults.removeObject(user_center_register_screen::kRegisterAccountKey);
+  defaults.removeObject(user_center_register_screen::kContinueLoginAccountKey);
   boxes.showSuccess("Successfully!");
   account->setPwd(password);
   User& store = User::sharedInstance();
@@ -412,7 +416,7 @@ void UserCenterRegisterViewController::onRegisterReply(const ServiceReply& reply
   // Holds nothing of the screen: the window may have gone by then.
   platform::DispatchQueue::main().after(kFollowUpDelay, [] {
     OrvelsWindow::sharedInstance().dissmissWindow();
-    post(kConstLogin);
+    user_center_register_screen::post(kConstLogin);
   });
 }
 
@@ -423,21 +427,21 @@ void UserCenterRegisterViewController::onBindReply(const ServiceReply& reply,
     if (refusal->is(kErrorIdSessionEnded)) {
       showForcedLogoutAlert(refusal->message);
     } else if (refusedWith(*refusal, kErrorIdEmailTaken)) {
-      showError(Line::General, 0, tr(kEmailTakenText));
+      showError(Line::General, 0, tr(user_center_register_screen::kEmailTakenText));
     } else if (refusedWith(*refusal, kErrorIdWrongCode)) {
-      showError(Line::Code, 2, tr(kWrongCodeText));
+      showError(Line::Code, 2, tr(user_center_register_screen::kWrongCodeText));
     } else {
       showFailureOnCodeLine(reply);
     }
     return;
   }
-  auto account = accountFrom(reply);
+  auto account = user_center_register_screen::accountFrom(reply);
   if (!account) {
     boxes.dismiss();
     showFailureOnCodeLine(reply);
     return;
   }
-  platform::UserDefaults::standard().removeObject(kRegisterAccountKey);
+  platform::UserDefaults::standard().removeObject(user_center_register_screen::kRegisterAccountKey);
   boxes.showSuccess("Bind successfully");
   User::sharedInstance().updateCurrentUser(account);
   platform::DispatchQueue::main().after(
@@ -454,7 +458,7 @@ void UserCenterRegisterViewController::bindFollowUp() {
   const long long type = type_;
   if (type == 1) {
     OrvelsWindow::sharedInstance().dissmissWindow();
-    post(kConstLogin);
+    user_center_register_screen::post(kConstLogin);
     return;
   }
   ui::NavigationController* navigation = navigationController();
@@ -468,7 +472,7 @@ void UserCenterRegisterViewController::bindFollowUp() {
                                   : std::vector<std::shared_ptr<ui::ViewController>>{};
     for (const auto& screen : stack) {
       if (screen->className() != screen_name::kWebPage) continue;
-      post(kRefreshDataAfterBind);
+      user_center_register_screen::post(user_center_register_screen::kRefreshDataAfterBind);
       const auto current = navigation->viewControllers();
       if (std::find(current.begin(), current.end(), screen) != current.end()) {
         navigation->popToViewController(screen.get(), false);
@@ -477,7 +481,7 @@ void UserCenterRegisterViewController::bindFollowUp() {
   } else {
     OrvelsWindow::sharedInstance().dissmissWindow();
   }
-  post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
+  user_center_register_screen::post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
 }
 
 // ---- errors ---------------------------------------------------------------------
@@ -513,7 +517,7 @@ void UserCenterRegisterViewController::saveTypedAccount() {
   const std::string email = accountTextField ? accountTextField->text() : "";
   if (email.empty()) return;
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject(kRegisterAccountKey, platform::Value(email));
+  defaults.setObject(user_center_register_screen::kRegisterAccountKey, platform::Value(email));
   defaults.synchronize();
 }
 
@@ -578,11 +582,11 @@ void UserCenterRegisterViewController::actionOnPortraitShowPasswordBtn(ui::Objec
 
 void UserCenterRegisterViewController::keyboardwillShow(
     const platform::Notification& notification) {
-  float clearance = kPortraitClearance;
+  float clearance = user_center_register_screen::kPortraitClearance;
   if (codeTextField && codeTextField->isFirstResponder()) {
-    clearance = kCodeFieldClearance;
+    clearance = user_center_register_screen::kCodeFieldClearance;
   } else if (portraitMainView && portraitMainView->isHidden()) {
-    clearance = kLandscapeClearance;
+    clearance = user_center_register_screen::kLandscapeClearance;
   }
   account::moveAboveKeyboard(view(), notification, clearance);
 }

@@ -30,10 +30,11 @@
 #include "sdk/user_center/user_center_look.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace account_user_center_layout {
+
 using C = AccountUserCenterViewController;
 
 const ui::Color& kBackground = user_center::kCenterBackground;
@@ -477,11 +478,12 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   return ui::buildTwinTrees(b, buildTree);
 }
 
-}  // namespace
+}  // namespace account_user_center_layout
 
 void registerAccountUserCenterScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kRegisteredCentre, buildInterface, [](const ScreenRequest& request) {
+      screen_name::kRegisteredCentre, account_user_center_layout::buildInterface,
+      [](const ScreenRequest& request) {
         return std::make_shared<AccountUserCenterViewController>(request.type);
       });
 }

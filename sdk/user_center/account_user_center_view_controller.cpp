@@ -41,7 +41,7 @@ using user_center::ScreenSides;
 using user_center::setConstant;
 using user_center::setHidden;
 
-namespace {
+namespace account_user_center_screen {
 
 constexpr const char* kNetworkDataEmpty = "Network data is empty";
 constexpr const char* kDefaultSiteAddress = "https://www.velmora.com";
@@ -117,7 +117,7 @@ void pushScreen(ui::ViewController& from, const char* name, const ScreenRequest&
   }
 }
 
-}  // namespace
+}  // namespace account_user_center_screen
 
 AccountUserCenterViewController::AccountUserCenterViewController(long long type)
     : ViewController(kInterfaceName, "KQBundle.bundle"), type_(type) {}
@@ -132,9 +132,9 @@ unsigned AccountUserCenterViewController::supportedInterfaceOrientations() const
 
 std::string AccountUserCenterViewController::makerSiteAddress() {
   const platform::Dictionary style = readStyleList();
-  const platform::Value* site = style.get(kSiteAddressKey);
+  const platform::Value* site = style.get(account_user_center_screen::kSiteAddressKey);
   const std::string* text = site ? site->asString() : nullptr;
-  return text && !text->empty() ? *text : kDefaultSiteAddress;
+  return text && !text->empty() ? *text : account_user_center_screen::kDefaultSiteAddress;
 }
 
 // ---- loading --------------------------------------------------------------------
@@ -171,23 +171,28 @@ void AccountUserCenterViewController::configMainView() {
     if (topTipLabel) topTipLabel->setText("");
   }
 
-  setText(titleLabel, landscapeTitleLabel, tr("User Center"));
+  account_user_center_screen::setText(titleLabel, landscapeTitleLabel, tr("User Center"));
   const std::string infoTitle = tr("Your Velmora Account");
-  if (infoTitleLabel) infoTitleLabel->setText(hideBranding ? withoutBrand(infoTitle) : infoTitle);
+  if (infoTitleLabel)
+    infoTitleLabel->setText(hideBranding ? account_user_center_screen::withoutBrand(infoTitle)
+                                         : infoTitle);
   if (landscapeInfoTitleLabel) landscapeInfoTitleLabel->setText(infoTitle);
 
   const auto user = User::sharedInstance().currentUser();
   const std::string account = user->account().value_or("");
-  setText(accountLabel, landscapeAccountLabel, account);
-  setText(emailLabel, landscapeEmailLabel, account);
-  setText(statusLabel, landscapeStatusLabel, tr("Binded Account"));
-  setTitle(changePasswordBtn, landscapeChangePasswordBtn, tr("Change Password"));
-  setTitle(accountSwitchBtn, landscapeAccountSwitchBtn, tr("Switch Account"));
-  setTitle(deleteAccountBtn, landscapeDeleteAccountBtn, tr("Delete Account"));
-  setText(friendsTitleLabel, landscapeFriendsTitleLabel, tr("Friends"));
-  setText(coinTitleLabel, landscapeCoinTitleLabel, tr("Points"));
-  setText(bottomViewNoDataTipLabel, landscapeBottomViewNoDataTipLabel,
-          tr("Wait for more exciting features!"));
+  account_user_center_screen::setText(accountLabel, landscapeAccountLabel, account);
+  account_user_center_screen::setText(emailLabel, landscapeEmailLabel, account);
+  account_user_center_screen::setText(statusLabel, landscapeStatusLabel, tr("Binded Account"));
+  account_user_center_screen::setTitle(changePasswordBtn, landscapeChangePasswordBtn,
+                                       tr("Change Password"));
+  account_user_center_screen::setTitle(accountSwitchBtn, landscapeAccountSwitchBtn,
+                                       tr("Switch Account"));
+  account_user_center_screen::setTitle(deleteAccountBtn, landscapeDeleteAccountBtn,
+                                       tr("Delete Account"));
+  account_user_center_screen::setText(friendsTitleLabel, landscapeFriendsTitleLabel, tr("Friends"));
+  account_user_center_screen::setText(coinTitleLabel, landscapeCoinTitleLabel, tr("Points"));
+  account_user_center_screen::setText(bottomViewNoDataTipLabel, landscapeBottomViewNoDataTipLabel,
+                                      tr("Wait for more exciting features!"));
 
   platform::logLine(platform::stringf("isBrandingHide is %d", hideBranding ? 1 : 0));
   if (hideBranding) {
@@ -200,9 +205,11 @@ void AccountUserCenterViewController::configMainView() {
   }
   if (sides.notchPhone) setConstant(moreViewBottom, 54);
 
-  setText(noNetTopLabel, landscapeNoNetTopLabel, tr("Oops! The connection has interfered."));
-  setText(noNetSubLabel, landscapeNoNetSubLabel, tr("Please check your internet connections"));
-  setTitle(refreshBtn, landscapeRefreshBtn, tr("Try Again"));
+  account_user_center_screen::setText(noNetTopLabel, landscapeNoNetTopLabel,
+                                      tr("Oops! The connection has interfered."));
+  account_user_center_screen::setText(noNetSubLabel, landscapeNoNetSubLabel,
+                                      tr("Please check your internet connections"));
+  account_user_center_screen::setTitle(refreshBtn, landscapeRefreshBtn, tr("Try Again"));
 
   setConstant(landscapeLeftLeading, sides.notchPhone ? 48 : 24);
   setConstant(landscapeMoreViewBottom, sides.notchPhone ? 48 : 38);
@@ -229,13 +236,13 @@ void AccountUserCenterViewController::refreshData() {
           waitBox->dismiss();
           return;
         }
-        const platform::Dictionary* reply = successfulReply(result);
+        const platform::Dictionary* reply = account_user_center_screen::successfulReply(result);
         if (!reply) {
           waitBox->dismiss();
           EventForwarding::eventChecker(false, kReportSlug);
           return;
         }
-        const platform::Dictionary* data = dictionaryAt(*reply, "data");
+        const platform::Dictionary* data = account_user_center_screen::dictionaryAt(*reply, "data");
         EventForwarding::eventChecker(data && !data->empty(), kReportSlug);
         waitBox->dismiss();
       });
@@ -249,30 +256,30 @@ void AccountUserCenterViewController::handleReply(const RequestResult& result,
     showNoNet(net.errorMsg);
     return;
   }
-  const platform::Dictionary* reply = successfulReply(result);
+  const platform::Dictionary* reply = account_user_center_screen::successfulReply(result);
   if (!reply) {
     waitBox->dismiss();
-    showNoNet(tr(kNetworkDataEmpty));
+    showNoNet(tr(account_user_center_screen::kNetworkDataEmpty));
     EventForwarding::eventChecker(false, kReportSlug);
     return;
   }
   dataDict_ = {};
-  const platform::Dictionary* data = dictionaryAt(*reply, "data");
+  const platform::Dictionary* data = account_user_center_screen::dictionaryAt(*reply, "data");
   bool good = false;
   if (data && !data->empty()) {
     dataDict_ = *data;
     configBanners();
     good = true;
   } else {
-    showNoNet(tr(kNetworkDataEmpty));
+    showNoNet(tr(account_user_center_screen::kNetworkDataEmpty));
   }
   EventForwarding::eventChecker(good, kReportSlug);
   waitBox->dismiss();
 }
 
 void AccountUserCenterViewController::showNoNet(const std::string& top) {
-  setText(noNetTopLabel, landscapeNoNetTopLabel, top);
-  setText(noNetSubLabel, landscapeNoNetSubLabel, "");
+  account_user_center_screen::setText(noNetTopLabel, landscapeNoNetTopLabel, top);
+  account_user_center_screen::setText(noNetSubLabel, landscapeNoNetSubLabel, "");
   showNoNetView_ = true;
   refreshDataComplete_ = true;
   configUI();
@@ -304,20 +311,20 @@ UserCenterCycleView& AccountUserCenterViewController::landscapeCycleView() {
 }
 
 ui::View* AccountUserCenterViewController::portraitGridView() const {
-  return gridIn(bottomView.get());
+  return account_user_center_screen::gridIn(bottomView.get());
 }
 
 ui::View* AccountUserCenterViewController::landscapeGridView() const {
-  return gridIn(landscapeBottomView.get());
+  return account_user_center_screen::gridIn(landscapeBottomView.get());
 }
 
 void AccountUserCenterViewController::configBanners() {
   const ScreenSides sides = currentScreenSides();
-  const double leftLeading = constantOf(landscapeLeftLeading);
+  const double leftLeading = account_user_center_screen::constantOf(landscapeLeftLeading);
 
   // Banners with a usable image.
   platform::Array banners;
-  if (const platform::Array* list = arrayAt(dataDict_, "banners")) {
+  if (const platform::Array* list = account_user_center_screen::arrayAt(dataDict_, "banners")) {
     for (const platform::Value& entry : *list) {
       const platform::Dictionary* banner = entry.asDictionary();
       const platform::Value* image = banner ? banner->get("image") : nullptr;
@@ -344,7 +351,9 @@ void AccountUserCenterViewController::configBanners() {
     setConstant(landscapeCycleViewHeight, 0);
   }
 
-  if (const platform::Dictionary* user = dictionaryAt(dataDict_, "user")) configUserBlock(*user);
+  if (const platform::Dictionary* user =
+          account_user_center_screen::dictionaryAt(dataDict_, "user"))
+    configUserBlock(*user);
   configTiles();
 
   showNoNetView_ = false;
@@ -354,18 +363,21 @@ void AccountUserCenterViewController::configBanners() {
 
 void AccountUserCenterViewController::configUserBlock(const platform::Dictionary& user) {
   const ScreenSides sides = currentScreenSides();
-  const double leftLeading = constantOf(landscapeLeftLeading);
+  const double leftLeading = account_user_center_screen::constantOf(landscapeLeftLeading);
   if (const platform::Value* nickname = user.get("nickname")) {
-    setText(accountLabel, landscapeAccountLabel, nickname->description());
+    account_user_center_screen::setText(accountLabel, landscapeAccountLabel,
+                                        nickname->description());
   }
   if (const platform::Value* email = user.get("email")) {
-    setText(emailLabel, landscapeEmailLabel, email->description());
+    account_user_center_screen::setText(emailLabel, landscapeEmailLabel, email->description());
   }
   if (const platform::Value* id = user.get("id")) {
-    setText(statusLabel, landscapeStatusLabel, "Velmora ID:" + id->description());
+    account_user_center_screen::setText(statusLabel, landscapeStatusLabel,
+                                        "Velmora ID:" + id->description());
   }
   // The head image loads only from an address that begins with "http".
-  if (const platform::Dictionary* configuration = dictionaryAt(user, "configuration")) {
+  if (const platform::Dictionary* configuration =
+          account_user_center_screen::dictionaryAt(user, "configuration")) {
     const platform::Value* image = configuration->get("image");
     const std::string* address = image ? image->asString() : nullptr;
     if (address && address->rfind("http", 0) == 0) {
@@ -376,7 +388,8 @@ void AccountUserCenterViewController::configUserBlock(const platform::Dictionary
     }
   }
   if (const platform::Value* friends = user.get("friendCount")) {
-    setText(friendsCountLabel, landscapeFriendsCountLabel, friends->description());
+    account_user_center_screen::setText(friendsCountLabel, landscapeFriendsCountLabel,
+                                        friends->description());
   }
   const double portraitRow = sides.shortSide - 32;
   const double landscapeRow = user_center::landscapeColumnWidth(sides.longSide, leftLeading);
@@ -389,7 +402,8 @@ void AccountUserCenterViewController::configUserBlock(const platform::Dictionary
   } else {
     setConstant(friendsViewWidth, portraitRow / 2);
     setConstant(landscapeFriendsViewWidth, landscapeRow / 2);
-    setText(coinCountLabel, landscapeCoinCountLabel, coins->description());
+    account_user_center_screen::setText(coinCountLabel, landscapeCoinCountLabel,
+                                        coins->description());
     setHidden(coinView, false);
     setHidden(landscapeCoinView, false);
   }
@@ -397,12 +411,12 @@ void AccountUserCenterViewController::configUserBlock(const platform::Dictionary
 
 void AccountUserCenterViewController::configTiles() {
   const ScreenSides sides = currentScreenSides();
-  removeGrids(bottomView.get());
-  removeGrids(landscapeBottomView.get());
+  account_user_center_screen::removeGrids(bottomView.get());
+  account_user_center_screen::removeGrids(landscapeBottomView.get());
 
-  const platform::Array* buttons = arrayAt(dataDict_, "buttons");
+  const platform::Array* buttons = account_user_center_screen::arrayAt(dataDict_, "buttons");
   if (!buttons || buttons->empty()) {
-    setText(bottomTipLabel, landscapeBottomTipLabel, "");
+    account_user_center_screen::setText(bottomTipLabel, landscapeBottomTipLabel, "");
     setConstant(bottomViewHeight, 280);
     for (const ui::Outlet<ui::ImageView>* image :
          {&bottomViewNoDataImageView, &landscapeBottomViewNoDataImageView}) {
@@ -420,7 +434,8 @@ void AccountUserCenterViewController::configTiles() {
   }
   both(bottomViewNoDataTipLabel, landscapeBottomViewNoDataTipLabel,
        [](ui::Label& l) { l.setHidden(true); });
-  setText(bottomTipLabel, landscapeBottomTipLabel, tr("Check out one of the activities below!"));
+  account_user_center_screen::setText(bottomTipLabel, landscapeBottomTipLabel,
+                                      tr("Check out one of the activities below!"));
   const double areaHeight = user_center::tileAreaHeight(sides.longSide);
   setConstant(bottomViewHeight, areaHeight);
 
@@ -431,8 +446,8 @@ void AccountUserCenterViewController::configTiles() {
   };
   const std::size_t count = buttons->size();
 
-  const user_center::TileGrid portrait =
-      user_center::portraitGrid(sides.shortSide, constantOf(bottomViewHeight), count);
+  const user_center::TileGrid portrait = user_center::portraitGrid(
+      sides.shortSide, account_user_center_screen::constantOf(bottomViewHeight), count);
   auto portraitScroll = ui::ScrollView::make(portrait.frame);
   for (std::size_t i = 0; i < count; ++i) {
     auto tile = UserCenterMoreBtnView::make(portrait.tileFrame(i));
@@ -443,8 +458,8 @@ void AccountUserCenterViewController::configTiles() {
   portraitScroll->setContentSize({0, portrait.contentHeight});
   if (bottomView) bottomView->addSubview(portraitScroll);
 
-  const user_center::TileGrid landscape =
-      user_center::landscapeGrid(sides.longSide, constantOf(bottomViewHeight), count);
+  const user_center::TileGrid landscape = user_center::landscapeGrid(
+      sides.longSide, account_user_center_screen::constantOf(bottomViewHeight), count);
   auto landscapeScroll = ui::ScrollView::make(landscape.frame);
   for (std::size_t i = 0; i < count; ++i) {
     auto tile = UserCenterMoreBtnView::make(landscape.tileFrame(i));
@@ -560,7 +575,7 @@ void AccountUserCenterViewController::showMoreInfomation(const platform::Value& 
   ScreenRequest request;
   request.type = 0;
   request.text = UserCenterCycleView::pageAddress(*text);
-  pushScreen(*this, screen_name::kWebPage, request);
+  account_user_center_screen::pushScreen(*this, screen_name::kWebPage, request);
 }
 
 void AccountUserCenterViewController::openLink(const char* key) {
@@ -610,7 +625,7 @@ void AccountUserCenterViewController::actionOnSwitchAccountBtn(ui::Object* /*sen
 }
 
 void AccountUserCenterViewController::actionOnChangePasswordBtn(ui::Object* /*sender*/) {
-  pushScreen(*this, screen_name::kChangePassword);
+  account_user_center_screen::pushScreen(*this, screen_name::kChangePassword);
 }
 
 void AccountUserCenterViewController::actionOnDeleteAccountBtn(ui::Object* /*sender*/) {
@@ -618,7 +633,7 @@ void AccountUserCenterViewController::actionOnDeleteAccountBtn(ui::Object* /*sen
   const platform::Value* address = dataDict_.get("deleteURL");
   const std::string* text = address ? address->asString() : nullptr;
   request.text = text ? *text : std::string();
-  pushScreen(*this, screen_name::kAccountDelete, request);
+  account_user_center_screen::pushScreen(*this, screen_name::kAccountDelete, request);
 }
 
 void AccountUserCenterViewController::setAccountPanelsOpen(bool open) {

@@ -12,10 +12,10 @@
 #include "sdk/user_center/web_page_links.h"
 
 namespace sdk::notice {
-namespace {
-
 namespace ui = platform::ui;
 namespace web = platform::web;
+
+namespace notice_web_mechanics {
 
 constexpr const char* kDefaultRedirectType = "reward";
 
@@ -26,16 +26,16 @@ std::string idText(const platform::Dictionary& dict, const char* key) {
   return value->description();
 }
 
-}  // namespace
+}  // namespace notice_web_mechanics
 
 TaskCenterLink taskCenterLinkFrom(const std::string& link, const platform::Dictionary& noticeDict) {
   TaskCenterLink out;
-  out.accountID = idText(noticeDict, "accountID");
-  out.serverID = idText(noticeDict, "serverID");
+  out.accountID = notice_web_mechanics::idText(noticeDict, "accountID");
+  out.serverID = notice_web_mechanics::idText(noticeDict, "serverID");
   out.extraParams = noticeDict;
   out.extraParams.erase("accountID");
   out.extraParams.erase("serverID");
-  out.redirectType = kDefaultRedirectType;
+  out.redirectType = notice_web_mechanics::kDefaultRedirectType;
   if (const auto query = getURLParameters(link)) {
     if (const platform::Value* type = query->get("redirectType")) {
       if (auto text = type->stringValue()) out.redirectType = *text;

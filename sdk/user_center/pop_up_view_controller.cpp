@@ -18,11 +18,12 @@
 #include "sdk/user_center/web_page_links.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace web = platform::web;
 using A = ui::LayoutAttribute;
+
+namespace pop_up_screen {
+
 using C = PopUpViewController;
 
 constexpr const char* kTransparencyKey = "popuptransparent";
@@ -48,7 +49,7 @@ ui::Ref<ui::View> buildPopUp(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace pop_up_screen
 
 PopUpViewController::PopUpViewController(std::string message, platform::Dictionary extraParams)
     : ViewController(kInterfaceName, "KQBundle.bundle"),
@@ -65,7 +66,7 @@ unsigned PopUpViewController::supportedInterfaceOrientations() const {
 }
 
 double PopUpViewController::backgroundAlpha(const platform::Dictionary& styleList) {
-  const platform::Value* value = styleList.get(kTransparencyKey);
+  const platform::Value* value = styleList.get(pop_up_screen::kTransparencyKey);
   if (!value) return 0;
   const float alpha = static_cast<float>(value->doubleValue());
   // A negative value would be no colour at all: it counts as clear.
@@ -92,7 +93,7 @@ void PopUpViewController::viewDidLoad() {
 
   if (message_.empty()) return;
   if (!showTipView_) showTipView_ = std::make_unique<ActivityView>();
-  showTipView_->showWait(view(), LocalizedLanguage::langagelocalSr(kLoadingText), 0);
+  showTipView_->showWait(view(), LocalizedLanguage::langagelocalSr(pop_up_screen::kLoadingText), 0);
   openedAddress_ = notice::noticeAddress(message_);
   platform::URLRequest request;
   request.url = openedAddress_;
@@ -161,7 +162,7 @@ void PopUpViewController::didFailNavigation(const web::WebError& error) {
 
 void registerPopUpScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kPopUp, buildPopUp, [](const ScreenRequest& request) {
+      screen_name::kPopUp, pop_up_screen::buildPopUp, [](const ScreenRequest& request) {
         return std::make_shared<PopUpViewController>(request.text, request.extraParams);
       });
 }

@@ -21,11 +21,12 @@
 #include "sdk/user_center/web_page_links.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace web = platform::web;
 using A = ui::LayoutAttribute;
+
+namespace show_notice_screen {
+
 using C = ShowNoticeViewController;
 
 constexpr const char* kDontShowText = "Don't show again today";
@@ -117,7 +118,7 @@ ui::Ref<ui::View> buildNotice(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace show_notice_screen
 
 ShowNoticeViewController::ShowNoticeViewController(std::string notice,
                                                    platform::Dictionary extraParams)
@@ -138,10 +139,10 @@ void ShowNoticeViewController::viewDidLoad() {
   closeBtn->setHidden(true);
   portraitShowView->setHidden(true);
   landscapeShowView->setHidden(true);
-  portraitShowLabel->setText(tr(kDontShowText));
-  landscapeShowLabel->setText(tr(kDontShowText));
+  portraitShowLabel->setText(tr(show_notice_screen::kDontShowText));
+  landscapeShowLabel->setText(tr(show_notice_screen::kDontShowText));
 
-  webView->scrollView().setBackgroundColor(kPageBackColor);
+  webView->scrollView().setBackgroundColor(show_notice_screen::kPageBackColor);
   webView->setOpaque(false);
   webView->setClipsToBounds(true);
   pageDelegate_ = std::make_shared<notice::NoticePageDelegate<ShowNoticeViewController>>(
@@ -289,7 +290,7 @@ void ShowNoticeViewController::didFailNavigation(const web::WebError& error) {
 
 void registerShowNoticeScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kNotice, buildNotice, [](const ScreenRequest& request) {
+      screen_name::kNotice, show_notice_screen::buildNotice, [](const ScreenRequest& request) {
         return std::make_shared<ShowNoticeViewController>(request.text, request.extraParams);
       });
 }

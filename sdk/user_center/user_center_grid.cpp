@@ -10,7 +10,7 @@ namespace sdk::user_center {
 
 namespace ui = platform::ui;
 
-namespace {
+namespace user_center_grid {
 
 constexpr double kSideMargin = 32;  // 16 on either side of the portrait content
 constexpr double kPortraitGridTop = 8;
@@ -22,7 +22,7 @@ std::size_t rowsOf(std::size_t count, int columns) {
   return (count + c - 1) / c;
 }
 
-}  // namespace
+}  // namespace user_center_grid
 
 ScreenSides currentScreenSides() {
   const ui::Rect bounds = ui::Screen::mainScreen().bounds();
@@ -48,10 +48,13 @@ double tileAreaHeight(double longSide) {
 
 TileGrid portraitGrid(double shortSide, double areaHeight, std::size_t count) {
   TileGrid grid;
-  grid.columns = shortSide > 430 ? static_cast<int>((shortSide - kSideMargin) / 112) : 3;
+  grid.columns =
+      shortSide > 430 ? static_cast<int>((shortSide - user_center_grid::kSideMargin) / 112) : 3;
   grid.side = grid.columns <= 3 ? (shortSide - 48) / 3 : 104;
-  grid.frame = {0, kPortraitGridTop, shortSide - kSideMargin, areaHeight - kPortraitGridTop};
-  grid.contentHeight = (grid.side + kTileGap) * static_cast<double>(rowsOf(count, grid.columns));
+  grid.frame = {0, user_center_grid::kPortraitGridTop, shortSide - user_center_grid::kSideMargin,
+                areaHeight - user_center_grid::kPortraitGridTop};
+  grid.contentHeight =
+      (grid.side + kTileGap) * static_cast<double>(user_center_grid::rowsOf(count, grid.columns));
   return grid;
 }
 
@@ -67,14 +70,16 @@ TileGrid landscapeGrid(double longSide, double areaHeight, std::size_t count) {
   } else {
     grid.side = (half - 48) / 3;
   }
-  grid.frame = {0, kLandscapeGridTop, half - kSideMargin, areaHeight - kLandscapeGridTop};
+  grid.frame = {0, user_center_grid::kLandscapeGridTop, half - user_center_grid::kSideMargin,
+                areaHeight - user_center_grid::kLandscapeGridTop};
   grid.firstRowY = kTileGap;
-  grid.contentHeight = (grid.side + kTileGap) * static_cast<double>(rowsOf(count, grid.columns));
+  grid.contentHeight =
+      (grid.side + kTileGap) * static_cast<double>(user_center_grid::rowsOf(count, grid.columns));
   return grid;
 }
 
 double portraitBannerHeight(double shortSide) {
-  return (shortSide - kSideMargin) / 328 * 64;
+  return (shortSide - user_center_grid::kSideMargin) / 328 * 64;
 }
 
 double landscapeBannerHeight(double longSide, double leftLeading) {

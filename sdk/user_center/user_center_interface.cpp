@@ -28,10 +28,11 @@
 #include "sdk/user_center/user_center_view_controller.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace user_center_layout {
+
 using C = UserCenterViewController;
 
 const ui::Color& kBackground = user_center::kCenterBackground;
@@ -259,11 +260,12 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   return ui::buildTwinTrees(b, buildTree);
 }
 
-}  // namespace
+}  // namespace user_center_layout
 
 void registerGuestUserCenterScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kGuestCentre, buildInterface, [](const ScreenRequest& request) {
+      screen_name::kGuestCentre, user_center_layout::buildInterface,
+      [](const ScreenRequest& request) {
         return std::make_shared<UserCenterViewController>(request.type);
       });
 }

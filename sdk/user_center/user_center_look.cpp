@@ -9,12 +9,12 @@ namespace sdk::user_center {
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
 
-namespace {
+namespace user_center_look {
 
 constexpr const char* kBrandingSentence = "Visit www.velmora.com for more games and rewards!";
 constexpr const char* kSiteName = "www.velmora.com";
 
-}  // namespace
+}  // namespace user_center_look
 
 ui::Ref<ui::Button> makeRetryButton() {
   auto retry = ui::Button::make();
@@ -29,8 +29,8 @@ ui::AttributedString brandingLine() {
   ui::TextAttributes base;
   base.font = ui::Font::systemFontOfSize(14);
   base.foregroundColor = kCenterGrey;
-  ui::AttributedString line(tr(kBrandingSentence), base);
-  const std::string site = tr(kSiteName);
+  ui::AttributedString line(tr(user_center_look::kBrandingSentence), base);
+  const std::string site = tr(user_center_look::kSiteName);
   const ui::Range16 range = line.rangeOfString(site);
   if (!site.empty() && range.location != ui::Range16::npos) {
     ui::TextAttributes link;

@@ -8,19 +8,19 @@ namespace sdk {
 
 namespace ui = platform::ui;
 
-namespace {
+namespace user_center_more_btn_view {
 
 const ui::Color kTileBackground = ui::Color::rgb255(18, 20, 26);
 const ui::Color kNameColor = ui::Color::rgb255(249, 249, 249);
 constexpr double kNameHeight = 28;
 
-}  // namespace
+}  // namespace user_center_more_btn_view
 
 UserCenterMoreBtnView::UserCenterMoreBtnView(ui::Rect frame, bool isLandscape)
     : ui::View(frame), isLandscape_(isLandscape) {
   layer().cornerRadius = 8;
   setClipsToBounds(true);
-  setBackgroundColor(kTileBackground);
+  setBackgroundColor(user_center_more_btn_view::kTileBackground);
 }
 
 ui::Ref<UserCenterMoreBtnView> UserCenterMoreBtnView::make(ui::Rect frame) {
@@ -70,11 +70,12 @@ void UserCenterMoreBtnView::buildSubviews() {
   imageView_->setUserInteractionEnabled(false);
   addSubview(imageView_);
 
-  contentLabel_ = ui::Label::make({0, imageView_->frame().maxY(), w, kNameHeight});
+  contentLabel_ =
+      ui::Label::make({0, imageView_->frame().maxY(), w, user_center_more_btn_view::kNameHeight});
   contentLabel_->setFont(ui::Font::systemFontOfSize(isLandscape_ ? 10 : 12));
   contentLabel_->setNumberOfLines(2);
   contentLabel_->setTextAlignment(ui::TextAlignment::Center);
-  contentLabel_->setTextColor(kNameColor);
+  contentLabel_->setTextColor(user_center_more_btn_view::kNameColor);
   contentLabel_->setUserInteractionEnabled(false);
   addSubview(contentLabel_);
 }

@@ -19,10 +19,11 @@
 #include "sdk/user_center/user_center_more_view_controller.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 using A = ui::LayoutAttribute;
+
+namespace user_center_more_layout {
+
 using C = UserCenterMoreViewController;
 
 constexpr double kButtonSize = 44;
@@ -85,11 +86,12 @@ ui::Ref<ui::View> buildInterface(ui::ScreenBuilder& b) {
   return root;
 }
 
-}  // namespace
+}  // namespace user_center_more_layout
 
 void registerUserCenterMoreScreen() {
   SdkScreens::shared().registerScreen(
-      screen_name::kWebPage, buildInterface, [](const ScreenRequest& request) {
+      screen_name::kWebPage, user_center_more_layout::buildInterface,
+      [](const ScreenRequest& request) {
         auto screen = std::make_shared<UserCenterMoreViewController>();
         screen->moreInfo = request.text;
         screen->type = request.type;

@@ -18,10 +18,10 @@
 #include "sdk/user_center/web_page_links.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace web = platform::web;
+
+namespace user_center_more_screen {
 
 const ui::Color kPageBackground = ui::Color::rgb255(33, 35, 45);
 
@@ -29,7 +29,7 @@ const ui::Color kPageBackground = ui::Color::rgb255(33, 35, 45);
 constexpr std::array<std::string_view, 3> kCentreClasses = {
     screen_name::kRegisteredCentre, screen_name::kGuestCentre, screen_name::kBind};
 
-}  // namespace
+}  // namespace user_center_more_screen
 
 // Answers the web view for the screen; holds it weakly, so a call that comes
 // after the screen has gone does what a view without delegate would.
@@ -110,9 +110,9 @@ unsigned UserCenterMoreViewController::supportedInterfaceOrientations() const {
 // ---- loading ----------------------------------------------------------------------
 
 void UserCenterMoreViewController::viewDidLoad() {
-  view().setBackgroundColor(kPageBackground);
-  webView->setBackgroundColor(kPageBackground);
-  webView->scrollView().setBackgroundColor(kPageBackground);
+  view().setBackgroundColor(user_center_more_screen::kPageBackground);
+  webView->setBackgroundColor(user_center_more_screen::kPageBackground);
+  webView->scrollView().setBackgroundColor(user_center_more_screen::kPageBackground);
   webView->setOpaque(false);
   pageDelegate_ = std::make_shared<PageDelegate>(ui::refOf(this));
   webView->setNavigationDelegate(pageDelegate_);
@@ -201,7 +201,7 @@ void UserCenterMoreViewController::backToRoot() {
   if (!navigation) return;
   for (const auto& screen : navigation->viewControllers()) {
     const std::string name = screen->className();
-    for (std::string_view centre : kCentreClasses) {
+    for (std::string_view centre : user_center_more_screen::kCentreClasses) {
       if (name == centre) {
         navigation->popToViewController(screen.get(), false);
         return;

@@ -23,14 +23,14 @@
 #include "sdk/user_center/user_center_look.h"
 
 namespace sdk {
-namespace {
-
 namespace ui = platform::ui;
 namespace widgets = platform::widgets;
 using user_center::both;
 using user_center::brandingLine;
 using user_center::setConstant;
 using user_center::setHidden;
+
+namespace user_center_screen {
 
 constexpr const char* kBannerTitles[] = {"Bind Account & Get Rewards", "One Account For All Games",
                                          "Save Your Game Progress", "Access on Any Device"};
@@ -68,7 +68,7 @@ std::size_t titleIndex(long long page, std::size_t count) {
   return static_cast<std::size_t>(((page % n) + n) % n);
 }
 
-}  // namespace
+}  // namespace user_center_screen
 
 // The page controls' delegate: a dot tap moves both carousels.
 struct UserCenterViewController::DotTaps : widgets::DotPageControlDelegate {
@@ -104,7 +104,7 @@ void UserCenterViewController::viewDidLoad() {
   dataDict_ = platform::Dictionary{};
   currentIndex_ = 0;
   bannerTitleArr_.clear();
-  for (const char* title : kBannerTitles) bannerTitleArr_.push_back(tr(title));
+  for (const char* title : user_center_screen::kBannerTitles) bannerTitleArr_.push_back(tr(title));
   configGuestMainView();
   setHidden(backView, true);
   setHidden(landscapeBackView, true);
@@ -127,7 +127,7 @@ void UserCenterViewController::configGuestMainView() {
        [&](ui::Button& b) { b.setTitle(tr("Switch Account"), normal); });
   configBranding();
   const user_center::ScreenSides sides = user_center::currentScreenSides();
-  if (sides.notchPhone) setConstant(moreViewBottom, kNotchMoreBottom);
+  if (sides.notchPhone) setConstant(moreViewBottom, user_center_screen::kNotchMoreBottom);
   both(noNetTopLabel, landscapeNoNetTopLabel,
        [](ui::Label& l) { l.setText(tr("Oops! The connection has interfered.")); });
   both(noNetSubLabel, landscapeNoNetSubLabel,
@@ -139,10 +139,13 @@ void UserCenterViewController::configGuestMainView() {
 
 void UserCenterViewController::showTip(const std::string& portrait, const std::string& landscape) {
   const user_center::ScreenSides sides = user_center::currentScreenSides();
-  if (guestTipLabel) setTipText(*guestTipLabel, portrait, sides.shortSide - 2 * kTipInset);
+  if (guestTipLabel)
+    user_center_screen::setTipText(*guestTipLabel, portrait,
+                                   sides.shortSide - 2 * user_center_screen::kTipInset);
   if (landscapeTipLabel) {
-    setTipText(*landscapeTipLabel, landscape,
-               landscapeCycleWidth(sides.longSide) - 2 * kLandscapeTipInset);
+    user_center_screen::setTipText(
+        *landscapeTipLabel, landscape,
+        landscapeCycleWidth(sides.longSide) - 2 * user_center_screen::kLandscapeTipInset);
   }
 }
 
@@ -174,14 +177,14 @@ void UserCenterViewController::configBanners() {
   const double landscapeWidth = landscapeCycleWidth(sides.longSide);
   if (banners.empty()) {
     setConstant(guestCycleViewHeight, 0);
-    setConstant(guestTipLabelTop, kTipTopWithoutBanners);
+    setConstant(guestTipLabelTop, user_center_screen::kTipTopWithoutBanners);
     removeBannerViews();
     configUI();
     return;
   }
-  const double height = sides.shortSide - kPortraitCarouselInset;
+  const double height = sides.shortSide - user_center_screen::kPortraitCarouselInset;
   setConstant(guestCycleViewHeight, height);
-  setConstant(guestTipLabelTop, height + kTipBelowCarousel);
+  setConstant(guestTipLabelTop, height + user_center_screen::kTipBelowCarousel);
   makeCarousels(sides.shortSide, landscapeWidth);
   placePageControls(static_cast<int>(banners.size()), sides.shortSide, landscapeWidth);
   guestCycleView_->loadLocalImageArray(banners);
@@ -195,7 +198,8 @@ void UserCenterViewController::makeCarousels(double shortSide, double landscapeW
   auto self = ui::refOf<ui::ViewController>(this);
   if (!guestCycleView_) {
     guestCycleView_ = UserCenterCycleView::make(
-        {0, 0, shortSide, shortSide - kPortraitCarouselInset}, kPortraitCarouselType);
+        {0, 0, shortSide, shortSide - user_center_screen::kPortraitCarouselInset},
+        user_center_screen::kPortraitCarouselType);
     guestCycleView_->setPushViewController(self);
     guestCycleView_->setIndexDidChangeBlock([weak](long long page) {
       if (auto centre = weak.lock()) centre->updatePageControlIndex(page);
@@ -203,7 +207,7 @@ void UserCenterViewController::makeCarousels(double shortSide, double landscapeW
   }
   if (!landscapeCycleView_) {
     landscapeCycleView_ = UserCenterCycleView::make({0, 0, landscapeWidth, kLandscapeCycleHeight},
-                                                    kLandscapeCarouselType);
+                                                    user_center_screen::kLandscapeCarouselType);
     landscapeCycleView_->setPushViewController(self);
     landscapeCycleView_->setIndexDidChangeBlock([weak](long long page) {
       if (auto centre = weak.lock()) centre->updateLandscapePageControlIndex(page);
@@ -305,8 +309,10 @@ void UserCenterViewController::updatePageControlIndex(long long page) {
   if (pageContro_ && pageContro_->superview()) pageContro_->setCurrentPage(static_cast<int>(page));
   if (!bannerTitleArr_.empty() && guestTipLabel) {
     const user_center::ScreenSides sides = user_center::currentScreenSides();
-    setTipText(*guestTipLabel, bannerTitleArr_[titleIndex(page, bannerTitleArr_.size())],
-               sides.shortSide - 2 * kTipInset);
+    user_center_screen::setTipText(
+        *guestTipLabel,
+        bannerTitleArr_[user_center_screen::titleIndex(page, bannerTitleArr_.size())],
+        sides.shortSide - 2 * user_center_screen::kTipInset);
   }
 }
 
@@ -316,8 +322,10 @@ void UserCenterViewController::updateLandscapePageControlIndex(long long page) {
   }
   if (!bannerTitleArr_.empty() && landscapeTipLabel) {
     const user_center::ScreenSides sides = user_center::currentScreenSides();
-    setTipText(*landscapeTipLabel, bannerTitleArr_[titleIndex(page, bannerTitleArr_.size())],
-               landscapeCycleWidth(sides.longSide) - 2 * kLandscapeTipInset);
+    user_center_screen::setTipText(
+        *landscapeTipLabel,
+        bannerTitleArr_[user_center_screen::titleIndex(page, bannerTitleArr_.size())],
+        landscapeCycleWidth(sides.longSide) - 2 * user_center_screen::kLandscapeTipInset);
   }
 }
 

@@ -9,7 +9,7 @@
 #include "sdk/core/net/orvels_net_manager.h"
 
 namespace sdk::web_links {
-namespace {
+namespace web_page_links {
 
 std::string lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -23,7 +23,7 @@ bool isSchemeCharacter(char c, bool first) {
   return !first && (std::isdigit(u) || c == '+' || c == '-' || c == '.');
 }
 
-}  // namespace
+}  // namespace web_page_links
 
 bool hasMarker(const std::string& url, const char* marker) {
   return marker != nullptr && *marker != '\0' && url.find(marker) != std::string::npos;
@@ -33,9 +33,9 @@ std::string schemeOf(const std::string& url) {
   const auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return {};
   for (std::size_t i = 0; i < colon; ++i) {
-    if (!isSchemeCharacter(url[i], i == 0)) return {};
+    if (!web_page_links::isSchemeCharacter(url[i], i == 0)) return {};
   }
-  return lowered(url.substr(0, colon));
+  return web_page_links::lowered(url.substr(0, colon));
 }
 
 bool navigationAllowed(const std::string& url) {
@@ -64,10 +64,10 @@ bool isTrustedPage(const std::string& pageURL, const std::string& openedAddress,
   const bool secure = page->scheme() == "https";
   const bool localClear = page->scheme() == "http" && page->isLoopbackHost();
   if (!secure && !localClear) return false;
-  const std::string host = lowered(page->host());
+  const std::string host = web_page_links::lowered(page->host());
   return std::any_of(serviceBases.begin(), serviceBases.end(), [&](const std::string& base) {
     const auto service = platform::URL::parse(base);
-    return service && !service->host().empty() && lowered(service->host()) == host;
+    return service && !service->host().empty() && web_page_links::lowered(service->host()) == host;
   });
 }
 

@@ -12,7 +12,7 @@
 #include "sdk/ui/screen_kit.h"
 
 namespace sdk::web_page {
-namespace {
+namespace web_page_mechanics {
 
 constexpr double kNotchCloseTop = 48;
 constexpr double kNotchLeading = 34;
@@ -20,7 +20,7 @@ constexpr double kAccessoryBarHeight = 44;
 constexpr double kProgressFadeDelay = 0.3;
 constexpr double kProgressFadeDuration = 0.3;
 
-}  // namespace
+}  // namespace web_page_mechanics
 
 // ---- script panels ---------------------------------------------------------------------
 
@@ -130,7 +130,8 @@ void showLoadProgress(ui::ProgressView& bar, double progress) {
   bar.setProgress(progress, progress > bar.progress());
   if (progress < 1.0) return;
   ui::View::animateWithDuration(
-      kProgressFadeDuration, kProgressFadeDelay, ui::AnimationOptions::CurveEaseOut,
+      web_page_mechanics::kProgressFadeDuration, web_page_mechanics::kProgressFadeDelay,
+      ui::AnimationOptions::CurveEaseOut,
       [weak = ui::weakOf(&bar)] {
         if (auto held = weak.lock()) held->setAlpha(0);
       },
@@ -146,7 +147,8 @@ void getSub(ui::View& view, int level) {
   const std::vector<ui::Ref<ui::View>> subviews = view.subviews();
   for (const auto& sub : subviews) {
     const std::string name = sub->className();
-    if (name == "UIKBInputBackdropView" && sub->frame().height() == kAccessoryBarHeight) {
+    if (name == "UIKBInputBackdropView" &&
+        sub->frame().height() == web_page_mechanics::kAccessoryBarHeight) {
       sub->setHidden(true);
     } else if (name == "UIToolbar") {
       sub->removeFromSuperview();
@@ -173,12 +175,13 @@ WebPageInsets webPageInsets(ui::Rect bounds, bool pad, bool hostAsked,
   const double height = bounds.height();
   const bool notchPhone = isNotchPhone(width, height, !pad);
   if (hostAsked && interfaceOrientation == 1) {
-    if (notchPhone) insets.webViewLeading = kNotchLeading;
+    if (notchPhone) insets.webViewLeading = web_page_mechanics::kNotchLeading;
   } else if (hostAsked && interfaceOrientation == 2) {
-    if (notchPhone) insets.closeBtnTop = kNotchCloseTop;
+    if (notchPhone) insets.closeBtnTop = web_page_mechanics::kNotchCloseTop;
   } else if (!pad) {
-    if (isUprightNotchPhone(width, height, true)) insets.closeBtnTop = kNotchCloseTop;
-    if (notchPhone && width > height) insets.webViewLeading = kNotchLeading;
+    if (isUprightNotchPhone(width, height, true))
+      insets.closeBtnTop = web_page_mechanics::kNotchCloseTop;
+    if (notchPhone && width > height) insets.webViewLeading = web_page_mechanics::kNotchLeading;
   }
   return insets;
 }
