@@ -1,8 +1,10 @@
 // The payment queue's contract: states and scripted outcomes, observers on
 // the main queue, finishing, redelivery, persistence across runs, restore,
 // deferred payments and renewals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
@@ -325,12 +327,22 @@ TEST_F(PaymentQueueTest, TheFilesArePrivateAndWrittenWholeByRenaming) {
     EXPECT_FALSE(FileManager::isTemporaryFileName(name)) << name << " left behind";
   }
   // Each write replaces the file (a new inode), never rewrites it in place.
+  // The old file stays open meanwhile, so its inode number cannot be given
+  // to the new file, and what it holds must be unchanged.
+  const auto oldBytes = FileManager::contentsAtPath(queue_->archivePath());
+  ASSERT_TRUE(oldBytes);
+  const int old = ::open(queue_->archivePath().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(old, 0);
   struct stat before {};
-  ASSERT_EQ(::stat(queue_->archivePath().c_str(), &before), 0);
+  ASSERT_EQ(::fstat(old, &before), 0);
   buy(kNoAds);
   struct stat after {};
   ASSERT_EQ(::stat(queue_->archivePath().c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);
+  std::string held(static_cast<std::size_t>(before.st_size), '\0');
+  EXPECT_EQ(::pread(old, held.data(), held.size(), 0), static_cast<ssize_t>(held.size()));
+  ::close(old);
+  EXPECT_EQ(Bytes(held.begin(), held.end()), *oldBytes);
   EXPECT_TRUE(plist::readFile(queue_->archivePath()));
 }
 
