@@ -111,39 +111,15 @@ class RawCodec {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digestContext_;
 };
 
-// The payload of `keys` keys in the mix of manyKeysPayload(): strings,
-// integers, flags and reals, inserted out of order.
-platform::Dictionary keysPayload(int keys) {
-  platform::Dictionary params;
-  for (int i = 0; i < keys; ++i) {
-    const int n = static_cast<int>((static_cast<long long>(i) * 7919) % keys);
-    const std::string key = "key_" + std::to_string(n);
-    switch (n % 4) {
-      case 0:
-        params.set(key, "value " + std::to_string(n * 31));
-        break;
-      case 1:
-        params.set(key, n * 1000003LL);
-        break;
-      case 2:
-        params.set(key, n % 8 == 2);
-        break;
-      default:
-        params.set(key, n / 8.0);
-        break;
-    }
-  }
-  return params;
-}
-
 std::size_t jsonSize(const platform::Dictionary& params) {
   return platform::json::write(params, true)->size();
 }
 
 // A payload of that mix whose indented JSON text is about `bytes` long.
 platform::Dictionary payloadOfSize(std::size_t bytes) {
-  const double perKey = static_cast<double>(jsonSize(keysPayload(1000))) / 1000.0;
-  return keysPayload(std::max(1, static_cast<int>(static_cast<double>(bytes) / perKey)));
+  const double perKey = static_cast<double>(jsonSize(sdk::testing::keysPayload(1000))) / 1000.0;
+  return sdk::testing::keysPayload(
+      std::max(1, static_cast<int>(static_cast<double>(bytes) / perKey)));
 }
 
 // Minor page faults of the calling thread so far.

@@ -382,11 +382,12 @@ int main(int argc, char** argv) {
   platform::web::WebView::useEngine({});
   step("web pages without WebKitGTK: this demo leaves it out");
 #endif
+  // The SDK's launch wiring, before anything starts a thread (the local
+  // service's, and Pango's font loading, included): the web engine's start
+  // sets the environment, which those threads read.
+  sdk::VirnelLoginKit::prepareForLaunch();
   // Text is drawn with Pango: it is laid out with Pango's measures too.
   platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
-  // The SDK's launch wiring, before anything starts a thread (the local
-  // service's included): the web engine's start sets the environment.
-  sdk::VirnelLoginKit::prepareForLaunch();
 
   const int exitCode = options.serviceUrl ? playWithService(options, sandbox, log)
                                           : playWithLocalService(options, sandbox, log);

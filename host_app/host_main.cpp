@@ -51,11 +51,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "host_test_app: no window (no display is set)\n");
     return 1;
   }
+  // The SDK's launch wiring (it starts the web engine, whose start sets the
+  // environment) before anything starts a thread, the window's and Pango's
+  // font loading included.
+  sdk::VirnelLoginKit::prepareForLaunch();
   // Text is drawn with Pango: it is laid out with Pango's measures too.
   platform::ui::TextMeasurer::install(std::make_shared<platform::ui::PangoTextMeasurer>());
-  // The SDK's launch wiring (it starts the web engine, whose start sets the
-  // environment) before anything starts a thread, the window's included.
-  sdk::VirnelLoginKit::prepareForLaunch();
   platform::ui::Simulator simulator(deviceNamed(device));
   platform::render::DesktopShellOptions options;
   options.title = "Velmora host";

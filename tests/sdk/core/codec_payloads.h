@@ -61,11 +61,12 @@ inline platform::Dictionary initPayload() {
   return params;
 }
 
-// About 300 keys of mixed types, inserted out of order.
-inline platform::Dictionary manyKeysPayload() {
+// `keys` keys of mixed types (strings, integers, flags and reals), inserted
+// out of order.
+inline platform::Dictionary keysPayload(int keys) {
   platform::Dictionary params;
-  for (int i = 0; i < 300; ++i) {
-    const int n = (i * 7919) % 300;  // a permutation of 0..299
+  for (int i = 0; i < keys; ++i) {
+    const int n = static_cast<int>((static_cast<long long>(i) * 7919) % keys);
     const std::string key = "key_" + std::to_string(n);
     switch (n % 4) {
       case 0:
@@ -83,6 +84,11 @@ inline platform::Dictionary manyKeysPayload() {
     }
   }
   return params;
+}
+
+// About 300 keys of mixed types, inserted out of order.
+inline platform::Dictionary manyKeysPayload() {
+  return keysPayload(300);
 }
 
 inline std::vector<CodecPayload> codecPayloads() {
