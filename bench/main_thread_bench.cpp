@@ -32,6 +32,14 @@
 //
 //   main_thread_bench [--runs N] [--demo PATH] [--demo-without-web PATH]
 //   main_thread_bench --memory-only [--runs N]   (the last figure alone)
+//   main_thread_bench --no-memory [...]          (all but the last figure)
+//
+//  - the main-queue tasks by kind (see main_task_kinds.h): per kind, the
+//    median over the runs of its longest task's own CPU time and the most in
+//    any run, for play and for launch, the game's callbacks and the web
+//    engine's calls beside; the web engine's start calls and loop stretches
+//    apart. Every figure carries the load average; a set with a run above
+//    load 2 is marked "*".
 //
 // For numbers, build in Release without sanitizers; exits 1 when a run fails.
 #include <poll.h>
@@ -53,6 +61,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/main_task_kinds.h"
 #include "platform/web/virtual_display.h"
 
 #ifndef DEMO_PROGRAM
@@ -190,7 +199,30 @@ struct Figure {
   std::vector<double> values;
 };
 
-void report(const Figure& figure) {
+// The load average (1 minute) now.
+double loadNow() {
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  return load[0];
+}
+
+// The lowest and highest load average seen around the runs.
+struct LoadRange {
+  double low = 1e9;
+  double high = 0;
+  void take(double load) {
+    low = std::min(low, load);
+    high = std::max(high, load);
+  }
+  std::string text() const {
+    char line[64];
+    std::snprintf(line, sizeof line, "load %.1f-%.1f%s", high > 0 ? low : 0, high,
+                  high > bench::MainTaskKinds::kLoadMark ? " *" : "");
+    return line;
+  }
+};
+
+void report(const Figure& figure, const LoadRange& load) {
   if (figure.values.empty()) return;
   std::vector<double> values = figure.values;
   const double middle = median(values);
@@ -201,7 +233,7 @@ void report(const Figure& figure) {
     std::printf("   goal <= %5.1f %s   %s", figure.goal, figure.unit,
                 middle <= figure.goal ? "met" : "NOT MET");
   }
-  std::printf("\n");
+  std::printf("   (%s)\n", load.text().c_str());
 }
 
 bool failed(int index, const char* program, const Run& run) {
@@ -375,6 +407,7 @@ int main(int argc, char** argv) {
   std::string withoutWeb = DEMO_WITHOUT_WEB_PROGRAM;
   std::string service = DEV_SERVICE_PROGRAM;
   bool memoryOnly = false;
+  bool kindsOnly = false;  // --no-memory: without the SDK's memory runs at the end
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--memory-only") memoryOnly = true;
   }
@@ -384,14 +417,17 @@ int main(int argc, char** argv) {
     }
     return reportSdkMemory(withoutWeb, service, runs) ? 0 : 1;
   }
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--runs") {
-      runs = std::max(1, std::atoi(argv[i + 1]));
-    } else if (arg == "--demo") {
-      program = argv[i + 1];
-    } else if (arg == "--demo-without-web") {
-      withoutWeb = argv[i + 1];
+    const bool valued = i + 1 < argc;
+    if (arg == "--runs" && valued) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--demo" && valued) {
+      program = argv[++i];
+    } else if (arg == "--demo-without-web" && valued) {
+      withoutWeb = argv[++i];
+    } else if (arg == "--no-memory") {
+      kindsOnly = true;
     }
   }
 
@@ -416,18 +452,27 @@ int main(int argc, char** argv) {
   // Every task above the goal in any run: its block, how many such tasks
   // and the most CPU time one of them used.
   std::map<std::string, std::pair<int, double>> overGoal;
-  std::printf("%-5s %13s %13s %14s %13s %10s %11s\n", "", "longest task", "its CPU max",
-              "loop stretch", "start-up", "peak RSS", "without web");
+  bench::MainTaskKinds kinds;
+  LoadRange load;
+  std::printf("%-5s %13s %13s %14s %13s %10s %11s %6s\n", "", "longest task", "its CPU max",
+              "loop stretch", "start-up", "peak RSS", "without web", "load");
   std::printf("%-5s %13s %13s %14s %13s %10s %11s\n", "run", "(ms)", "(ms)", "(ms, CPU ms)",
               "beyond 0.2 s", "(MB)", "(MB)");
   for (int i = 1; i <= runs; ++i) {
+    const double loadBefore = loadNow();
     const Run run = runDemo(program);
     if (failed(i, program.c_str(), run)) return 1;
+    const double loadAfter = loadNow();
+    kinds.addRun(run.output, loadBefore, loadAfter);
+    load.take(loadBefore);
+    load.take(loadAfter);
     const Run bare = runDemo(withoutWeb);
     if (failed(i, withoutWeb.c_str(), bare)) return 1;
-    std::printf("%-5d %13.2f %13.2f %7.2f %6.2f %13.2f %10.1f %11.1f\n", i, *run.longestTaskMs,
-                run.longestCpuMs.value_or(0), run.longestPumpMs.value_or(0),
-                run.longestPumpCpuMs.value_or(0), *run.startupMs, run.peakRssMb, bare.peakRssMb);
+    load.take(loadNow());
+    std::printf("%-5d %13.2f %13.2f %7.2f %6.2f %13.2f %10.1f %11.1f %6.2f\n", i,
+                *run.longestTaskMs, run.longestCpuMs.value_or(0), run.longestPumpMs.value_or(0),
+                run.longestPumpCpuMs.value_or(0), *run.startupMs, run.peakRssMb, bare.peakRssMb,
+                loadAfter);
     std::fflush(stdout);
     longest.values.push_back(*run.longestTaskMs);
     if (run.longestCpuMs) longestCpu.values.push_back(*run.longestCpuMs);
@@ -458,7 +503,7 @@ int main(int argc, char** argv) {
   for (const Figure* figure :
        {&longest, &longestCpu, &longestPump, &longestPumpCpu, &startup, &launch, &launchWithoutWeb,
         &launchCost, &rssWithoutWeb, &rss, &longestWithoutWeb, &longestCpuWithoutWeb}) {
-    report(*figure);
+    report(*figure, load);
   }
   std::printf("\nthe longest tasks (runs: the block queued):\n");
   for (const auto& [name, count] : longestNames) std::printf("%3d  %s\n", count, name.c_str());
@@ -468,5 +513,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, figures] : overGoal) {
     std::printf("%3d %6.2f  %s\n", figures.first, figures.second, name.c_str());
   }
+  kinds.report();
+  std::fflush(stdout);
+  if (kindsOnly) return 0;
   return reportSdkMemory(withoutWeb, service, runs) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "host_app/host_facade.h"
 #include "host_app/view_controller.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/storekit/sk_payment_queue.h"
@@ -58,6 +59,9 @@ bool AppDelegate::continueUserActivity(const platform::Dictionary&) {
 }
 
 void AppDelegate::qgSDKInitDone() {
+  // The game's launch is over: the main queue's figures count as play from
+  // here (when recorded).
+  platform::Scheduler::shared().markLaunchEnded();
   platform::logLine(kInitDoneLine);
   platform::logf("国家码：%s",
                  platform::Value(HostFacade::shared().getNationCode()).description().c_str());

@@ -168,6 +168,41 @@ void summarise(const dev_service::DevService& service) {
   std::fflush(stdout);
 }
 
+const char* phaseName(platform::Phase phase) {
+  return phase == platform::Phase::Launch ? "launch" : "play";
+}
+
+// The main-queue tasks by kind and phase, the other loop's stretches and the
+// web engine's one-time start calls (--stats). A task's own CPU time leaves
+// out the game's callbacks and the web engine's calls it made, given beside.
+void printKinds(const platform::Scheduler::MainTaskStats& stats) {
+  const auto ms = [](std::chrono::nanoseconds d) { return static_cast<double>(d.count()) / 1e6; };
+  step(
+      "main-queue tasks by kind (phase, tasks, own CPU ms: most, median; most CPU ms in the "
+      "game's callbacks, in the web engine's calls; most real ms; kind):");
+  for (const auto& kind : stats.kinds) {
+    std::vector<std::chrono::nanoseconds> cpu = kind.cpu;
+    std::sort(cpu.begin(), cpu.end());
+    const auto most = cpu.empty() ? std::chrono::nanoseconds(0) : cpu.back();
+    const auto median = cpu.empty() ? std::chrono::nanoseconds(0) : cpu[cpu.size() / 2];
+    std::printf("  kind %-6s %5zu %8.3f %8.3f %8.3f %8.3f %8.3f  %s\n", phaseName(kind.phase),
+                cpu.size(), ms(most), ms(median), ms(kind.longestGameCpu), ms(kind.longestWebCpu),
+                ms(kind.longestWall), kind.name.c_str());
+  }
+  for (const auto phase : {platform::Phase::Launch, platform::Phase::Play}) {
+    const auto& stretch = stats.stretches[static_cast<int>(phase)];
+    std::printf(
+        "  loop %-6s %5zu stretches, the longest %.3f ms, the most CPU %.3f ms, CPU in all %.3f "
+        "ms\n",
+        phaseName(phase), stretch.count, ms(stretch.longest), ms(stretch.longestCpu),
+        ms(stretch.totalCpu));
+  }
+  for (const auto& call : stats.startCalls) {
+    std::printf("  start %-6s %8.3f %8.3f  %s\n", phaseName(call.phase), ms(call.cpu),
+                ms(call.wall), call.name.c_str());
+  }
+}
+
 // The session's figures (--stats): the longest main-queue task, against the
 // 2 ms a 16 ms game frame can spare for the SDK.
 void printStats() {
@@ -186,6 +221,7 @@ void printStats() {
   for (const auto& task : stats.mostCpu) {
     std::printf("    %6.2f %7.2f  %s\n", ms(task.cpu), ms(task.wall), task.name.c_str());
   }
+  printKinds(stats);
   std::fflush(stdout);
 }
 

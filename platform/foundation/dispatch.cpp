@@ -56,6 +56,26 @@ std::string demangled(const char* name) {
   return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 
+// Where the function that made a lambda ends in its demangled name, past
+// the parameter list: "sdk::Foo::bar(int)" in "sdk::Foo::bar(int)::{lambda()#1}".
+// The parameters are dropped; other names are kept whole.
+std::string shortenedLambdaName(std::string name) {
+  const auto lambda = name.find("::{lambda");
+  if (lambda == std::string::npos) return name;
+  name.resize(lambda);
+  if (name.empty() || name.back() != ')') return name;
+  int depth = 0;
+  for (std::size_t i = name.size(); i-- > 0;) {
+    if (name[i] == ')') ++depth;
+    if (name[i] == '(' && --depth == 0) {
+      name.resize(i);
+      name += "()";
+      break;
+    }
+  }
+  return name;
+}
+
 // The CPU time the calling thread has used.
 std::chrono::nanoseconds threadCpuTime() {
   timespec now{};
@@ -91,7 +111,15 @@ struct Scheduler::Impl {
   mutable std::mutex mutex;
   std::condition_variable mainCv;   // main-thread waits: main work, idle, stop
   std::condition_variable timerCv;  // the real-clock timer thread
-  std::deque<Task> mainQueue;
+  // A queued main task with what names it in the statistics: its kind, or
+  // else the type of the callable it runs for (a timer's handler), else the
+  // task's own.
+  struct MainEntry {
+    Task task;
+    std::string kind;
+    const std::type_info* type = nullptr;
+  };
+  std::deque<MainEntry> mainQueue;
   std::map<DeadlineKey, Task> deadlines;
   std::uint64_t nextSequence = 0;
   std::size_t activities = 0;
@@ -111,6 +139,32 @@ struct Scheduler::Impl {
     std::chrono::nanoseconds wall;
   };
   std::vector<TimedTask> mostCpuTasks;  // guarded by mutex
+  // By phase and kind (guarded by mutex): tasks queued with a kind, and the
+  // others by their callable's type (named when read).
+  struct KindRecord {
+    std::vector<std::chrono::nanoseconds> cpu;
+    std::chrono::nanoseconds totalWall{0};
+    std::chrono::nanoseconds longestWall{0};
+    std::chrono::nanoseconds gameCpu{0};
+    std::chrono::nanoseconds longestGameCpu{0};
+    std::chrono::nanoseconds webCpu{0};
+    std::chrono::nanoseconds longestWebCpu{0};
+  };
+  std::map<std::pair<int, std::string>, KindRecord> namedKinds;
+  std::map<std::pair<int, const std::type_info*>, KindRecord> typedKinds;
+  MainTaskStats::Stretches stretches[2];             // guarded by mutex
+  std::vector<MainTaskStats::StartCall> startCalls;  // guarded by mutex
+  std::atomic<int> phase{static_cast<int>(Phase::Launch)};
+  // Outside code timed during the task or stretch the main thread is in
+  // (main thread only); `depth` counts the outside calls in progress.
+  struct Outside {
+    std::chrono::nanoseconds gameCpu{0};
+    std::chrono::nanoseconds webCpu{0};
+    std::chrono::nanoseconds startCpu{0};
+    std::chrono::nanoseconds startWall{0};
+  };
+  Outside outside;
+  int outsideDepth = 0;
   bool stopRequested = false;
   bool timerThreadStarted = false;
   // The other event loop's turn (main thread only); `pumping` stops a turn
@@ -143,11 +197,13 @@ struct Scheduler::Impl {
     if (settling) mainCv.notify_all();
   }
 
-  void enqueueMain(Task task) {
+  void enqueueMain(Task task, std::string kind = {}, const std::type_info* type = nullptr) {
     std::lock_guard lock(mutex);
-    mainQueue.push_back(std::move(task));
+    mainQueue.push_back({std::move(task), std::move(kind), type});
     mainCv.notify_all();
   }
+
+  bool recording() const { return recordDurations.load(std::memory_order_relaxed); }
 
   DeadlineKey addDeadline(Seconds at, Task action) {
     std::lock_guard lock(mutex);
@@ -194,18 +250,27 @@ struct Scheduler::Impl {
   }
 
   // Runs one main-queue task, timing it when durations are recorded.
-  void runMainTask(Task& task) {
-    if (!recordDurations.load(std::memory_order_relaxed)) {
-      task();
+  void runMainTask(MainEntry& entry) {
+    if (!recording()) {
+      entry.task();
       return;
     }
-    const std::type_info& type = task.target_type();
+    const std::type_info& type = entry.type ? *entry.type : entry.task.target_type();
+    const int taskPhase = phase.load();
+    const Outside enclosing = std::exchange(outside, Outside{});
     const auto cpuStarted = threadCpuTime();
     const auto started = SteadyClock::now();
-    task();
+    entry.task();
     const auto took =
         std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - started);
     const auto cpu = threadCpuTime() - cpuStarted;
+    const Outside called = std::exchange(outside, enclosing);
+    // A task run inside another (a nested drain): its outside code is the
+    // enclosing task's too.
+    outside.gameCpu += called.gameCpu;
+    outside.webCpu += called.webCpu;
+    outside.startCpu += called.startCpu;
+    outside.startWall += called.startWall;
     std::lock_guard lock(mutex);
     ++taskStats.count;
     taskStats.total += took;
@@ -218,6 +283,15 @@ struct Scheduler::Impl {
       longestCpuTask = &type;
     }
     keepIfAmongMostCpu({&type, cpu, took});
+    KindRecord& kind = entry.kind.empty() ? typedKinds[{taskPhase, &type}]
+                                          : namedKinds[{taskPhase, std::move(entry.kind)}];
+    kind.cpu.push_back(std::max(cpu - called.gameCpu - called.webCpu, std::chrono::nanoseconds(0)));
+    kind.totalWall += took;
+    kind.longestWall = std::max(kind.longestWall, took);
+    kind.gameCpu += called.gameCpu;
+    kind.longestGameCpu = std::max(kind.longestGameCpu, called.gameCpu);
+    kind.webCpu += called.webCpu;
+    kind.longestWebCpu = std::max(kind.longestWebCpu, called.webCpu);
   }
 
   // Keeps `task` in the short list of the tasks with the most CPU time.
@@ -239,21 +313,36 @@ struct Scheduler::Impl {
     const bool timed = recordDurations.load(std::memory_order_relaxed);
     const auto cpuStarted = timed ? threadCpuTime() : std::chrono::nanoseconds(0);
     const auto started = timed ? SteadyClock::now() : SteadyClock::time_point();
+    const int stretchPhase = phase.load();
+    const Outside enclosing = timed ? std::exchange(outside, Outside{}) : Outside{};
     bool handled = false;
     for (int turn = 0; turn < kPumpTurns && pump(); ++turn) handled = true;
     pumping = false;
-    if (timed && handled) {
-      recordPump(std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - started),
-                 threadCpuTime() - cpuStarted);
+    if (!timed) return handled;
+    const Outside called = std::exchange(outside, enclosing);
+    if (handled) {
+      recordPump(stretchPhase,
+                 std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - started),
+                 threadCpuTime() - cpuStarted, called);
     }
     return handled;
   }
 
-  void recordPump(std::chrono::nanoseconds took, std::chrono::nanoseconds cpu) {
+  // A stretch's figures by phase leave out the web engine's one-time start
+  // calls made in it (listed apart).
+  void recordPump(int stretchPhase, std::chrono::nanoseconds took, std::chrono::nanoseconds cpu,
+                  const Outside& called) {
     std::lock_guard lock(mutex);
     ++taskStats.pumpCount;
     taskStats.longestPump = std::max(taskStats.longestPump, took);
     taskStats.longestPumpCpu = std::max(taskStats.longestPumpCpu, cpu);
+    auto& stretch = stretches[stretchPhase];
+    const auto ownWall = std::max(took - called.startWall, std::chrono::nanoseconds(0));
+    const auto ownCpu = std::max(cpu - called.startCpu, std::chrono::nanoseconds(0));
+    ++stretch.count;
+    stretch.longest = std::max(stretch.longest, ownWall);
+    stretch.longestCpu = std::max(stretch.longestCpu, ownCpu);
+    stretch.totalCpu += ownCpu;
   }
 
   std::size_t drainMain() {
@@ -266,14 +355,14 @@ struct Scheduler::Impl {
     fireDue();
     std::size_t count = 0;
     for (;;) {
-      Task task;
+      MainEntry entry;
       {
         std::lock_guard lock(mutex);
         if (mainQueue.empty()) break;
-        task = std::move(mainQueue.front());
+        entry = std::move(mainQueue.front());
         mainQueue.pop_front();
       }
-      runMainTask(task);
+      runMainTask(entry);
       ++count;
     }
     return count;
@@ -354,11 +443,11 @@ struct Scheduler::Impl {
         mainCv.wait(lock);
         continue;
       }
-      Task task = std::move(mainQueue.front());
+      MainEntry entry = std::move(mainQueue.front());
       mainQueue.pop_front();
       lock.unlock();
-      runMainTask(task);
-      task = nullptr;
+      runMainTask(entry);
+      entry = {};
       lock.lock();
     }
     stopRequested = false;
@@ -407,10 +496,59 @@ SchedulerAccess::Impl& sched() {
   return SchedulerAccess::impl();
 }
 
+using KindRecord = SchedulerAccess::Impl::KindRecord;
+using NamedKinds = decltype(SchedulerAccess::Impl::namedKinds);
+using TypedKinds = decltype(SchedulerAccess::Impl::typedKinds);
+
+// Tasks named by their callable join the kinds of the same name.
+std::vector<Scheduler::MainTaskStats::Kind> kindsOf(const NamedKinds& named,
+                                                    const TypedKinds& typed) {
+  std::map<std::pair<int, std::string>, const KindRecord*> records;
+  std::map<std::pair<int, std::string>, KindRecord> merged;
+  for (const auto& [key, record] : named) records[key] = &record;
+  for (const auto& [key, record] : typed) {
+    const std::pair<int, std::string> name{key.first, callableName(*key.second)};
+    auto [at, fresh] = records.emplace(name, &record);
+    if (fresh) continue;
+    KindRecord& both = merged[name];
+    if (at->second != &both) both = *at->second;
+    both.cpu.insert(both.cpu.end(), record.cpu.begin(), record.cpu.end());
+    both.totalWall += record.totalWall;
+    both.longestWall = std::max(both.longestWall, record.longestWall);
+    both.gameCpu += record.gameCpu;
+    both.longestGameCpu = std::max(both.longestGameCpu, record.longestGameCpu);
+    both.webCpu += record.webCpu;
+    both.longestWebCpu = std::max(both.longestWebCpu, record.longestWebCpu);
+    at->second = &both;
+  }
+  std::vector<Scheduler::MainTaskStats::Kind> kinds;
+  kinds.reserve(records.size());
+  for (const auto& [key, record] : records) {
+    kinds.push_back({key.second, static_cast<Phase>(key.first), record->cpu, record->totalWall,
+                     record->longestWall, record->gameCpu, record->longestGameCpu, record->webCpu,
+                     record->longestWebCpu});
+  }
+  const auto most = [](const Scheduler::MainTaskStats::Kind& kind) {
+    return kind.cpu.empty() ? std::chrono::nanoseconds(0)
+                            : *std::max_element(kind.cpu.begin(), kind.cpu.end());
+  };
+  std::stable_sort(kinds.begin(), kinds.end(), [&](const auto& a, const auto& b) {
+    if (a.phase != b.phase) return a.phase < b.phase;
+    return most(a) > most(b);
+  });
+  return kinds;
+}
+
 class MainQueue final : public DispatchQueue {
  public:
   void async(Task task) override { sched().enqueueMain(std::move(task)); }
   const std::string& label() const override { return label_; }
+
+ protected:
+  void asyncOfKind(Task task, std::string_view kind) override {
+    auto& s = sched();
+    s.enqueueMain(std::move(task), s.recording() ? std::string(kind) : std::string());
+  }
 
  private:
   std::string label_ = "main";
@@ -471,10 +609,14 @@ std::shared_ptr<DispatchQueue> retainQueue(DispatchQueue& queue) {
 
 class RunLoopTimerImpl final : public RunLoopTimer {
  public:
-  RunLoopTimerImpl(Seconds interval, bool repeats, Value userInfo, Fire fire)
+  // `named`: the type its firings are named after in the statistics (the
+  // callback's by default).
+  RunLoopTimerImpl(Seconds interval, bool repeats, Value userInfo, Fire fire,
+                   const std::type_info* named = nullptr)
       : interval_(repeats ? std::max(interval, kMinRepeatInterval) : std::max(interval, 0.0)),
         repeats_(repeats),
         userInfo_(std::move(userInfo)),
+        named_(named ? named : &fire.target_type()),
         fire_(std::move(fire)) {}
 
   void start() {
@@ -507,8 +649,9 @@ class RunLoopTimerImpl final : public RunLoopTimer {
 
   void armLocked(Seconds at) {
     fireDate_ = at;
-    key_ = sched().addDeadline(
-        at, [self = self(), at] { sched().enqueueMain([self, at] { self->runOnMain(at); }); });
+    key_ = sched().addDeadline(at, [self = self(), at] {
+      sched().enqueueMain([self, at] { self->runOnMain(at); }, {}, self->named_);
+    });
   }
 
   void runOnMain(Seconds scheduledAt) {
@@ -534,6 +677,7 @@ class RunLoopTimerImpl final : public RunLoopTimer {
   const Seconds interval_;
   const bool repeats_;
   const Value userInfo_;
+  const std::type_info* const named_;
   mutable std::mutex mutex_;
   Fire fire_;
   std::atomic<bool> valid_{true};
@@ -616,7 +760,12 @@ class TimerSourceImpl final : public DispatchTimerSource {
   void tickLocked(Seconds at) {
     if (!inFlight_ && handler_) {
       inFlight_ = true;
-      target_.async([self = self()] { self->runHandler(); });
+      Task run = [self = self()] { self->runHandler(); };
+      if (&target_ == &DispatchQueue::main()) {
+        sched().enqueueMain(std::move(run), {}, &handler_.target_type());
+      } else {
+        target_.async(std::move(run));
+      }
     }
     if (interval_ > 0) armLocked(nextOnGrid(at, interval_, sched().uptime()));
   }
@@ -743,9 +892,16 @@ Scheduler::MainTaskStats Scheduler::mainTaskStats() const {
   const std::type_info* longest = nullptr;
   const std::type_info* longestCpu = nullptr;
   std::vector<Impl::TimedTask> mostCpu;
+  decltype(impl_->namedKinds) named;
+  decltype(impl_->typedKinds) typed;
   {
     std::lock_guard lock(impl_->mutex);
     stats = impl_->taskStats;
+    named = impl_->namedKinds;
+    typed = impl_->typedKinds;
+    stats.stretches[0] = impl_->stretches[0];
+    stats.stretches[1] = impl_->stretches[1];
+    stats.startCalls = impl_->startCalls;
     longest = impl_->longestTask;
     longestCpu = impl_->longestCpuTask;
     mostCpu = impl_->mostCpuTasks;
@@ -755,6 +911,7 @@ Scheduler::MainTaskStats Scheduler::mainTaskStats() const {
   for (const auto& task : mostCpu) {
     stats.mostCpu.push_back({demangled(task.type->name()), task.cpu, task.wall});
   }
+  stats.kinds = kindsOf(named, typed);
   return stats;
 }
 
@@ -764,6 +921,53 @@ void Scheduler::resetMainTaskStats() {
   impl_->longestTask = nullptr;
   impl_->longestCpuTask = nullptr;
   impl_->mostCpuTasks.clear();
+  impl_->namedKinds.clear();
+  impl_->typedKinds.clear();
+  impl_->stretches[0] = {};
+  impl_->stretches[1] = {};
+  impl_->startCalls.clear();
+  impl_->phase.store(static_cast<int>(Phase::Launch));
+}
+
+void Scheduler::markLaunchEnded() {
+  impl_->phase.store(static_cast<int>(Phase::Play));
+}
+
+Phase Scheduler::phase() const {
+  return static_cast<Phase>(impl_->phase.load());
+}
+
+// --- outside calls -------------------------------------------------------------
+
+Scheduler::OutsideCall::OutsideCall(OutsideCode code, const char* startCallName)
+    : code_(code), startCallName_(startCallName) {
+  Impl& impl = *Scheduler::shared().impl_;
+  if (!impl.recording() || std::this_thread::get_id() != impl.mainThread.load()) return;
+  counted_ = true;
+  if (impl.outsideDepth++ > 0) return;  // inside another outside call: that one counts
+  outermost_ = true;
+  cpuStarted_ = threadCpuTime();
+  started_ = std::chrono::steady_clock::now();
+}
+
+Scheduler::OutsideCall::~OutsideCall() {
+  if (!counted_) return;
+  Impl& impl = *Scheduler::shared().impl_;
+  --impl.outsideDepth;
+  if (!outermost_) return;
+  const auto cpu = threadCpuTime() - cpuStarted_;
+  const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now() - started_);
+  if (code_ == OutsideCode::GameCallback) {
+    impl.outside.gameCpu += cpu;
+  } else {
+    impl.outside.webCpu += cpu;
+  }
+  if (startCallName_ == nullptr) return;
+  impl.outside.startCpu += cpu;
+  impl.outside.startWall += wall;
+  std::lock_guard lock(impl.mutex);
+  impl.startCalls.push_back({startCallName_, static_cast<Phase>(impl.phase.load()), cpu, wall});
 }
 
 void Scheduler::adoptCurrentThreadAsMain() {
@@ -790,6 +994,10 @@ void Scheduler::stopMainLoop() {
 
 bool isMainThread() {
   return Scheduler::shared().isMainThread();
+}
+
+std::string callableName(const std::type_info& type) {
+  return shortenedLambdaName(demangled(type.name()));
 }
 
 // --- queues ------------------------------------------------------------------
@@ -894,8 +1102,11 @@ std::shared_ptr<RunLoopTimer> RunLoopTimer::scheduled(Seconds interval, bool rep
 }
 
 std::shared_ptr<RunLoopTimer> performAfterDelay(Seconds delay, Task task) {
-  return RunLoopTimer::scheduled(delay, false, Value(),
-                                 [task = std::move(task)](RunLoopTimer&) { task(); });
+  const std::type_info& named = task.target_type();
+  auto timer = std::make_shared<RunLoopTimerImpl>(
+      delay, false, Value(), [task = std::move(task)](RunLoopTimer&) { task(); }, &named);
+  timer->start();
+  return timer;
 }
 
 }  // namespace platform

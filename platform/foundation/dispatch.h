@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/foundation/value.h"
@@ -19,6 +21,18 @@ namespace platform {
 
 using Seconds = double;
 using Task = std::function<void()>;
+
+// The part of a game's session a main-queue task ran in: its launch (until
+// the game hears the SDK's init success) or play.
+enum class Phase { Launch = 0, Play = 1 };
+// Code outside the SDK that the main thread calls (Scheduler::OutsideCall).
+enum class OutsideCode { GameCallback, WebEngine };
+
+// A callable's type as written in the source, shortened to the function
+// that made it when it is a lambda ("sdk::Foo::bar()" for
+// "sdk::Foo::bar(int)::{lambda()#1}"): how main-queue tasks without a kind
+// are named.
+std::string callableName(const std::type_info& type);
 
 class Scheduler {
  public:
@@ -103,11 +117,80 @@ class Scheduler {
     std::size_t pumpCount = 0;
     std::chrono::nanoseconds longestPump{0};
     std::chrono::nanoseconds longestPumpCpu{0};
+
+    // The same tasks by kind and phase. A task's kind is the name it was
+    // queued with (DispatchQueue::async(task, kind)), else its callable's
+    // (callableName()); its phase is the one when it started (see
+    // markLaunchEnded()). Outside code a task called (see OutsideCall) is
+    // timed apart and left out of the task's own CPU time.
+    struct Kind {
+      std::string name;
+      Phase phase = Phase::Launch;
+      // Each task's own CPU time (outside code subtracted), in run order.
+      std::vector<std::chrono::nanoseconds> cpu;
+      std::chrono::nanoseconds totalWall{0};
+      std::chrono::nanoseconds longestWall{0};
+      // CPU time in the game's callbacks and in the web engine's calls made
+      // from these tasks: in all, and the most in one task.
+      std::chrono::nanoseconds gameCpu{0};
+      std::chrono::nanoseconds longestGameCpu{0};
+      std::chrono::nanoseconds webCpu{0};
+      std::chrono::nanoseconds longestWebCpu{0};
+    };
+    // Launch kinds first, then play; in each, the most CPU in one task first.
+    std::vector<Kind> kinds;
+    // The other event loop's stretches by phase (index: Phase), the web
+    // engine's one-time start calls made in them left out of their CPU time.
+    struct Stretches {
+      std::size_t count = 0;
+      std::chrono::nanoseconds longest{0};
+      std::chrono::nanoseconds longestCpu{0};
+      std::chrono::nanoseconds totalCpu{0};
+    };
+    Stretches stretches[2];
+    // The web engine's one-time start calls (OutsideCall with a name), in
+    // the order they ended, wherever they ran.
+    struct StartCall {
+      std::string name;
+      Phase phase = Phase::Launch;
+      std::chrono::nanoseconds cpu{0};
+      std::chrono::nanoseconds wall{0};
+    };
+    std::vector<StartCall> startCalls;
   };
   void setRecordsMainTaskDurations(bool on);
   bool recordsMainTaskDurations() const;
   MainTaskStats mainTaskStats() const;
+  // Clears the figures; the phase goes back to Launch.
   void resetMainTaskStats();
+
+  // The game's launch ends when it hears the SDK's init success: tasks that
+  // start later count as play. Any thread; no effect while not recording.
+  void markLaunchEnded();
+  Phase phase() const;
+
+  // Times code the main thread runs that is not the SDK's own, from
+  // construction to destruction, while durations are recorded: a call into
+  // the game (its callbacks) or into the web engine. The time counts apart
+  // from the main-queue task (or other event loop's stretch) that made the
+  // call, and is left out of that task's own time. A web engine call given
+  // a name is one of its one-time start calls, also listed by name. Only
+  // the outermost of nested calls counts. Cheap while not recording.
+  class OutsideCall {
+   public:
+    explicit OutsideCall(OutsideCode code, const char* startCallName = nullptr);
+    ~OutsideCall();
+    OutsideCall(const OutsideCall&) = delete;
+    OutsideCall& operator=(const OutsideCall&) = delete;
+
+   private:
+    OutsideCode code_;
+    const char* startCallName_;
+    bool counted_ = false;
+    bool outermost_ = false;
+    std::chrono::nanoseconds cpuStarted_{0};
+    std::chrono::steady_clock::time_point started_;
+  };
 
   // --- another event loop on the main thread -------------------------------
   // A function the main thread calls each time it drains the main queue and,
@@ -148,9 +231,16 @@ class DispatchQueue {
 
   virtual ~DispatchQueue() = default;
   virtual void async(Task task) = 0;
+  // The same, naming the kind of task for the main queue's statistics (a
+  // request's reply by its path, a screen's work): recorded only while
+  // durations are recorded; other queues ignore it.
+  void async(Task task, std::string_view kind) { asyncOfKind(std::move(task), kind); }
   // Runs `task` on this queue `delay` seconds from now (scheduler clock).
   void after(Seconds delay, Task task);
   virtual const std::string& label() const = 0;
+
+ protected:
+  virtual void asyncOfKind(Task task, std::string_view /*kind*/) { async(std::move(task)); }
 };
 
 bool isMainThread();

@@ -451,6 +451,7 @@ class WebKitViewEngine final : public WebViewEngine {
 };
 
 WebKitViewEngine::~WebKitViewEngine() {
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   *self_ = nullptr;
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
@@ -466,6 +467,7 @@ WebKitViewEngine::~WebKitViewEngine() {
 // --- the page ---------------------------------------------------------------
 
 void WebKitViewEngine::ensurePage() {
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   if (page_) {
     registerMessageNames();
     return;
@@ -557,6 +559,7 @@ void WebKitViewEngine::applyBackground() {
 
 void WebKitViewEngine::viewChanged() {
   if (!page_) return;
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   fitWindow();
   applyBackground();
   refreshSnapshot();
@@ -632,6 +635,7 @@ Navigation WebKitViewEngine::load(const URLRequest& request) {
 }
 
 void WebKitViewEngine::startLoad(const std::string& url) {
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   ensurePage();
   fitWindow();
   applyBackground();
@@ -671,6 +675,7 @@ std::optional<Navigation> WebKitViewEngine::begin(NavigationType type, const std
 }
 
 std::optional<Navigation> WebKitViewEngine::reload() {
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   if (!page_ || !webkit_web_view_get_uri(page_) || view_.URL().empty()) return std::nullopt;
   auto navigation = begin(NavigationType::Reload, webkit_web_view_get_uri(page_));
   webkit_web_view_reload(page_);
@@ -678,6 +683,7 @@ std::optional<Navigation> WebKitViewEngine::reload() {
 }
 
 std::optional<Navigation> WebKitViewEngine::goBack() {
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   if (!canGoBack()) return std::nullopt;
   WebKitBackForwardListItem* item =
       webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(page_));
@@ -688,6 +694,7 @@ std::optional<Navigation> WebKitViewEngine::goBack() {
 }
 
 std::optional<Navigation> WebKitViewEngine::goForward() {
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   if (!canGoForward()) return std::nullopt;
   WebKitBackForwardListItem* item =
       webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(page_));
@@ -704,7 +711,10 @@ void WebKitViewEngine::stopLoading() {
     requested_.reset();
     releaseLoadIfIdle();
   }
-  if (page_) webkit_web_view_stop_loading(page_);
+  if (page_) {
+    const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
+    webkit_web_view_stop_loading(page_);
+  }
 }
 
 std::vector<std::string> WebKitViewEngine::historyItems(int direction) const {
@@ -1177,6 +1187,7 @@ void WebKitViewEngine::sendKey(guint keyval) {
 
 bool WebKitViewEngine::tap(ui::Point point) {
   UI_ASSERT_MAIN_THREAD();
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   if (!inputWindow()) return false;
   focusPage();
   sendButton(GDK_BUTTON_PRESS, point);
@@ -1187,6 +1198,7 @@ bool WebKitViewEngine::tap(ui::Point point) {
 
 bool WebKitViewEngine::typeText(const std::string& text) {
   UI_ASSERT_MAIN_THREAD();
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   if (!inputWindow()) return false;
   const std::vector<gunichar> points = codePointsOf(text);
   if (points.empty()) return false;
@@ -1198,6 +1210,7 @@ bool WebKitViewEngine::typeText(const std::string& text) {
 
 bool WebKitViewEngine::pressKey(WebKey key) {
   UI_ASSERT_MAIN_THREAD();
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
   if (!inputWindow()) return false;
   focusPage();
   sendKey(keyvalOf(key));
@@ -1230,9 +1243,11 @@ void makeSparePageLater(Seconds delay) {
   if (spare.ready || spare.making) return;
   spare.making = true;
   DispatchQueue::main().after(delay, [] {
+    const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
     spare.content = webkit_user_content_manager_new();
     spare.page = newRelatedPage(spare.content);
     DispatchQueue::main().after(kSpareStepGap, [] {
+      const Scheduler::OutsideCall webKit(OutsideCode::WebEngine);
       spare.window = newOffscreenWindow(spare.page);
       spare.settings = newPageSettings();
       gtk_widget_show_all(spare.window);
@@ -1297,7 +1312,10 @@ gboolean refuseAnchorNavigation(WebKitWebView*, WebKitPolicyDecision* decision,
 // split are timed and logged.
 gboolean sendAnchor(gpointer) {
   const gint64 began = g_get_monotonic_time();
-  webkit_web_view_load_uri(anchorPage, kAnchorAddress);
+  {
+    const Scheduler::OutsideCall webKit(OutsideCode::WebEngine, "the first load");
+    webkit_web_view_load_uri(anchorPage, kAnchorAddress);
+  }
   logLine(stringf("WebKitEngine: the first load took %.1f ms", msSince(began)));
   g_timeout_add(
       kAnchorWaitMs,
@@ -1311,6 +1329,7 @@ gboolean sendAnchor(gpointer) {
 
 gboolean makeAnchorPage(gpointer) {
   const gint64 began = g_get_monotonic_time();
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine, "the first web view");
   sharedContext = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(sharedContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   g_signal_connect(sharedContext, "download-started", G_CALLBACK(refuseDownload), nullptr);
@@ -1328,7 +1347,11 @@ gboolean makeAnchorPage(gpointer) {
 gboolean initGtk(gpointer) {
   const gint64 began = g_get_monotonic_time();
   // gtk_init would end the process without a display.
-  const bool opened = gtk_init_check(nullptr, nullptr);
+  bool opened = false;
+  {
+    const Scheduler::OutsideCall webKit(OutsideCode::WebEngine, "gtk_init_check");
+    opened = gtk_init_check(nullptr, nullptr);
+  }
   logLine(stringf("WebKitEngine: gtk_init_check took %.1f ms", msSince(began)));
   if (!opened) {
     endStart(StartState::Failed, "GTK cannot open the display");
@@ -1416,6 +1439,7 @@ bool engineReady() {
 
 std::string WebKitEngine::begin() {
   UI_ASSERT_MAIN_THREAD();
+  const Scheduler::OutsideCall webKit(OutsideCode::WebEngine, "the engine's begin");
   static const std::string problem = beginEngine();
   if (!problem.empty()) logLine("WebKitEngine: " + problem);
   return problem;

@@ -152,6 +152,7 @@ void dismissCancellingLogin() {
   OrvelsWindow::sharedInstance().dissmissWindow();
   auto delegate = TolvennCallbackHelper::sharedInstance().loginDelegate();
   if (auto* cancel = dynamic_cast<VirnelUserCancelLoginCallback*>(delegate.get())) {
+    const GameCallTiming timing;
     cancel->userCancelLogin();
   }
 }

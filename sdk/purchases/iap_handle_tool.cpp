@@ -157,12 +157,14 @@ void IAPHandleTool::answerLookUp(const sk::SKProductsResponse& response) {
     std::vector<std::shared_ptr<VirnelOrderInfo>> products;
     for (const sk::SKProduct& product : response.products)
       products.push_back(orderInfoFor(product));
+    const GameCallTiming timing;
     callback->findProductInfoSuccess(products);
   });
 }
 
 void IAPHandleTool::failLookUp(const std::string& reason) {
   if (auto callback = TolvennCallbackHelper::sharedInstance().productDelegate()) {
+    const GameCallTiming timing;
     callback->findProductInfoFail(reason);
   }
 }

@@ -61,6 +61,7 @@ void IAPTool::answerRestoreRequests(const std::vector<std::string>& productIds) 
   for (std::size_t i = 0; i < answers; ++i) {
     auto callback = TolvennCallbackHelper::sharedInstance().restoreDelegate();
     if (!callback) return;
+    const GameCallTiming timing;
     if (productIds.empty()) {
       callback->restoreFail("No product can restore");
     } else {
@@ -74,6 +75,7 @@ void IAPTool::failRestoreRequests() {
   for (std::size_t i = 0; i < answers; ++i) {
     auto callback = TolvennCallbackHelper::sharedInstance().restoreDelegate();
     if (!callback) return;
+    const GameCallTiming timing;
     callback->restoreFail("Restore fail");
   }
 }

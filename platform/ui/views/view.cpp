@@ -372,7 +372,7 @@ void View::setNeedsLayout() {
   root->layoutDirty_ = true;
   if (dynamic_cast<Window*>(root) && !layoutPassScheduled()) {
     layoutPassScheduled() = true;
-    DispatchQueue::main().async(runScheduledLayout);
+    DispatchQueue::main().async(runScheduledLayout, "layout pass");
   }
 }
 

@@ -208,6 +208,7 @@ void PelnorManager::logout() {
   TolvennCallbackHelper::clearAnalyticsUserIds();
   const auto delegate = TolvennCallbackHelper::sharedInstance().loginDelegate();
   if (const auto method = respondsTo<VirnelGameLogoutCompleteCallback>(delegate)) {
+    const GameCallTiming timing;
     method->gameLogoutComplete();
   }
   defaultManager().endTimer();

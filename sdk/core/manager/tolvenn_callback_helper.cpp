@@ -118,7 +118,10 @@ void TolvennCallbackHelper::setProductDelegate(std::weak_ptr<QelProductInfoCallb
 // ---- observers -------------------------------------------------------------------
 
 void TolvennCallbackHelper::handlesInitSuccessNotification(const platform::Notification&) {
-  if (const auto delegate = initDelegate()) delegate->qgSDKInitDone();
+  if (const auto delegate = initDelegate()) {
+    const GameCallTiming timing;
+    delegate->qgSDKInitDone();
+  }
   const platform::Dictionary style = readStyleList();
   const platform::Value* configured = style.get("sdkInitAdjustToken");
   const std::string token = configured != nullptr
@@ -141,6 +144,7 @@ void TolvennCallbackHelper::sdkLoginNotify(const platform::Notification&) {
   platform::logf("登录成功:\n用户ID:%s,验证码:%s", uid.value_or("(null)").c_str(),
                  redactedSecret(std::string_view(token)).c_str());
   const auto delegate = loginDelegate();
+  const GameCallTiming timing;
   if (const auto method = respondsTo<VirnelLoginUidTokenCallback>(delegate)) {
     method->loginUid(uid.value_or(""), token);
   }
@@ -156,6 +160,7 @@ void TolvennCallbackHelper::sdkBindNotify(const platform::Notification& notifica
                  PelnorManager::userID().value_or("(null)").c_str(),
                  redactedSecret(std::string_view(token)).c_str());
   const auto delegate = loginDelegate();
+  const GameCallTiming timing;
   if (const platform::Value* type = notification.userInfo.get("bindType")) {
     if (delegate) delegate->bindUid(uid, token, type->integerValue());
   } else if (const platform::Value* unbound = notification.userInfo.get("unBindType")) {
@@ -164,21 +169,30 @@ void TolvennCallbackHelper::sdkBindNotify(const platform::Notification& notifica
 }
 
 void TolvennCallbackHelper::sdkLoginOutNotify(const platform::Notification&) {
-  if (const auto delegate = loginDelegate()) delegate->userLogout();
+  if (const auto delegate = loginDelegate()) {
+    const GameCallTiming timing;
+    delegate->userLogout();
+  }
   clearAnalyticsUserIds();
 }
 
 void TolvennCallbackHelper::sdkPurchaseNotifyOK(const platform::Notification& notification) {
   const std::string orderNo = textOf(notification.userInfo, kMessageKeyMsg);
   const std::string productId = textOf(notification.userInfo, "SDKNotiDicKeyProductId");
-  if (const auto delegate = orderDelegate()) delegate->purchaseDoneProductId(productId, orderNo);
+  if (const auto delegate = orderDelegate()) {
+    const GameCallTiming timing;
+    delegate->purchaseDoneProductId(productId, orderNo);
+  }
   auto& defaults = platform::UserDefaults::standard();
   if (!orderNo.empty()) defaults.removeObject(orderNo);
   defaults.synchronize();
 }
 
 void TolvennCallbackHelper::sdkPurchaseNotifyFail(const platform::Notification&) {
-  if (const auto delegate = orderDelegate()) delegate->purchaseFail();
+  if (const auto delegate = orderDelegate()) {
+    const GameCallTiming timing;
+    delegate->purchaseFail();
+  }
 }
 
 std::filesystem::path TolvennCallbackHelper::pathOfResource() {

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/value.h"
 
@@ -41,6 +42,19 @@ template <typename Method, typename Protocol>
 std::shared_ptr<Method> respondsTo(const std::shared_ptr<Protocol>& object) {
   return std::dynamic_pointer_cast<Method>(object);
 }
+
+// Held around each call of one of the game's objects: the time the game
+// spends there is timed apart from the SDK's own main-thread time (the
+// scheduler's task statistics, while they are recorded).
+class GameCallTiming {
+ public:
+  GameCallTiming() = default;
+  GameCallTiming(const GameCallTiming&) = delete;
+  GameCallTiming& operator=(const GameCallTiming&) = delete;
+
+ private:
+  platform::Scheduler::OutsideCall timing_{platform::OutsideCode::GameCallback};
+};
 
 class TolvennCallbackHelper {
  public:

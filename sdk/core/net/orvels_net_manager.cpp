@@ -152,6 +152,42 @@ std::string readMainUrl() {
   return *text;
 }
 
+// The main-queue statistics' name of a reply's task: the request's path
+// (of a whole URL the part after the host; never the query, which may
+// carry a secret) and the function whose completion it runs. Path segments
+// that are ids, times or signatures (six characters or more, one a digit)
+// read "*", so that one kind of request has one name.
+std::string replyTaskKind(std::string_view target, const RequestCompletion& completion) {
+  if (const auto scheme = target.find("://"); scheme != std::string_view::npos) {
+    const auto path = target.find('/', scheme + 3);
+    target = path == std::string_view::npos ? std::string_view() : target.substr(path + 1);
+  }
+  target = target.substr(0, target.find_first_of("?#"));
+  std::string kind = "reply ";
+  for (std::size_t from = 0; from <= target.size();) {
+    const std::size_t end = std::min(target.find('/', from), target.size());
+    const std::string_view segment = target.substr(from, end - from);
+    const bool variable =
+        segment.size() >= 6 && segment.find_first_of("0123456789") != std::string_view::npos;
+    if (from > 0) kind += '/';
+    kind += variable ? std::string_view("*") : segment;
+    from = end + 1;
+  }
+  return kind + " for " + platform::callableName(completion.target_type());
+}
+
+// Hands the reply to its completion on the main queue, named (while the
+// scheduler records its tasks) after the request's target.
+void postReply(std::string_view target, RequestCompletion completion, RequestResult result) {
+  std::string kind;
+  if (platform::Scheduler::shared().recordsMainTaskDurations()) {
+    kind = replyTaskKind(target, completion);
+  }
+  platform::DispatchQueue::main().async(
+      [completion = std::move(completion), result = std::move(result)] { completion(result); },
+      kind);
+}
+
 std::string removeAll(std::string text, std::string_view needle) {
   for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at)) {
     text.erase(at, needle.size());
@@ -275,8 +311,7 @@ void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
                 ? transportFailure(request->variant, *outcome.error)
                 : classifyReply(request->variant, outcome.data.value_or(platform::Bytes{}));
         if (!completion) return;
-        platform::DispatchQueue::main().async([completion = std::move(completion),
-                                               result = std::move(result)] { completion(result); });
+        postReply(request->target, std::move(completion), std::move(result));
       });
 }
 

@@ -1,11 +1,14 @@
 // The scheduler's record of main-queue task durations: off by default, and
 // while on, the count, total and longest of the tasks that ran, in real time
-// whatever the clock.
+// whatever the clock; the same by kind of task and phase (launch, play),
+// with the outside code a task calls (the game's callbacks, the web engine)
+// timed apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/foundation/dispatch.h"
 
@@ -28,6 +31,7 @@ void queueSlowReport() {
 
 class MainTaskStatsTest : public ::testing::Test {
  protected:
+  void SetUp() override { scheduler.useManualClock(); }
   void TearDown() override {
     scheduler.setRecordsMainTaskDurations(false);
     scheduler.resetMainTaskStats();
@@ -154,6 +158,209 @@ TEST_F(MainTaskStatsTest, TimesTheOtherLoopsStretchesApartFromTheTasks) {
   EXPECT_EQ(stats.longestPump, 0ns);
   EXPECT_EQ(stats.longestPumpCpu, 0ns);
   scheduler.setMainThreadPump({});
+}
+
+// ---- kinds and phases -----------------------------------------------------------
+
+// The kind of that name and phase; fails the test when there is none.
+const Scheduler::MainTaskStats::Kind& kindOf(const Scheduler::MainTaskStats& stats,
+                                             std::string_view name, Phase phase) {
+  for (const auto& kind : stats.kinds) {
+    if (kind.name == name && kind.phase == phase) return kind;
+  }
+  ADD_FAILURE() << "no kind " << name;
+  static const Scheduler::MainTaskStats::Kind none;
+  return none;
+}
+
+std::size_t tasksOf(const Scheduler::MainTaskStats& stats, std::string_view name, Phase phase) {
+  for (const auto& kind : stats.kinds) {
+    if (kind.name == name && kind.phase == phase) return kind.cpu.size();
+  }
+  return 0;
+}
+
+void queueLayout() {
+  DispatchQueue::main().async([] {});
+}
+
+void fireReminder(RunLoopTimer&) {}
+
+// A task queued with a kind counts under it; one without, under the function
+// that made its block; a timer's firings and a timer source's handler under
+// the function that gave the callback, not the scheduler's own wrapping.
+TEST_F(MainTaskStatsTest, RecordsEachTaskUnderItsKind) {
+  scheduler.setRecordsMainTaskDurations(true);
+  DispatchQueue::main().async([] {}, "reply v2/user/login");
+  DispatchQueue::main().async([] {}, "reply v2/user/login");
+  queueLayout();
+  queueLayout();
+  queueLayout();
+  auto timer = RunLoopTimer::scheduled(1.0, false, Value(), fireReminder);
+  auto delayed = performAfterDelay(1.0, [] {});
+  auto source = DispatchTimerSource::make(DispatchQueue::main());
+  source->setTimer(1.0, 0);
+  source->setHandler([] {});
+  source->resume();
+  scheduler.advance(1.0);
+  source->cancel();
+  const auto stats = scheduler.mainTaskStats();
+  EXPECT_EQ(tasksOf(stats, "reply v2/user/login", Phase::Launch), 2u);
+  EXPECT_EQ(tasksOf(stats, "platform::(anonymous namespace)::queueLayout()", Phase::Launch), 3u);
+  EXPECT_EQ(tasksOf(stats, "void (*)(platform::RunLoopTimer&)", Phase::Launch), 1u);
+  std::size_t fromThisTest = 0;
+  for (const auto& kind : stats.kinds) {
+    EXPECT_EQ(kind.name.find("RunLoopTimerImpl"), std::string::npos) << kind.name;
+    EXPECT_EQ(kind.name.find("TimerSourceImpl"), std::string::npos) << kind.name;
+    if (kind.name.find("RecordsEachTaskUnderItsKind") != std::string::npos) {
+      fromThisTest += kind.cpu.size();
+    }
+  }
+  EXPECT_EQ(fromThisTest, 2u);  // the delayed block and the source's handler
+  // Everything recorded: the tasks by kind add up to all tasks.
+  std::size_t byKind = 0;
+  for (const auto& kind : stats.kinds) byKind += kind.cpu.size();
+  EXPECT_EQ(byKind, stats.count);
+}
+
+TEST_F(MainTaskStatsTest, NoKindIsRecordedWhileOff) {
+  DispatchQueue::main().async([] {}, "reply v2/user/login");
+  queueLayout();
+  scheduler.drainMain();
+  EXPECT_TRUE(scheduler.mainTaskStats().kinds.empty());
+}
+
+// Tasks that start before the game hears the init success are the launch's,
+// later ones play's (the task that marks it is still the launch's); a reset
+// starts at the launch again.
+TEST_F(MainTaskStatsTest, SplitsTheTasksAtTheEndOfTheLaunch) {
+  scheduler.setRecordsMainTaskDurations(true);
+  EXPECT_EQ(scheduler.phase(), Phase::Launch);
+  DispatchQueue::main().async([] {}, "init");
+  DispatchQueue::main().async([this] { scheduler.markLaunchEnded(); }, "init success");
+  DispatchQueue::main().async([] {}, "init");
+  DispatchQueue::main().async([] {}, "login");
+  scheduler.drainMain();
+  EXPECT_EQ(scheduler.phase(), Phase::Play);
+  const auto stats = scheduler.mainTaskStats();
+  EXPECT_EQ(tasksOf(stats, "init", Phase::Launch), 1u);
+  EXPECT_EQ(tasksOf(stats, "init success", Phase::Launch), 1u);
+  EXPECT_EQ(tasksOf(stats, "init success", Phase::Play), 0u);
+  EXPECT_EQ(tasksOf(stats, "init", Phase::Play), 1u);
+  EXPECT_EQ(tasksOf(stats, "login", Phase::Play), 1u);
+  // Launch kinds come first.
+  ASSERT_EQ(stats.kinds.size(), 4u);
+  EXPECT_EQ(stats.kinds[0].phase, Phase::Launch);
+  EXPECT_EQ(stats.kinds[1].phase, Phase::Launch);
+  EXPECT_EQ(stats.kinds[3].phase, Phase::Play);
+  scheduler.resetMainTaskStats();
+  EXPECT_EQ(scheduler.phase(), Phase::Launch);
+  EXPECT_TRUE(scheduler.mainTaskStats().kinds.empty());
+}
+
+// Time in the game's callbacks and in the web engine's calls that a task
+// makes is kept beside its kind and left out of the task's own CPU time.
+// (CPU time cannot be set: the parts must add up to the task's whole.)
+TEST_F(MainTaskStatsTest, TimesOutsideCallsApartFromTheTask) {
+  struct Case {
+    OutsideCode code;
+    const char* kind;
+  };
+  for (const Case& c : {Case{OutsideCode::GameCallback, "login reply"},
+                        Case{OutsideCode::WebEngine, "notice reply"}}) {
+    scheduler.resetMainTaskStats();
+    scheduler.setRecordsMainTaskDurations(true);
+    DispatchQueue::main().async(
+        [code = c.code] {
+          const Scheduler::OutsideCall call(code);
+          work(3ms);
+        },
+        c.kind);
+    scheduler.drainMain();
+    const auto stats = scheduler.mainTaskStats();
+    const auto& kind = kindOf(stats, c.kind, Phase::Launch);
+    ASSERT_EQ(kind.cpu.size(), 1u) << c.kind;
+    const bool game = c.code == OutsideCode::GameCallback;
+    const auto outside = game ? kind.longestGameCpu : kind.longestWebCpu;
+    EXPECT_GT(outside, 0ns) << c.kind;
+    EXPECT_EQ(game ? kind.gameCpu : kind.webCpu, outside) << c.kind;
+    EXPECT_EQ(game ? kind.webCpu : kind.gameCpu, 0ns) << c.kind;
+    // The task's whole time (the older figures) holds the call; its own
+    // time is the rest.
+    EXPECT_EQ(kind.cpu[0] + outside, stats.longestCpu) << c.kind;
+    EXPECT_GE(kind.longestWall, 3ms) << c.kind;
+  }
+}
+
+// A call nested in another counts once, as the outermost's; calls off the
+// main thread or while not recording count nothing.
+TEST_F(MainTaskStatsTest, CountsOnlyTheOutermostCallOnTheMainThread) {
+  DispatchQueue::main().async([] {
+    const Scheduler::OutsideCall unrecorded(OutsideCode::GameCallback);
+    work(100us);
+  });
+  scheduler.drainMain();
+  scheduler.setRecordsMainTaskDurations(true);
+  DispatchQueue::main().async(
+      [] {
+        const Scheduler::OutsideCall game(OutsideCode::GameCallback);
+        const Scheduler::OutsideCall web(OutsideCode::WebEngine, "nested");
+        std::thread([] {
+          const Scheduler::OutsideCall elsewhere(OutsideCode::WebEngine, "elsewhere");
+        }).join();
+        work(1ms);
+      },
+      "bind reply");
+  scheduler.drainMain();
+  const auto stats = scheduler.mainTaskStats();
+  const auto& kind = kindOf(stats, "bind reply", Phase::Launch);
+  EXPECT_GT(kind.gameCpu, 0ns);
+  EXPECT_EQ(kind.webCpu, 0ns);
+  EXPECT_TRUE(stats.startCalls.empty());
+}
+
+// The web engine's one-time start calls are listed by name, wherever they
+// run, and left out of the other loop's stretch that made them.
+TEST_F(MainTaskStatsTest, ListsTheWebEnginesStartCallsApart) {
+  scheduler.setRecordsMainTaskDurations(true);
+  { const Scheduler::OutsideCall begin(OutsideCode::WebEngine, "the engine's begin"); }
+  scheduler.markLaunchEnded();
+  int turns = 1;
+  scheduler.setMainThreadPump([&turns] {
+    if (turns == 0) return false;
+    --turns;
+    const Scheduler::OutsideCall start(OutsideCode::WebEngine, "gtk_init_check");
+    work(3ms);
+    return true;
+  });
+  scheduler.drainMain();
+  scheduler.setMainThreadPump({});
+  const auto stats = scheduler.mainTaskStats();
+  ASSERT_EQ(stats.startCalls.size(), 2u);
+  EXPECT_EQ(stats.startCalls[0].name, "the engine's begin");
+  EXPECT_EQ(stats.startCalls[0].phase, Phase::Launch);
+  EXPECT_EQ(stats.startCalls[1].name, "gtk_init_check");
+  EXPECT_EQ(stats.startCalls[1].phase, Phase::Play);
+  EXPECT_GE(stats.startCalls[1].wall, 3ms);
+  const auto& stretch = stats.stretches[static_cast<int>(Phase::Play)];
+  EXPECT_EQ(stretch.count, 1u);
+  EXPECT_LT(stretch.longest, stats.startCalls[1].wall);
+  EXPECT_LT(stretch.longestCpu, stats.startCalls[1].cpu);
+  EXPECT_EQ(stats.stretches[static_cast<int>(Phase::Launch)].count, 0u);
+  EXPECT_GE(stats.longestPump, 3ms);  // the older figure: the whole stretch
+}
+
+void makeLoginScreen(int, const std::string&) {
+  const auto task = [] {};
+  EXPECT_EQ(callableName(typeid(task)), "platform::(anonymous namespace)::makeLoginScreen()");
+}
+
+TEST(CallableNameTest, NamesALambdaAfterTheFunctionThatMadeIt) {
+  makeLoginScreen(1, "");
+  EXPECT_EQ(callableName(typeid(&fireReminder)), "void (*)(platform::RunLoopTimer&)");
+  EXPECT_EQ(callableName(typeid(std::string)),
+            "std::__cxx11::basic_string<char, "
+            "std::char_traits<char>, std::allocator<char> >");
 }
 
 }  // namespace

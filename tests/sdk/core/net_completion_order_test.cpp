@@ -84,6 +84,54 @@ TEST_F(NetCompletionOrder, CompletionsRunOnTheMainQueueInTheOrderTransfersEnded)
   EXPECT_EQ(seen, (std::vector<int>{5, 4, 3, 2, 1, 0}));
 }
 
+// While the scheduler records its tasks, each reply's task is named after
+// the request's path (ids and signatures in it, and any query, left out) and
+// the function that gave the completion, so that figures say which reply
+// took the time.
+void askForUserCentre(int& answered) {
+  OrvelsNetManager::sharedInstance().addRequest(
+      "account/v1/public/user-center/4100001/1797179666/1d7c6d292ccac9b7", {},
+      [&answered](const RequestResult&) { ++answered; });
+}
+
+void askForPage(int& answered) {
+  OrvelsNetManager::sharedInstance().addGetRequestWithUrl(
+      "http://127.0.0.1:9/pages/notice/20240101?token=secret#top",
+      [&answered](const RequestResult&) { ++answered; });
+}
+
+TEST_F(NetCompletionOrder, ReplyTasksAreNamedAfterTheirPathAndTheirCaller) {
+  auto& scheduler = platform::Scheduler::shared();
+  auto transport = std::make_shared<HeldTransport>();
+  net().setTransport(transport);
+  scheduler.resetMainTaskStats();
+  scheduler.setRecordsMainTaskDurations(true);
+  int answered = 0;
+  askForUserCentre(answered);
+  askForUserCentre(answered);
+  askForPage(answered);
+  ASSERT_TRUE(scheduler.pumpUntil([&] { return transport->heldCount() == 3; }));
+  for (auto& completion : transport->takeAll()) completion(TransportOutcome{replyCarrying(1), {}});
+  ASSERT_TRUE(scheduler.pumpUntil([&] { return answered == 3; }));
+  const auto stats = scheduler.mainTaskStats();
+  scheduler.setRecordsMainTaskDurations(false);
+  scheduler.resetMainTaskStats();
+  const auto tasksOf = [&](const std::string& name) -> std::size_t {
+    for (const auto& kind : stats.kinds) {
+      if (kind.name == name) return kind.cpu.size();
+    }
+    return 0;
+  };
+  EXPECT_EQ(tasksOf("reply account/v1/public/user-center/*/*/* for "
+                    "sdk::(anonymous namespace)::askForUserCentre()"),
+            2u);
+  EXPECT_EQ(tasksOf("reply pages/notice/* for sdk::(anonymous namespace)::askForPage()"), 1u);
+  for (const auto& kind : stats.kinds) {
+    EXPECT_EQ(kind.name.find("secret"), std::string::npos) << kind.name;
+    EXPECT_EQ(kind.name.find("1797179666"), std::string::npos) << kind.name;
+  }
+}
+
 // A listening socket on 127.0.0.1 that never accepts: connections complete in
 // the kernel and requests sent on them wait for a reply that never comes.
 class SilentListener {
