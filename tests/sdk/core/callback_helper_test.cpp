@@ -5,6 +5,9 @@
 // flag, and the manager observing logins and logouts before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "manager_fixture.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
@@ -119,6 +122,70 @@ TEST_F(CallbackHelper, LoginCallsExactlyTheMethodsTheObjectImplements) {
     post(sdk::kConstLogin);
     EXPECT_EQ(recorder.calls, c.expected);
   }
+}
+
+// A game whose callbacks take their time (a busy loop: CPU time, not a wait).
+class SlowGame : public TypedLoginOnly {
+ public:
+  using TypedLoginOnly::TypedLoginOnly;
+  void loginUid(const std::string& uid, const std::string& token, long long type) override {
+    busy();
+    TypedLoginOnly::loginUid(uid, token, type);
+  }
+  void bindUid(const std::string& uid, const std::string& token, long long type) override {
+    busy();
+    PlainLogin::bindUid(uid, token, type);
+  }
+  void userLogout() override {
+    busy();
+    PlainLogin::userLogout();
+  }
+
+ private:
+  static void busy() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+};
+
+// The time the game spends in its callbacks, called from a main-queue task,
+// is timed apart from the SDK's own: the scheduler keeps it beside the
+// task's kind and leaves it out of the task's own CPU time.
+TEST_F(CallbackHelper, TheGamesTimeInItsCallbacksIsTimedApart) {
+  struct Case {
+    const char* kind;
+    const char* notification;
+    Dictionary info;
+  };
+  const Case cases[] = {
+      {"login", sdk::kConstLogin, {}},
+      {"bind", sdk::kConstBind, Dictionary{{"bindType", 1}}},
+      {"logout", sdk::kConstLogout, {}},
+  };
+  auto& scheduler = platform::Scheduler::shared();
+  auto game = std::make_shared<SlowGame>(recorder);
+  sdk::VirnelLoginKit::setFunctionLoginCallback(game);
+  logIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    recorder.calls.clear();
+    scheduler.resetMainTaskStats();
+    scheduler.setRecordsMainTaskDurations(true);
+    platform::DispatchQueue::main().async([&c] { post(c.notification, c.info); }, c.kind);
+    scheduler.drainMain();
+    const auto stats = scheduler.mainTaskStats();
+    scheduler.setRecordsMainTaskDurations(false);
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    const auto kind = std::find_if(stats.kinds.begin(), stats.kinds.end(),
+                                   [&](const auto& k) { return k.name == c.kind; });
+    ASSERT_NE(kind, stats.kinds.end());
+    ASSERT_EQ(kind->cpu.size(), 1u);
+    EXPECT_GT(kind->gameCpu, std::chrono::nanoseconds(0));
+    EXPECT_EQ(kind->webCpu, std::chrono::nanoseconds(0));
+    EXPECT_EQ(kind->cpu[0] + kind->gameCpu, stats.longestCpu);
+  }
+  scheduler.resetMainTaskStats();
 }
 
 TEST_F(CallbackHelper, AccountTypeTable) {
