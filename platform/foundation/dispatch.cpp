@@ -143,9 +143,13 @@ struct Scheduler::Impl {
     if (settling) mainCv.notify_all();
   }
 
+  // Wakes the main thread after the lock is let go: woken under it, the
+  // main thread would at once wait again, for the lock.
   void enqueueMain(Task task) {
-    std::lock_guard lock(mutex);
-    mainQueue.push_back(std::move(task));
+    {
+      std::lock_guard lock(mutex);
+      mainQueue.push_back(std::move(task));
+    }
     mainCv.notify_all();
   }
 
