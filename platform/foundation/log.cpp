@@ -38,6 +38,8 @@ thread_local bool tThreadLogGone = false;
 // stamped, the line being written, and the lines of an open LogBatch.
 struct ThreadLog {
   std::time_t second = -1;
+  long zoneOffset = 0;             // `timezone` then
+  const char* zoneName = nullptr;  // `tzname[0]` then
   char secondText[32] = {};
   std::size_t secondLength = 0;
   std::string line;
@@ -68,7 +70,7 @@ void release(std::string& text) {
 }
 
 // Appends "YYYY-MM-DD HH:MM:SS.mmm" in local time; the date and time of a
-// second are worked out once.
+// second are worked out once (again after the time zone was set anew).
 void appendTimestamp(std::string& out, ThreadLog& log, double since1970) {
   double whole = std::floor(since1970);
   int millis = static_cast<int>(std::lround((since1970 - whole) * 1000.0));
@@ -77,12 +79,14 @@ void appendTimestamp(std::string& out, ThreadLog& log, double since1970) {
     millis -= 1000;
   }
   const std::time_t seconds = static_cast<std::time_t>(whole);
-  if (seconds != log.second) {
+  if (seconds != log.second || timezone != log.zoneOffset || tzname[0] != log.zoneName) {
     std::tm parts{};
     localtime_r(&seconds, &parts);
     log.secondLength =
         std::strftime(log.secondText, sizeof log.secondText, "%Y-%m-%d %H:%M:%S", &parts);
     log.second = seconds;
+    log.zoneOffset = timezone;
+    log.zoneName = tzname[0];
   }
   const char fraction[4] = {'.', static_cast<char>('0' + millis / 100),
                             static_cast<char>('0' + millis / 10 % 10),
