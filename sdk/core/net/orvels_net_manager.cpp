@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "platform/crypto/crypto.h"
 #include "platform/foundation/dispatch.h"
@@ -254,7 +256,7 @@ void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
   if (once) {
     platform::logLine("posturlrequest：" + url);
   } else {
-    platform::logLine(platform::stringf("%dtimePost：%s", number, url.c_str()));
+    platform::logLine(std::to_string(number) + "timePost：" + url);  // "%dtimePost：%s"
   }
 
   TransportRequest sent{url, request->method, request->headers, request->body, kRequestTimeout};
@@ -306,11 +308,16 @@ Outgoing formPost(const OrvelsNetManager& manager, Variant variant, const std::s
   const auto sign = manager.makeSignStringWithDic(param);
   const std::string body = bodyText(param, sign);
   // The body carries the session token and password digests under a key
-  // every copy of the SDK holds: log its size and signature, never the body.
-  platform::logLine(platform::stringf("request body: %zu bytes, sign=%s", body.size(),
-                                      sign.value_or("(null)").c_str()));
+  // every copy of the SDK holds: log its size and signature, never the body
+  // ("request body: %zu bytes, sign=%s", put together without printf).
+  const std::string length = std::to_string(body.size());
+  std::string line = "request body: ";
+  line += length;
+  line += " bytes, sign=";
+  line += sign ? std::string_view(*sign) : std::string_view("(null)");
+  platform::logLine(line);
   Outgoing request{variant, path, "POST", platform::toBytes(body), {}};
-  request.headers.emplace_back("Content-Length", platform::stringf("%lu", body.size()));
+  request.headers.emplace_back("Content-Length", length);  // "%lu"
   return request;
 }
 
