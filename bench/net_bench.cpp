@@ -9,8 +9,10 @@
 // ratio_reporter.h). The single request also gives the SDK's own work beyond
 // the two hand-overs (off the caller's thread, completion on the main
 // queue): the CPU time of the caller's thread and of the session thread
-// outside the transfer itself, over the exchange's wall time. For numbers,
-// build in Release without sanitizers.
+// outside the transfer itself, less that of the two hand-overs made alone
+// with empty blocks through the same queues and threads, over the
+// exchange's wall time.
+// For numbers, build in Release without sanitizers.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <pthread.h>
@@ -18,8 +20,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec_payloads.h"
@@ -134,44 +138,97 @@ bool sdkRequest(const platform::Dictionary& params) {
   return code == 0;
 }
 
-// Each round: a batch of signed requests through the SDK, then the same
-// number of bare curl_easy_perform POSTs. The SDK's batch also gives the
-// SDK's own work beyond its two hand-overs: the CPU time of this thread (the
-// caller's, which also runs the completion from the main queue) and of the
-// session thread outside the transfers themselves, against the exchange's
-// wall time.
+// The two hand-overs every request makes, alone: an empty block handed to
+// the session thread (as a request is), which waits there for `idle` as if
+// for a transfer (its sleep counted with the transfers, as a transfer's wait
+// in curl is), then hands an empty block on to the main queue (as a
+// completion is), run by this thread; false when it did not come back. The
+// wait lets the main thread sleep as long as in a request, so that waking it
+// costs what it costs then.
+bool handOversAlone(std::chrono::microseconds idle) {
+  bool done = false;
+  sdk::OrvelsNetManager::urlSession().delegateQueue().async([&done, idle] {
+    const long long sleepStart = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+    std::this_thread::sleep_for(idle);
+    gTransferCpuNs.fetch_add(threadCpuNs(CLOCK_THREAD_CPUTIME_ID) - sleepStart);
+    platform::DispatchQueue::main().async([&done] { done = true; });
+  });
+  return platform::Scheduler::shared().pumpUntil([&] { return done; });
+}
+
+// The CPU time of this thread and of the session thread, transfers aside.
+struct SdkCpu {
+  clockid_t session;
+  long long caller = 0;
+  long long sessionOwn = 0;
+
+  void start() {
+    caller = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+    sessionOwn = threadCpuNs(session) - gTransferCpuNs.load();
+  }
+  void stop() {
+    caller = threadCpuNs(CLOCK_THREAD_CPUTIME_ID) - caller;
+    sessionOwn = threadCpuNs(session) - gTransferCpuNs.load() - sessionOwn;
+  }
+  double seconds() const { return static_cast<double>(caller + sessionOwn) * 1e-9; }
+};
+
+struct OwnWorkFigures {
+  bench::RoundFigure& net;        // beyond the two hand-overs: the goal
+  bench::RoundFigure& gross;      // with them
+  bench::RoundFigure& handOvers;  // the two hand-overs alone
+  bench::RoundFigure& caller;     // gross, the caller's thread
+  bench::RoundFigure& session;    // gross, the session thread, transfer aside
+};
+
+// Each round: a batch of signed requests through the SDK, the same number of
+// empty hand-overs (handOversAlone) and of bare curl_easy_perform POSTs. The
+// SDK's batch also gives the CPU time of this thread (the caller's, which
+// also runs the completion from the main queue) and of the session thread
+// outside the transfers themselves: with the CPU time of the hand-overs alone
+// taken off, the SDK's own work beyond its two hand-overs, against the
+// exchange's wall time.
 void singleRequestRounds(benchmark::State& state, bench::RoundFigure& ratio,
-                         bench::RoundFigure& ownWork, bench::RoundFigure& callerWork,
-                         bench::RoundFigure& sessionWork) {
+                         const OwnWorkFigures& own) {
   constexpr int kBatch = 10;
   const auto params = sdk::testing::initPayload();
   BareRequest bare(requestUrl(), sameBody());
-  const clockid_t session = sessionThreadClock();
   auto& urlSession = sdk::OrvelsNetManager::urlSession();
+  SdkCpu requests{sessionThreadClock()};
+  SdkCpu handOvers{requests.session};
   platform::setTransferObserver(urlSession, &onTransferEdge);
-  for (int i = 0; i < 3; ++i) sdkRequest(params);  // warm connections
+  // As long as a bare transfer took in the round before.
+  std::chrono::microseconds idle(200);
+  for (int i = 0; i < 3; ++i) {  // warm connections
+    sdkRequest(params);
+    handOversAlone(idle);
+  }
   for (auto _ : state) {
-    const double wallStart = bench::secondsNow(bench::Clock::Wall);
-    const long long callerStart = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
-    const long long sessionStart = threadCpuNs(session);
-    const long long transferStart = gTransferCpuNs.load();
     bool ok = true;
+    const double wallStart = bench::secondsNow(bench::Clock::Wall);
+    requests.start();
     for (int i = 0; i < kBatch; ++i) ok &= sdkRequest(params);
-    const long long caller = threadCpuNs(CLOCK_THREAD_CPUTIME_ID) - callerStart;
-    const long long sessionOwn =
-        (threadCpuNs(session) - sessionStart) - (gTransferCpuNs.load() - transferStart);
+    requests.stop();
     const double wallMiddle = bench::secondsNow(bench::Clock::Wall);
+    handOvers.start();
+    for (int i = 0; i < kBatch; ++i) ok &= handOversAlone(idle);
+    handOvers.stop();
+    const double bareStart = bench::secondsNow(bench::Clock::Wall);
     for (int i = 0; i < kBatch; ++i) ok &= curl_easy_perform(bare.easy()) == CURLE_OK;
     const double wallEnd = bench::secondsNow(bench::Clock::Wall);
     if (!ok) {
       state.SkipWithError("a request failed");
       break;
     }
-    const double sdkSeconds = (wallMiddle - wallStart) / kBatch;
-    ratio.addRound(sdkSeconds, (wallEnd - wallMiddle) / kBatch);
-    ownWork.addShare(static_cast<double>(caller + sessionOwn) * 1e-9 / kBatch, sdkSeconds);
-    callerWork.addShare(static_cast<double>(caller) * 1e-9 / kBatch, sdkSeconds);
-    sessionWork.addShare(static_cast<double>(sessionOwn) * 1e-9 / kBatch, sdkSeconds);
+    const double exchange = (wallMiddle - wallStart) / kBatch;
+    const double bareExchange = (wallEnd - bareStart) / kBatch;
+    ratio.addRound(exchange, bareExchange);
+    idle = std::chrono::microseconds(static_cast<long long>(bareExchange * 1e6));
+    own.net.addShare((requests.seconds() - handOvers.seconds()) / kBatch, exchange);
+    own.gross.addShare(requests.seconds() / kBatch, exchange);
+    own.handOvers.addShare(handOvers.seconds() / kBatch, exchange);
+    own.caller.addShare(static_cast<double>(requests.caller) * 1e-9 / kBatch, exchange);
+    own.session.addShare(static_cast<double>(requests.sessionOwn) * 1e-9 / kBatch, exchange);
   }
   platform::setTransferObserver(urlSession, nullptr);
 }
@@ -272,18 +329,17 @@ int main(int argc, char** argv) {
     platform::LogCapture quiet;  // keeps the per-request log lines in memory
     bench::RoundLog log;
     auto& single = log.ratio("signed request / bare libcurl", 1.1, bench::Clock::Wall);
-    auto& ownWork = log.share("  SDK's own work / exchange (wall)", 0.10, bench::Clock::Wall);
-    auto& callerWork = log.share("    of which the caller's thread", 0, bench::Clock::Wall);
-    auto& sessionWork =
-        log.share("    of which the session thread, transfer aside", 0, bench::Clock::Wall);
+    OwnWorkFigures own{
+        log.share("  SDK's own work beyond its hand-overs / exchange", 0.10, bench::Clock::Wall),
+        log.share("    with its two hand-overs", 0, bench::Clock::Wall),
+        log.share("    the two hand-overs alone", 0, bench::Clock::Wall),
+        log.share("    with hand-overs: the caller's thread", 0, bench::Clock::Wall),
+        log.share("    with hand-overs: the session thread", 0, bench::Clock::Wall)};
     auto& session = log.ratio("  URL session alone / bare libcurl", 0, bench::Clock::Wall);
     auto& concurrent = log.ratio("100 concurrent / curl-multi batch", 2.0, bench::Clock::Wall);
     // Wall time throughout: the benchmarking thread mostly waits.
-    benchmark::RegisterBenchmark("SingleRequest",
-                                 [&](benchmark::State& state) {
-                                   singleRequestRounds(state, single, ownWork, callerWork,
-                                                       sessionWork);
-                                 })
+    benchmark::RegisterBenchmark(
+        "SingleRequest", [&](benchmark::State& state) { singleRequestRounds(state, single, own); })
         ->Iterations(30)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

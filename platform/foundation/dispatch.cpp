@@ -197,9 +197,13 @@ struct Scheduler::Impl {
     if (settling) mainCv.notify_all();
   }
 
+  // Wakes the main thread after the lock is let go: woken under it, the
+  // main thread would at once wait again, for the lock.
   void enqueueMain(Task task, std::string kind = {}, const std::type_info* type = nullptr) {
-    std::lock_guard lock(mutex);
-    mainQueue.push_back({std::move(task), std::move(kind), type});
+    {
+      std::lock_guard lock(mutex);
+      mainQueue.push_back({std::move(task), std::move(kind), type});
+    }
     mainCv.notify_all();
   }
 

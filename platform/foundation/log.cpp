@@ -30,8 +30,48 @@ LogSinks& sinks() {
   return *instance;
 }
 
-// "YYYY-MM-DD HH:MM:SS.mmm" in local time.
-std::string timestamp(double since1970) {
+// Set once the thread's ThreadLog is gone (a line logged by a thread-local
+// or static object's destructor at exit).
+thread_local bool tThreadLogGone = false;
+
+// What a thread keeps for its log lines: the text of the last second it
+// stamped, the line being written, and the lines of an open LogBatch.
+struct ThreadLog {
+  std::time_t second = -1;
+  long zoneOffset = 0;             // `timezone` then
+  const char* zoneName = nullptr;  // `tzname[0]` then
+  char secondText[32] = {};
+  std::size_t secondLength = 0;
+  std::string line;
+  std::string pending;
+  int batches = 0;
+};
+
+// Null once the thread's own has gone.
+ThreadLog* threadLog() {
+  struct Owned {
+    ThreadLog log;
+    Owned() = default;
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { tThreadLogGone = true; }
+  };
+  if (tThreadLogGone) return nullptr;
+  thread_local Owned owned;
+  return &owned.log;
+}
+
+// Past this a thread's buffers are let go once written.
+constexpr std::size_t kKeptLogBytes = 16 * 1024;
+
+void release(std::string& text) {
+  text.clear();
+  if (text.capacity() > kKeptLogBytes) text.shrink_to_fit();
+}
+
+// Appends "YYYY-MM-DD HH:MM:SS.mmm" in local time; the date and time of a
+// second are worked out once (again after the time zone was set anew).
+void appendTimestamp(std::string& out, ThreadLog& log, double since1970) {
   double whole = std::floor(since1970);
   int millis = static_cast<int>(std::lround((since1970 - whole) * 1000.0));
   if (millis >= 1000) {
@@ -39,20 +79,40 @@ std::string timestamp(double since1970) {
     millis -= 1000;
   }
   const std::time_t seconds = static_cast<std::time_t>(whole);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[40];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  std::snprintf(text + length, sizeof text - length, ".%03d", millis);
-  return text;
+  if (seconds != log.second || timezone != log.zoneOffset || tzname[0] != log.zoneName) {
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    log.secondLength =
+        std::strftime(log.secondText, sizeof log.secondText, "%Y-%m-%d %H:%M:%S", &parts);
+    log.second = seconds;
+    log.zoneOffset = timezone;
+    log.zoneName = tzname[0];
+  }
+  const char fraction[4] = {'.', static_cast<char>('0' + millis / 100),
+                            static_cast<char>('0' + millis / 10 % 10),
+                            static_cast<char>('0' + millis % 10)};
+  out.append(log.secondText, log.secondLength);
+  out.append(fraction, sizeof fraction);
 }
 
+// Writes to the console with the sinks' mutex held.
+void writeConsoleLocked(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// A text of up to 255 bytes is formatted once, into the stack, longer ones
+// again at their length.
 std::string vformat(const char* format, va_list args) {
+  char shortText[256];
   va_list copy;
   va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  const int length = std::vsnprintf(shortText, sizeof shortText, format, copy);
   va_end(copy);
   if (length <= 0) return {};
+  if (static_cast<std::size_t>(length) < sizeof shortText) {
+    return std::string(shortText, static_cast<std::size_t>(length));
+  }
   std::string result(static_cast<std::size_t>(length) + 1, '\0');
   std::vsnprintf(result.data(), result.size(), format, args);
   result.resize(static_cast<std::size_t>(length));
@@ -64,18 +124,40 @@ std::string vformat(const char* format, va_list args) {
 struct LogCapture::Impl : CaptureBuffer {};
 
 void logLine(std::string_view line) {
-  std::string text = timestamp(Scheduler::shared().since1970());
+  ThreadLog* own = threadLog();
+  ThreadLog late;  // for a line logged after the thread's own has gone
+  ThreadLog& log = own ? *own : late;
+  const bool batched = log.batches > 0;
+  std::string& text = batched ? log.pending : log.line;
+  if (!batched) text.clear();
+  appendTimestamp(text, log, Scheduler::shared().since1970());
   text += ' ';
   text += line;
   text += '\n';
   auto& all = sinks();
-  std::lock_guard lock(all.mutex);  // lines from several threads never interleave
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-  for (const auto& capture : all.captures) {
-    std::lock_guard captureLock(capture->mutex);
-    capture->lines.emplace_back(line);
+  {
+    std::lock_guard lock(all.mutex);  // lines from several threads never interleave
+    if (!batched) writeConsoleLocked(text);
+    for (const auto& capture : all.captures) {
+      std::lock_guard captureLock(capture->mutex);
+      capture->lines.emplace_back(line);
+    }
   }
+  if (!batched && text.capacity() > kKeptLogBytes) release(text);
+}
+
+LogBatch::LogBatch() {
+  if (ThreadLog* log = threadLog()) ++log->batches;
+}
+
+LogBatch::~LogBatch() {
+  ThreadLog* log = threadLog();
+  if (!log || --log->batches > 0 || log->pending.empty()) return;
+  {
+    std::lock_guard lock(sinks().mutex);
+    writeConsoleLocked(log->pending);
+  }
+  release(log->pending);
 }
 
 void logf(const char* format, ...) {

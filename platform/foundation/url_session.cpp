@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/url_session_observer.h"
 #include "platform/foundation/url_session_policy.h"
@@ -228,12 +229,29 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   // Why a transfer stopped before curl could tell.
   enum class Stop { None, CleartextToNonLoopback, BodyTooLarge };
 
+  // What a curl handle was last given of the options that mostly stay the
+  // same from one hop to the next: they are set again only when they change.
+  struct EasySettings {
+    std::string url;
+    int cleartext = -1;  // -1: not known
+    long connectTimeoutMilliseconds = -1;
+  };
+  struct IdleEasy {
+    CURL* easy;
+    EasySettings given;
+  };
+
   // One task's transfer on the session thread: one curl handle per hop
   // (the request, then each redirect the session follows).
   struct Transfer {
     StatePtr task;
-    URLRequest request;  // this hop's request; its address has been checked
+    // This hop's request: the task's own on the first hop, then each
+    // redirect's (held in `redirected`); `url` is its address as checked.
+    const URLRequest* request = nullptr;
+    std::string url;
+    std::optional<URLRequest> redirected;
     CURL* easy = nullptr;
+    EasySettings given;  // what `easy` holds
     curl_slist* headerList = nullptr;
     Bytes body;
     HTTPHeaders responseHeaders;
@@ -273,6 +291,9 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   // Wakes the session thread if it sleeps in curl_multi_poll; otherwise it
   // looks at its queues before it polls again. With the mutex held.
   void wakeLocked();
+  // Whether the session thread is to be woken (wakeLocked's test): the
+  // caller then calls curl_multi_wakeup once it has let the mutex go.
+  bool claimWakeLocked();
   void shutdown();
   void finish(const StatePtr& task, std::optional<Bytes> data,
               std::optional<HTTPURLResponse> response, std::optional<URLError> error);
@@ -295,11 +316,13 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   // The request address's check, remembered per address: the check is a
   // pure function of the text, and a client sends to few addresses.
   std::optional<long> checkRequestAddress(const std::string& url, CheckedAddress& checked);
-  // A curl handle with the options every transfer shares: an idle one kept
-  // from an earlier hop, else a new one.
-  CURL* acquireEasy();
-  // Keeps a handle taken out of the multi handle for a later hop, or frees it.
-  void recycleEasy(CURL* easy);
+  // Gives the transfer a curl handle with the options every transfer
+  // shares: an idle one kept from an earlier hop, else a new one; false when
+  // none could be made.
+  bool acquireEasy(Transfer& transfer);
+  // Keeps the transfer's handle, taken out of the multi handle, for a later
+  // hop, or frees it.
+  void recycleEasy(Transfer& transfer);
   bool setSharedOptions(CURL* easy);
   bool configure(Transfer& transfer);
   void complete(CURL* easy, CURLcode result);
@@ -350,9 +373,10 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
   curl_slist* resolveOverrides = nullptr;  // lives as long as the session
+  curl_slist* expectOnly = nullptr;        // "Expect:", for requests without fields
   // Session thread only:
   std::map<CURL*, TransferPtr> active;
-  std::vector<CURL*> idleEasy;
+  std::vector<IdleEasy> idleEasy;
   std::unordered_map<std::string, CheckedAddress> checkedAddresses;
 };
 
@@ -362,6 +386,7 @@ URLSession::Impl::Impl(URLSessionConfiguration configuration_)
   multi = curl_multi_init();
   share = curl_share_init();
   curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  expectOnly = curl_slist_append(nullptr, "Expect:");
   for (const auto& entry : configuration.resolveOverridesForTesting) {
     resolveOverrides = curl_slist_append(resolveOverrides, entry.c_str());
   }
@@ -375,10 +400,11 @@ URLSession::Impl::~Impl() {
       thread.join();
     }
   }
-  for (CURL* easy : idleEasy) curl_easy_cleanup(easy);
+  for (const IdleEasy& idle : idleEasy) curl_easy_cleanup(idle.easy);
   curl_multi_cleanup(multi);
   curl_share_cleanup(share);
   curl_slist_free_all(resolveOverrides);
+  curl_slist_free_all(expectOnly);
 }
 
 void URLSession::Impl::start() {
@@ -390,15 +416,18 @@ void URLSession::Impl::start() {
 
 void URLSession::Impl::enqueueStart(const StatePtr& task) {
   countInFlight(task);
+  bool queued = false;
+  bool wake = false;
   {
     std::lock_guard lock(mutex);
     if (!stopping) {
       toStart.push_back(task);
-      wakeLocked();
-      return;
+      queued = true;
+      wake = claimWakeLocked();
     }
   }
-  finishWithError(task, kURLErrorCancelled);
+  if (wake) curl_multi_wakeup(multi);
+  if (!queued) finishWithError(task, kURLErrorCancelled);
 }
 
 void URLSession::Impl::enqueueCancel(const StatePtr& task) {
@@ -414,23 +443,32 @@ void URLSession::Impl::enqueueCancel(const StatePtr& task) {
   finishWithError(task, kURLErrorCancelled);
 }
 
-void URLSession::Impl::wakeLocked() {
-  if (!polling || wakeSent) return;
+bool URLSession::Impl::claimWakeLocked() {
+  if (!polling || wakeSent) return false;
   wakeSent = true;
-  curl_multi_wakeup(multi);
+  return true;
+}
+
+void URLSession::Impl::wakeLocked() {
+  if (claimWakeLocked()) curl_multi_wakeup(multi);
 }
 
 // A queued block counts as an activity of the scheduler until it has run.
 void URLSession::Impl::enqueueBlock(Task task) {
   Scheduler::shared().beginActivity();
+  bool queued = false;
+  bool wake = false;
   {
     std::lock_guard lock(mutex);
     if (!stopping) {
       toRun.push_back(std::move(task));
-      wakeLocked();
-      return;
+      queued = true;
+      wake = claimWakeLocked();
     }
   }
+  // Sent with the lock let go: the session thread, woken, takes it at once.
+  if (wake) curl_multi_wakeup(multi);
+  if (queued) return;
   DispatchQueue::global().async([task = std::move(task)] {
     task();
     Scheduler::shared().endActivity();
@@ -444,7 +482,12 @@ void URLSession::Impl::runBlocks() {
     blocks.swap(toRun);
   }
   for (auto& block : blocks) {
-    block();
+    {
+      // A block's log lines (a request's, as it is built) reach the console
+      // in one write.
+      LogBatch lines;
+      block();
+    }
     block = nullptr;  // what it holds goes before the scheduler hears it ended
     Scheduler::shared().endActivity();
   }
@@ -561,8 +604,8 @@ void URLSession::Impl::begin(const StatePtr& task) {
   }
   auto transfer = std::make_unique<Transfer>();
   transfer->task = task;
-  transfer->request = task->request;
-  transfer->request.url = std::move(address.absolute);
+  transfer->request = &task->request;  // the task, and so its request, outlives the transfer
+  transfer->url = std::move(address.absolute);
   transfer->cleartext = address.cleartext;
   transfer->maximumBodySize = configuration.maximumBodySize;
   transfer->resourceDeadline = Clock::now() + durationOf(configuration.timeoutIntervalForResource);
@@ -580,8 +623,7 @@ void URLSession::Impl::startHop(TransferPtr transfer) {
   transfer->stop = Stop::None;
   transfer->downloaded = 0;
   transfer->uploaded = 0;
-  transfer->easy = acquireEasy();
-  if (!transfer->easy || !configure(*transfer) ||
+  if (!acquireEasy(*transfer) || !configure(*transfer) ||
       curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
     release(*transfer);
     finishWithError(transfer->task, kURLErrorUnknown);
@@ -595,7 +637,7 @@ void URLSession::Impl::startHop(TransferPtr transfer) {
 void URLSession::Impl::release(Transfer& transfer) {
   if (transfer.easy) {
     curl_multi_remove_handle(multi, transfer.easy);  // fine for a handle never added
-    recycleEasy(transfer.easy);
+    recycleEasy(transfer);
   }
   curl_slist_free_all(transfer.headerList);
   transfer.easy = nullptr;
@@ -638,8 +680,10 @@ void setMethodAndBody(EasyOptions& options, const URLRequest& request) {
 }
 
 // The caller's header fields, minus Content-Length (curl sends the body's
-// real length) and fields that would break the header block; "Expect:"
-// keeps curl from waiting for "100 Continue" on large bodies.
+// real length) and fields that would break the header block, and "Expect:"
+// to keep curl from waiting for "100 Continue" on large bodies. Null when no
+// field of the caller's is left: the session's list of "Expect:" alone
+// (expectOnly) is sent then.
 curl_slist* headerList(const HTTPHeaders& headers) {
   curl_slist* list = nullptr;
   bool hasExpect = false;
@@ -651,7 +695,7 @@ curl_slist* headerList(const HTTPHeaders& headers) {
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
     list = curl_slist_append(list, line.c_str());
   }
-  if (!hasExpect) list = curl_slist_append(list, "Expect:");
+  if (list && !hasExpect) list = curl_slist_append(list, "Expect:");
   return list;
 }
 
@@ -674,25 +718,27 @@ std::optional<long> URLSession::Impl::checkRequestAddress(const std::string& url
   return std::nullopt;
 }
 
-CURL* URLSession::Impl::acquireEasy() {
+bool URLSession::Impl::acquireEasy(Transfer& transfer) {
   if (!idleEasy.empty()) {
-    CURL* easy = idleEasy.back();
+    transfer.easy = idleEasy.back().easy;
+    transfer.given = std::move(idleEasy.back().given);
     idleEasy.pop_back();
-    return easy;
+    return true;
   }
-  CURL* easy = curl_easy_init();
-  if (easy && !setSharedOptions(easy)) {
-    curl_easy_cleanup(easy);
-    return nullptr;
+  transfer.given = {};
+  transfer.easy = curl_easy_init();
+  if (transfer.easy && !setSharedOptions(transfer.easy)) {
+    curl_easy_cleanup(transfer.easy);
+    transfer.easy = nullptr;
   }
-  return easy;
+  return transfer.easy != nullptr;
 }
 
-void URLSession::Impl::recycleEasy(CURL* easy) {
+void URLSession::Impl::recycleEasy(Transfer& transfer) {
   if (idleEasy.size() < kMaxIdleHandles) {
-    idleEasy.push_back(easy);
+    idleEasy.push_back({transfer.easy, std::move(transfer.given)});
   } else {
-    curl_easy_cleanup(easy);
+    curl_easy_cleanup(transfer.easy);
   }
 }
 
@@ -730,15 +776,23 @@ bool URLSession::Impl::setSharedOptions(CURL* easy) {
 }
 
 // The options of this hop. A handle may come from an earlier hop, so every
-// option that differs between hops is set here, also to its default.
+// option that differs between hops is set here, also to its default (those
+// the handle already holds, as `given` tells, are not set again).
 bool URLSession::Impl::configure(Transfer& transfer) {
-  const URLRequest& request = transfer.request;
+  const URLRequest& request = *transfer.request;
+  EasySettings& given = transfer.given;
   EasyOptions options(transfer.easy);
-  options.set(CURLOPT_URL, request.url.c_str());
+  if (given.url != transfer.url) {
+    options.set(CURLOPT_URL, transfer.url.c_str());
+    given.url = transfer.url;
+  }
   options.set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
   // curl may speak cleartext only on a hop whose loopback address was checked.
-  options.set(CURLOPT_PROTOCOLS_STR, transfer.cleartext ? "http,https" : "https");
-  options.set(CURLOPT_PROXY, transfer.cleartext ? "" : static_cast<const char*>(nullptr));
+  if (given.cleartext != static_cast<int>(transfer.cleartext)) {
+    options.set(CURLOPT_PROTOCOLS_STR, transfer.cleartext ? "http,https" : "https");
+    options.set(CURLOPT_PROXY, transfer.cleartext ? "" : static_cast<const char*>(nullptr));
+    given.cleartext = static_cast<int>(transfer.cleartext);
+  }
 
   // Idle time-out: connect within `timeout`, then no more than `timeout`
   // without a byte moving either way, to the millisecond. Every byte moved
@@ -748,7 +802,11 @@ bool URLSession::Impl::configure(Transfer& transfer) {
   // own limit on the hop is what is left of the resource time.
   const Seconds timeout =
       effectiveTimeout(request.timeoutInterval, configuration.timeoutIntervalForRequest);
-  options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
+  const long connectTimeout = static_cast<long>(std::ceil(timeout * 1000));
+  if (given.connectTimeoutMilliseconds != connectTimeout) {
+    options.set(CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+    given.connectTimeoutMilliseconds = connectTimeout;
+  }
   options.set(CURLOPT_TIMEOUT_MS, millisecondsUntil(transfer.resourceDeadline));
   transfer.idleLimit = durationOf(timeout);
   transfer.lastActivity = Clock::now();
@@ -760,7 +818,8 @@ bool URLSession::Impl::configure(Transfer& transfer) {
 
   setMethodAndBody(options, request);
   transfer.headerList = headerList(request.headers);
-  options.set(CURLOPT_HTTPHEADER, transfer.headerList);
+  options.set(CURLOPT_HTTPHEADER, transfer.headerList ? transfer.headerList : expectOnly);
+  if (!options.ok()) given = {};  // not known what the handle holds now
   return options.ok();
 }
 
@@ -884,7 +943,7 @@ void URLSession::Impl::deliverResponse(TransferPtr transfer, long status) {
   char* effective = nullptr;
   curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
   response.statusCode = static_cast<int>(status);
-  response.url = effective ? effective : transfer->request.url;
+  response.url = effective ? effective : transfer->url;
   response.headers = std::move(transfer->responseHeaders);
   release(*transfer);
   finish(transfer->task, std::move(transfer->body), std::move(response), std::nullopt);
@@ -909,8 +968,11 @@ void URLSession::Impl::followRedirect(TransferPtr transfer, int status) {
     finishWithError(transfer->task, *code);
     return;
   }
-  transfer->request = redirectedRequest(transfer->request, transfer->request.url, status,
-                                        std::move(address.absolute));
+  URLRequest next =
+      redirectedRequest(*transfer->request, transfer->url, status, std::move(address.absolute));
+  transfer->url = next.url;
+  transfer->redirected = std::move(next);
+  transfer->request = &*transfer->redirected;
   transfer->cleartext = address.cleartext;
   transfer->redirects += 1;
   startHop(std::move(transfer));

@@ -1,6 +1,7 @@
 #include "platform/foundation/value.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -572,10 +573,22 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
   for (const auto& entry : entries) set(entry.first, entry.second);
 }
 
+namespace {
+
+std::size_t keyHash(std::string_view key) {
+  return std::hash<std::string_view>{}(key);
+}
+
+}  // namespace
+
 std::size_t Dictionary::find(std::string_view key) const {
   if (!index_.empty()) {
-    const auto it = index_.find(key);
-    return it == index_.end() ? entries_.size() : it->second;
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t entry = index_[slot];
+      if (entry == 0) return entries_.size();
+      if (entries_[entry - 1].first == key) return entry - 1;
+    }
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].first == key) return i;
@@ -583,13 +596,29 @@ std::size_t Dictionary::find(std::string_view key) const {
   return entries_.size();
 }
 
+void Dictionary::indexEntry(std::size_t position) {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t slot = keyHash(entries_[position].first) & mask;
+  while (index_[slot] != 0) slot = (slot + 1) & mask;
+  index_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void Dictionary::reindex() {
+  index_.clear();
+  if (entries_.size() <= kIndexThreshold) {
+    index_.shrink_to_fit();  // small: plain search
+    return;
+  }
+  index_.assign(std::bit_ceil(entries_.size() * 2), 0);
+  for (std::size_t i = 0; i < entries_.size(); ++i) indexEntry(i);
+}
+
 void Dictionary::append(std::string_view key, Value value) {
   entries_.emplace_back(std::string(key), std::move(value));
-  if (!index_.empty()) {
-    index_.emplace(entries_.back().first, entries_.size() - 1);
+  if (!index_.empty() && entries_.size() * 2 <= index_.size()) {
+    indexEntry(entries_.size() - 1);
   } else if (entries_.size() > kIndexThreshold) {
-    index_.reserve(entries_.size() * 2);
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    reindex();
   }
 }
 
@@ -618,16 +647,10 @@ void Dictionary::setIfPresent(std::string_view key, const Value* value) {
 bool Dictionary::erase(std::string_view key) {
   const std::size_t position = find(key);
   if (position == entries_.size()) return false;
-  // `key` may view the entry's own string: unindex before erasing.
-  if (!index_.empty()) index_.erase(index_.find(entries_[position].first));
+  // `key` may view the entry's own string: it is not read again.
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-  if (index_.empty()) return true;
-  if (entries_.size() <= kIndexThreshold) {
-    index_.clear();  // small again: plain search
-    return true;
-  }
   // The entries behind the removed one moved up by one.
-  for (std::size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+  if (!index_.empty()) reindex();
   return true;
 }
 

@@ -167,20 +167,19 @@ class Dictionary {
   static constexpr std::size_t kIndexThreshold = 16;
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept {
-      return std::hash<std::string_view>{}(key);
-    }
-  };
-  using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
-
   // The position of `key` in entries_, or entries_.size() when absent.
   std::size_t find(std::string_view key) const;
   void append(std::string_view key, Value value);
+  // Indexes every entry again (or none while the dictionary is small).
+  void reindex();
+  void indexEntry(std::size_t position);
 
   std::vector<Entry> entries_;
-  Index index_;  // empty until the dictionary outgrows kIndexThreshold
+  // The keys' index, empty until the dictionary outgrows kIndexThreshold: an
+  // open-addressed table of entry positions + 1 (0: a free slot) by the
+  // keys' hashes, its size a power of two at least twice the entries', so
+  // that a copy of the dictionary copies it in one piece.
+  std::vector<std::uint32_t> index_;
 };
 
 }  // namespace platform

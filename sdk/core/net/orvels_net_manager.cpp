@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "platform/crypto/crypto.h"
 #include "platform/foundation/dispatch.h"
@@ -63,7 +65,7 @@ struct Outgoing {
   Variant variant;
   std::string target;  // path (form posts) or absolute URL (gateway)
   std::string method;
-  platform::Bytes body;
+  std::string body;  // its bytes are copied into each attempt's request
   platform::HTTPHeaders headers;
 };
 
@@ -290,10 +292,11 @@ void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
   if (once) {
     platform::logLine("posturlrequest：" + url);
   } else {
-    platform::logLine(platform::stringf("%dtimePost：%s", number, url.c_str()));
+    platform::logLine(std::to_string(number) + "timePost：" + url);  // "%dtimePost：%s"
   }
 
-  TransportRequest sent{url, request->method, request->headers, request->body, kRequestTimeout};
+  TransportRequest sent{url, request->method, request->headers, platform::toBytes(request->body),
+                        kRequestTimeout};
   currentTransport()->send(
       std::move(sent), [this, &manager, request, number, limit, serverCount, once,
                         completion = std::move(completion)](TransportOutcome outcome) mutable {
@@ -339,13 +342,18 @@ std::string bodyText(const platform::Dictionary& dic, const std::optional<std::s
 Outgoing formPost(const OrvelsNetManager& manager, Variant variant, const std::string& path,
                   const platform::Dictionary& param) {
   const auto sign = manager.makeSignStringWithDic(param);
-  const std::string body = bodyText(param, sign);
+  std::string body = bodyText(param, sign);
   // The body carries the session token and password digests under a key
-  // every copy of the SDK holds: log its size and signature, never the body.
-  platform::logLine(platform::stringf("request body: %zu bytes, sign=%s", body.size(),
-                                      sign.value_or("(null)").c_str()));
-  Outgoing request{variant, path, "POST", platform::toBytes(body), {}};
-  request.headers.emplace_back("Content-Length", platform::stringf("%lu", body.size()));
+  // every copy of the SDK holds: log its size and signature, never the body
+  // ("request body: %zu bytes, sign=%s", put together without printf).
+  const std::string length = std::to_string(body.size());
+  std::string line = "request body: ";
+  line += length;
+  line += " bytes, sign=";
+  line += sign ? std::string_view(*sign) : std::string_view("(null)");
+  platform::logLine(line);
+  Outgoing request{variant, path, "POST", std::move(body), {}};
+  request.headers.emplace_back("Content-Length", length);  // "%lu"
   return request;
 }
 
@@ -376,8 +384,8 @@ void OrvelsNetManager::addGetRequestWithUrl(const std::string& url, RequestCompl
 void OrvelsNetManager::addPostRequestWithUrl(const std::string& url, const platform::Value& param,
                                              RequestCompletion backeBlock) {
   impl_->requestQueue().async([this, url, param, completion = std::move(backeBlock)]() mutable {
-    const std::string json = toJsonString(param).value_or("");
-    impl_->perform(*this, Outgoing{Variant::JsonPost, url, "POST", platform::toBytes(json), {}},
+    std::string json = toJsonString(param).value_or("");
+    impl_->perform(*this, Outgoing{Variant::JsonPost, url, "POST", std::move(json), {}},
                    std::move(completion));
   });
 }

@@ -36,6 +36,46 @@ TEST_F(LogTest, LineCarriesTheSchedulersWallTime) {
             "2026-01-02 00:00:01.250 next day\n");
 }
 
+TEST_F(LogTest, TheLocalTimeFollowsTheTimeZone) {
+  ::testing::internal::CaptureStderr();
+  logLine("in UTC");
+  setenv("TZ", "CST-8", 1);
+  tzset();
+  logLine("eight hours east");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "2026-01-01 00:00:00.000 in UTC\n"
+            "2026-01-01 08:00:00.000 eight hours east\n");
+}
+
+// A batch's lines reach the console together when the outermost batch ends,
+// after a line another thread logged meanwhile; captures see them at once.
+TEST_F(LogTest, ABatchWritesItsLinesTogetherWhenItEnds) {
+  ::testing::internal::CaptureStderr();
+  LogCapture capture;
+  {
+    LogBatch batch;
+    logLine("first of the batch");
+    std::thread([] { logLine("another thread's"); }).join();
+    {
+      LogBatch inner;
+      logf("second of the %s", "batch");
+    }
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"first of the batch", "another thread's",
+                                                         "second of the batch"}));
+    Scheduler::shared().advance(0.5);
+    logLine("third of the batch");
+  }
+  logLine("after the batch");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "2026-01-01 00:00:00.000 another thread's\n"
+            "2026-01-01 00:00:00.000 first of the batch\n"
+            "2026-01-01 00:00:00.000 second of the batch\n"
+            "2026-01-01 00:00:00.500 third of the batch\n"
+            "2026-01-01 00:00:00.500 after the batch\n");
+}
+
 TEST_F(LogTest, CaptureRecordsLinesFromEveryThreadWhileAlive) {
   logLine("before");
   LogCapture capture;
@@ -70,8 +110,11 @@ TEST(Stringf, FollowsPrintf) {
   EXPECT_EQ(stringf("%s=%d&%s", "a", -3, ""), "a=-3&");
   EXPECT_EQ(stringf("%%"), "%");
   EXPECT_EQ(stringf("%s", ""), "");
-  const std::string longText(5000, 'x');
-  EXPECT_EQ(stringf("<%s>", longText.c_str()), "<" + longText + ">");
+  // Around the longest text formatted in one pass (255 bytes), and far past it.
+  for (const std::size_t length : {253u, 254u, 255u, 256u, 5000u}) {
+    const std::string text(length, 'x');
+    EXPECT_EQ(stringf("<%s>", text.c_str()), "<" + text + ">") << length;
+  }
 }
 
 }  // namespace

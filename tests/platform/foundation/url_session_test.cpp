@@ -65,43 +65,48 @@ TEST_F(URLSessionTest, PostBodyAndHeadersArriveAsSent) {
 }
 
 // The session keeps curl handles between transfers: whatever one request set
-// (method, body, headers) must not reach the next one sent on the same handle.
+// (address, method, body, headers) must not reach the next one sent on the
+// same handle.
 TEST_F(URLSessionTest, EachRequestArrivesAsItsOwnWhateverCameBefore) {
   std::mutex mutex;
   std::vector<std::string> seen;
   const auto record = [&](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex);
-    seen.push_back(request.method + " " + request.body +
-                   " x=" + request.get_header_value("X-Only-Once"));
+    seen.push_back(request.path + " " + request.method + " " + request.body +
+                   " x=" + request.get_header_value("X-Only-Once") +
+                   (request.has_header("Expect") ? " expect" : ""));
     response.set_content("ok", "text/plain");
   };
-  server_.Get("/r", record);
-  server_.Post("/r", record);
-  server_.Put("/r", record);
-  server_.Delete("/r", record);
-  server_.Options("/r", record);
+  for (const char* path : {"/r", "/s"}) {
+    server_.Get(path, record);
+    server_.Post(path, record);
+    server_.Put(path, record);
+    server_.Delete(path, record);
+    server_.Options(path, record);
+  }
 
   struct Sent {
+    std::string path;
     std::string method;
     std::string body;
     bool header;
     std::string arrives;
   };
   const Sent table[] = {
-      {"PUT", "put-body", true, "PUT put-body x=1"},
-      {"GET", "", false, "GET  x="},
-      {"HEAD", "", false, "HEAD  x="},
-      {"POST", "post-body", false, "POST post-body x="},
-      {"GET", "", true, "GET  x=1"},
-      {"DELETE", "", false, "DELETE  x="},
-      {"HEAD", "", false, "HEAD  x="},
-      {"POST", "", false, "POST  x="},
-      {"GET", "", false, "GET  x="},
+      {"/r", "PUT", "put-body", true, "/r PUT put-body x=1"},
+      {"/r", "GET", "", false, "/r GET  x="},
+      {"/s", "HEAD", "", false, "/s HEAD  x="},
+      {"/s", "POST", "post-body", false, "/s POST post-body x="},
+      {"/r", "GET", "", true, "/r GET  x=1"},
+      {"/s", "DELETE", "", false, "/s DELETE  x="},
+      {"/s", "HEAD", "", false, "/s HEAD  x="},
+      {"/r", "POST", "", false, "/r POST  x="},
+      {"/r", "GET", "", false, "/r GET  x="},
   };
   URLSession session;
   for (const Sent& sent : table) {
     URLRequest request;
-    request.url = url("/r");
+    request.url = url(sent.path);
     request.method = sent.method;
     request.body = toBytes(sent.body);
     if (sent.header) request.headers = {{"X-Only-Once", "1"}};
