@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -93,14 +94,7 @@ std::optional<FoundDecimal> findShortDecimal(double magnitude) {
 // real's bits, each slot holding the last real that fell into it. A slot
 // of zeros is the right answer for +0.0 (no short decimal), so the table
 // needs no setting up.
-struct KeptAnswer {
-  std::uint64_t bits = 0;
-  char digits[16] = {};
-  std::int8_t count = 0;
-  std::int8_t exponent = 0;
-  bool found = false;
-  bool clearOfBoundary = false;
-};
+using KeptAnswer = ShortDecimalRun::Answer;
 static_assert(sizeof(KeptAnswer) == 32);
 
 constexpr int kKeptAnswerBits = 8;
@@ -115,8 +109,8 @@ KeptAnswer answerFor(double magnitude, std::uint64_t bits) {
   answer.bits = bits;
   const auto decimal = findShortDecimal(magnitude);
   if (!decimal) return answer;
-  char text[24] = {};
-  const char* end = std::to_chars(text, text + sizeof text, decimal->whole).ptr;
+  char text[kIntegerTextRoom] = {};
+  const char* end = writeInteger(text, static_cast<long long>(decimal->whole));
   std::memcpy(answer.digits, text, sizeof answer.digits);
   answer.count = static_cast<std::int8_t>(end - text);
   answer.exponent = static_cast<std::int8_t>(decimal->exponent);
@@ -125,12 +119,20 @@ KeptAnswer answerFor(double magnitude, std::uint64_t bits) {
   return answer;
 }
 
-}  // namespace
+// The run shortDecimalOf records into or replays from on this thread.
+ShortDecimalRun*& currentRun() {
+  thread_local ShortDecimalRun* run = nullptr;
+  return run;
+}
 
-std::optional<ShortDecimal> shortDecimalOf(double magnitude) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+// The answer for a real from the thread's table, found when it is not there.
+const KeptAnswer& keptAnswer(double magnitude, std::uint64_t bits) {
   KeptAnswer& kept = keptAnswerFor(bits);
   if (kept.bits != bits) kept = answerFor(magnitude, bits);
+  return kept;
+}
+
+std::optional<ShortDecimal> decimalOf(const KeptAnswer& kept) {
   if (!kept.found) return std::nullopt;
   ShortDecimal decimal;
   std::memcpy(decimal.digits, kept.digits, sizeof decimal.digits);
@@ -138,6 +140,41 @@ std::optional<ShortDecimal> shortDecimalOf(double magnitude) {
   decimal.exponent = kept.exponent;
   decimal.clearOfBoundary = kept.clearOfBoundary;
   return decimal;
+}
+
+}  // namespace
+
+ShortDecimalRun::Scope::Scope(ShortDecimalRun& run, Mode mode)
+    : outer_(std::exchange(currentRun(), &run)) {
+  run.mode_ = mode;
+  run.next_ = 0;
+  if (mode == Mode::Record) run.answers_.clear();
+}
+
+ShortDecimalRun::Scope::~Scope() {
+  currentRun() = outer_;
+}
+
+void ShortDecimalRun::reserve(std::size_t reals) {
+  answers_.reserve(reals);
+}
+
+void ShortDecimalRun::releaseAbove(std::size_t bytes) {
+  if (answers_.capacity() * sizeof(Answer) > bytes) std::vector<Answer>().swap(answers_);
+  next_ = 0;
+}
+
+std::optional<ShortDecimal> shortDecimalOf(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  ShortDecimalRun* run = currentRun();
+  if (run == nullptr) return decimalOf(keptAnswer(magnitude, bits));
+  if (run->mode_ == ShortDecimalRun::Mode::Replay) {
+    if (run->next_ < run->answers_.size() && run->answers_[run->next_].bits == bits) {
+      return decimalOf(run->answers_[run->next_++]);
+    }
+    return decimalOf(keptAnswer(magnitude, bits));
+  }
+  return decimalOf(run->answers_.emplace_back(keptAnswer(magnitude, bits)));
 }
 
 namespace {
@@ -151,6 +188,9 @@ namespace {
 // past the text's end; the furthest reaches 32 bytes from `at` (a sign, a
 // point after fourteen digits, then sixteen bytes), within kRealTextRoom.
 char* writeShortDecimalText(char* at, double d) {
+  // Zero has no short decimal; not asked about, as the JSON writer does not
+  // ask (a run of answers then holds the same reals for both).
+  if (d == 0) return nullptr;
   const auto decimal = shortDecimalOf(std::fabs(d));
   if (!decimal) return nullptr;
   const int exponent = decimal->exponent;
