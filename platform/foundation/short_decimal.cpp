@@ -6,7 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -38,24 +43,26 @@ struct FoundDecimal {
   bool clearOfBoundary = false;
 };
 
-// Drops the decimal's trailing zeros (at most fourteen: it has fifteen
-// digits at most and is not zero) in four steps without a branch.
-void dropTrailingZeros(FoundDecimal& decimal) {
-  const auto drop = [&decimal](std::uint64_t power, int zeros) {
-    const std::uint64_t quotient = decimal.whole / power;
-    const bool divisible = quotient * power == decimal.whole;
-    decimal.whole = divisible ? quotient : decimal.whole;
-    decimal.exponent += divisible ? zeros : 0;
-  };
-  drop(100000000, 8);
-  drop(10000, 4);
-  drop(100, 2);
-  drop(10, 1);
+// The count of a decimal's digits (its text, `count` of them, at most
+// fifteen, in sixteen readable bytes) without their trailing zeros: the
+// decimal is not zero. One comparison of the whole text where SSE2 is.
+int countWithoutTrailingZeros(const char* digits, int count) {
+#if defined(__SSE2__)
+  const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+  const auto zeros =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))));
+  const unsigned others = ~zeros & ((1u << count) - 1);
+  return 32 - __builtin_clz(others);
+#else
+  while (digits[count - 1] == '0') --count;
+  return count;
+#endif
 }
 
 constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
 
-// The decimal whole / 10^k when it reads back as `magnitude`.
+// The decimal whole / 10^k, trailing zeros and all, when it reads back as
+// `magnitude`.
 std::optional<FoundDecimal> decimalAt(double magnitude, int k) {
   const double power = kPowers[k];
   const double scaled = magnitude * power;
@@ -69,7 +76,6 @@ std::optional<FoundDecimal> decimalAt(double magnitude, int k) {
   decimal.whole = whole;
   decimal.exponent = -k;
   decimal.clearOfBoundary = liesClearOfBoundary(magnitude, power, whole);
-  dropTrailingZeros(decimal);
   return decimal;
 }
 
@@ -95,7 +101,6 @@ std::optional<FoundDecimal> findShortDecimal(double magnitude) {
 // of zeros is the right answer for +0.0 (no short decimal), so the table
 // needs no setting up.
 using KeptAnswer = ShortDecimalRun::Answer;
-static_assert(sizeof(KeptAnswer) == 32);
 
 constexpr int kKeptAnswerBits = 8;
 
@@ -110,12 +115,14 @@ KeptAnswer answerFor(double magnitude, std::uint64_t bits) {
   const auto decimal = findShortDecimal(magnitude);
   if (!decimal) return answer;
   char text[kIntegerTextRoom] = {};
-  const char* end = writeInteger(text, static_cast<long long>(decimal->whole));
-  std::memcpy(answer.digits, text, sizeof answer.digits);
-  answer.count = static_cast<std::int8_t>(end - text);
-  answer.exponent = static_cast<std::int8_t>(decimal->exponent);
+  const auto count = static_cast<int>(writeInteger(text, static_cast<long long>(decimal->whole)) -
+                                      text);  // at most fifteen
+  const int significant = countWithoutTrailingZeros(text, count);
+  std::memcpy(answer.decimal.digits, text, sizeof answer.decimal.digits);
+  answer.decimal.count = significant;
+  answer.decimal.exponent = decimal->exponent + (count - significant);
+  answer.decimal.clearOfBoundary = decimal->clearOfBoundary;
   answer.found = true;
-  answer.clearOfBoundary = decimal->clearOfBoundary;
   return answer;
 }
 
@@ -132,14 +139,8 @@ const KeptAnswer& keptAnswer(double magnitude, std::uint64_t bits) {
   return kept;
 }
 
-std::optional<ShortDecimal> decimalOf(const KeptAnswer& kept) {
-  if (!kept.found) return std::nullopt;
-  ShortDecimal decimal;
-  std::memcpy(decimal.digits, kept.digits, sizeof decimal.digits);
-  decimal.count = kept.count;
-  decimal.exponent = kept.exponent;
-  decimal.clearOfBoundary = kept.clearOfBoundary;
-  return decimal;
+const ShortDecimal* decimalOf(const KeptAnswer& kept) {
+  return kept.found ? &kept.decimal : nullptr;
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ void ShortDecimalRun::releaseAbove(std::size_t bytes) {
   next_ = 0;
 }
 
-std::optional<ShortDecimal> shortDecimalOf(double magnitude) {
+const ShortDecimal* shortDecimalOf(double magnitude) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   ShortDecimalRun* run = currentRun();
   if (run == nullptr) return decimalOf(keptAnswer(magnitude, bits));

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace platform {
@@ -28,11 +27,12 @@ struct ShortDecimal {
 };
 
 // The short decimal that reads back as `magnitude` (positive and finite),
-// if there is one. The answers for the last few hundred reals asked about
-// are kept per thread, so a real written twice (a request's sign text and
-// its JSON text) is looked at once; a ShortDecimalRun does the same for any
-// number of reals.
-std::optional<ShortDecimal> shortDecimalOf(double magnitude);
+// or null when there is none. The answers for the last few hundred reals
+// asked about are kept per thread, so a real written twice (a request's
+// sign text and its JSON text) is looked at once; a ShortDecimalRun does
+// the same for any number of reals. The answer lies where it is kept: it
+// stays valid until the thread's next call.
+const ShortDecimal* shortDecimalOf(double magnitude);
 
 // The answers of shortDecimalOf for a run of reals, in the order they were
 // asked about: a pass over a request's values that records them hands them
@@ -68,15 +68,12 @@ class ShortDecimalRun {
   // One answer: the real's bits, and its short decimal if it has one.
   struct Answer {
     std::uint64_t bits = 0;
-    char digits[16] = {};
-    std::int8_t count = 0;
-    std::int8_t exponent = 0;
     bool found = false;
-    bool clearOfBoundary = false;
+    ShortDecimal decimal;
   };
 
  private:
-  friend std::optional<ShortDecimal> shortDecimalOf(double magnitude);
+  friend const ShortDecimal* shortDecimalOf(double magnitude);
 
   std::vector<Answer> answers_;
   std::size_t next_ = 0;  // the next answer to replay

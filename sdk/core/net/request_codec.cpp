@@ -86,12 +86,16 @@ struct HeadBits {
   std::uint64_t prefixAll = ~std::uint64_t{0};
   std::uint64_t tailAny = 0;
   std::uint64_t tailAll = ~std::uint64_t{0};
+  std::uint64_t lastPrefix = 0;
+  bool ascending = true;  // the prefixes came in order (ties aside)
 
   void add(std::uint64_t prefix, std::uint64_t tail) {
     prefixAny |= prefix;
     prefixAll &= prefix;
     tailAny |= tail;
     tailAll &= tail;
+    ascending &= prefix >= lastPrefix;
+    lastPrefix = prefix;
   }
   std::uint64_t prefixDiffering() const { return prefixAny ^ prefixAll; }
   std::uint64_t tailDiffering() const { return tailAny ^ tailAll; }
@@ -251,7 +255,7 @@ constexpr std::size_t kRadixSortFrom = 64;
 void sortPlaces(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
                 const KeyTails& tails, const HeadBits& heads, const platform::Dictionary& dic) {
   const auto byPrefix = [](const SignPlace& a, const SignPlace& b) { return a.prefix < b.prefix; };
-  if (!std::is_sorted(places.begin(), places.end(), byPrefix)) {
+  if (!heads.ascending) {
     if (places.size() >= kRadixSortFrom) {
       radixSortByHead(places, spare, tails, heads);
     } else {
@@ -374,13 +378,47 @@ void storeBigEndian(char* at, std::uint64_t word) {
 // Room past a piece's end for the whole words a short key is written with.
 constexpr std::size_t kKeySlack = 16;
 
+// Where the pieces are written: the buffer's ends kept in locals while the
+// dictionary is read (bytes written through a char pointer would otherwise
+// make the buffer's fields be read again for every piece), committed at
+// the end.
+class PieceCursor {
+ public:
+  explicit PieceCursor(platform::TextBuffer& buffer) : buffer_(buffer) { refresh(); }
+
+  // At least `bytes` bytes of room at the cursor.
+  char* room(std::size_t bytes) {
+    if (static_cast<std::size_t>(limit_ - at_) < bytes) {
+      buffer_.commitTo(at_);
+      buffer_.room(bytes);
+      refresh();
+    }
+    return at_;
+  }
+  void moveTo(char* at) { at_ = at; }
+  std::size_t offset() const { return static_cast<std::size_t>(at_ - base_); }
+  void commit() { buffer_.commitTo(at_); }
+
+ private:
+  void refresh() {
+    at_ = buffer_.room(0);
+    base_ = at_ - buffer_.size();
+    limit_ = base_ + buffer_.capacity();
+  }
+
+  platform::TextBuffer& buffer_;
+  char* base_ = nullptr;
+  char* at_ = nullptr;
+  char* limit_ = nullptr;
+};
+
 // Writes one entry's piece "key=text&" into the pieces. A key of up to
 // sixteen bytes is written from its first sixteen as read for the sort
 // (`head` and `tail`), two stores that may reach kKeySlack bytes past its
 // end. A value's text is its description: a string as it is, a number's
 // shortest text, a flag as "1" or "0", any other value's description.
-void writePiece(platform::TextBuffer& pieces, std::string_view key, std::uint64_t head,
-                std::uint64_t tail, const platform::Value& value) {
+void writePiece(PieceCursor& pieces, std::string_view key, std::uint64_t head, std::uint64_t tail,
+                const platform::Value& value) {
   using Type = platform::Value::Type;
   std::string described;
   std::string_view text;
@@ -415,7 +453,7 @@ void writePiece(platform::TextBuffer& pieces, std::string_view key, std::uint64_
       break;
   }
   *at++ = '&';
-  pieces.commitTo(at);
+  pieces.moveTo(at);
 }
 
 // Writes every entry's piece in the dictionary's order, and its place and
@@ -437,17 +475,19 @@ void collectPieces(const platform::Dictionary& dic, SignScratch& scratch) {
   std::size_t* start = scratch.starts.data();
   std::uint32_t index = 0;
   HeadBits heads;
+  PieceCursor pieces(scratch.pieces);
   for (const auto& [key, value] : dic) {
     const std::uint64_t head = prefixOf(key);
     const std::uint64_t rest = key.size() > 8 ? prefixOf(std::string_view(key).substr(8)) : 0;
-    *start++ = scratch.pieces.size();
-    writePiece(scratch.pieces, key, head, rest, value);
+    *start++ = pieces.offset();
+    writePiece(pieces, key, head, rest, value);
     *place++ = {head, index++,
                 static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 0xffffffff))};
     *tail++ = rest;
     heads.add(head, rest);
   }
-  *start = scratch.pieces.size();
+  *start = pieces.offset();
+  pieces.commit();
   scratch.heads = heads;
 }
 
