@@ -122,30 +122,54 @@ struct RankLayout {
 };
 
 // Replaces each place's prefix with its rank, the bits in which the heads
-// differ put side by side (`Bytes` differing bytes at most, so that the
-// loop over them unrolls; past them the shifts are zero and add nothing
-// new), and counts the rank's digits of every pass in the same read. The
-// layout is a copy, so that its values stay in registers while the counts
-// are written.
-template <std::size_t Bytes>
+// differ put side by side, and counts the rank's digits of every pass in
+// the same read. `Bytes` is the number of differing bytes (so that the loop
+// over them unrolls), or 0 for any number; `WithTails` whether any of them
+// lie in the tails. The layout is a copy, so that its values stay in
+// registers while the counts are written.
+template <std::size_t Bytes, bool WithTails>
 void rankAndCount(std::vector<SignPlace>& places, const KeyTails& tails, const HeadBits& heads,
                   const RankLayout layout, std::size_t passes, unsigned digitBits,
                   DigitCounts& counts) {
   const std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
   const std::uint64_t prefixDiffering = heads.prefixDiffering();
   const std::uint64_t tailDiffering = heads.tailDiffering();
+  const std::size_t bytes = Bytes == 0 ? layout.bytes : Bytes;
   for (SignPlace& place : places) {
-    const std::uint64_t words[2] = {place.prefix & prefixDiffering,
-                                    tails[place.index] & tailDiffering};
+    const std::uint64_t prefix = place.prefix & prefixDiffering;
+    const std::uint64_t tail = WithTails ? tails[place.index] & tailDiffering : 0;
     std::uint64_t rank = 0;
-    for (std::size_t i = 0; i < Bytes; ++i) {
-      rank |= ((words[layout.words[i]] >> layout.shifts[i]) & 0xff) << layout.rankShifts[i];
+    for (std::size_t i = 0; i < bytes; ++i) {
+      const std::uint64_t word = layout.words[i] != 0 ? tail : prefix;
+      rank |= ((word >> layout.shifts[i]) & 0xff) << layout.rankShifts[i];
     }
     place.prefix = rank;
     ++counts[0][rank & digitMask];
     for (std::size_t pass = 1; pass < passes; ++pass) {
       ++counts[pass][(rank >> (pass * digitBits)) & digitMask];
     }
+  }
+}
+
+template <bool WithTails>
+void rankAndCount(std::vector<SignPlace>& places, const KeyTails& tails, const HeadBits& heads,
+                  const RankLayout& layout, std::size_t passes, unsigned digitBits,
+                  DigitCounts& counts) {
+  switch (layout.bytes) {
+    case 1:
+      return rankAndCount<1, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 2:
+      return rankAndCount<2, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 3:
+      return rankAndCount<3, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 4:
+      return rankAndCount<4, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 5:
+      return rankAndCount<5, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 6:
+      return rankAndCount<6, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    default:
+      return rankAndCount<0, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
   }
 }
 
@@ -200,30 +224,10 @@ void radixSortByHead(std::vector<SignPlace>& places, std::vector<SignPlace>& spa
   const std::size_t digits = std::size_t{1} << digitBits;
   DigitCounts counts;
   for (std::size_t pass = 0; pass < passes; ++pass) std::fill_n(counts[pass].begin(), digits, 0);
-  switch (layout.bytes) {
-    case 1:
-      rankAndCount<1>(places, tails, heads, layout, passes, digitBits, counts);
-      break;
-    case 2:
-      rankAndCount<2>(places, tails, heads, layout, passes, digitBits, counts);
-      break;
-    case 3:
-      rankAndCount<3>(places, tails, heads, layout, passes, digitBits, counts);
-      break;
-    case 4:
-      rankAndCount<4>(places, tails, heads, layout, passes, digitBits, counts);
-      break;
-    case 5:
-      rankAndCount<5>(places, tails, heads, layout, passes, digitBits, counts);
-      break;
-    case 6:
-    case 7:
-    case 8:
-      rankAndCount<8>(places, tails, heads, layout, passes, digitBits, counts);
-      break;
-    default:
-      rankAndCount<16>(places, tails, heads, layout, passes, digitBits, counts);
-      break;
+  if (heads.tailDiffering() != 0) {
+    rankAndCount<true>(places, tails, heads, layout, passes, digitBits, counts);
+  } else {
+    rankAndCount<false>(places, tails, heads, layout, passes, digitBits, counts);
   }
   // One stable counting pass per digit.
   const std::size_t n = places.size();

@@ -119,6 +119,24 @@ std::vector<std::string> letterKeys(const std::string& stem, int letters, int co
   return keys;
 }
 
+// Keys after a stem, made of `letters` letters from a small alphabet that
+// vary at every place.
+std::vector<std::string> mixedLetterKeys(const std::string& stem, int letters, int count) {
+  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i) {
+    std::string key = stem;
+    for (int l = 0; l < letters; ++l) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      key += "abcdefgh"[state % 8];
+    }
+    keys.push_back(key);
+  }
+  return keys;
+}
+
 TEST(RequestCodecTest, KeySetsOfEveryRadixShapeSortLikeTheReference) {
   const struct {
     const char* name;
@@ -135,8 +153,13 @@ TEST(RequestCodecTest, KeySetsOfEveryRadixShapeSortLikeTheReference) {
          for (auto& key : letterKeys("q", 2, 16)) keys.push_back(key);
          return keys;
        }()},
-      // Four digits: a rank would pass 65536, so one pass per byte.
+      // Four digits: a rank of more than sixteen bits, three passes.
       {"four digits", stemmedKeys("key_", 2000)},
+      // Seven letters that all vary, the last past the first eight bytes:
+      // a rank of seven bytes, one of them from the tail.
+      {"seven letters", mixedLetterKeys("k_", 7, 3000)},
+      // Fourteen letters: a rank of fourteen bytes from both words.
+      {"fourteen letters", mixedLetterKeys("k_", 14, 3000)},
   };
   for (const auto& row : table) {
     const Dictionary dic = withKeys(row.keys);
