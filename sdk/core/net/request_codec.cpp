@@ -21,13 +21,14 @@ namespace sdk::request_codec {
 namespace {
 
 // A thread keeps each of its working buffers (the JSON text, which is
-// encrypted where it lies, the sign text, the values' texts and the sign
-// text's lists) for its next request while the buffer is at most this
-// large: a request of up to about 400 KB of JSON then allocates only its
-// body. A larger buffer is let go after its request (at most six such
-// buffers, 3 MB, stay with a thread), so that a thread does not hold on to
-// an unusually large request's memory; such a request takes each buffer
-// once at about its final size.
+// encrypted where it lies, the sign text's pieces and text, its lists and
+// the reals' answers) for its next request while the buffer is at most
+// this large: a request of up to about 400 KB of JSON then allocates only
+// its body. A larger buffer is let go after its request (at most eight
+// such buffers, 4 MB, stay with a thread, and only after requests that
+// large), so that a thread does not hold on to an unusually large
+// request's memory; such a request takes each buffer once at about its
+// final size.
 constexpr std::size_t kKeptBytes = 512 * 1024;
 
 // Lets a list go when it holds more than kKeptBytes.
@@ -36,13 +37,12 @@ void releaseLargeList(std::vector<T>& list) {
   if (list.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(list);
 }
 
-// Where a piece goes in the sort: eight bytes of its key as one big-endian
-// number, zeros past the key's end (they decide almost every comparison
-// without reading the key), the piece's index and its key's size (2^32 - 1
-// standing for any larger one). Small, so that sorting moves little. The
-// eight bytes are the key's first ones, or, when all keys share a stem,
-// the eight after the stem; the radix sort puts a rank of the same order
-// in their place.
+// Where a piece goes in the sort: its key's first eight bytes as one
+// big-endian number, zeros past the key's end (they decide most
+// comparisons without reading the key), the piece's index and its key's
+// size (2^32 - 1 standing for any larger one). Small, so that sorting moves
+// little. The radix sort puts a rank of the key's first sixteen bytes, of
+// the same order, in the prefix's place.
 struct SignPlace {
   std::uint64_t prefix = 0;
   std::uint32_t index = 0;
