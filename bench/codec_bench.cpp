@@ -50,7 +50,12 @@ std::string signTextOf(const platform::Dictionary& params, const std::string& ke
 }
 
 // MD5, AES-128-ECB, Base64 and "%2B" straight on OpenSSL, with its cipher
-// fetched and its contexts made once.
+// fetched and its contexts made once. Like the SDK, which keeps its working
+// buffers per thread, it keeps its cipher and Base64 buffers between calls
+// and returns a new string: freeing two large buffers at every call would
+// otherwise let glibc hand the heap's top back and take it again (page
+// faults at every call) whenever they happen to lie at the top of the
+// heap, which made a floor of some sizes ten times slower in some runs.
 class RawCodec {
  public:
   explicit RawCodec(const std::string& key)
@@ -67,7 +72,8 @@ class RawCodec {
     EVP_DigestUpdate(digestContext_.get(), signText.data(), signText.size());
     EVP_DigestFinal_ex(digestContext_.get(), digest.data(), &digestLength);
 
-    std::string cipher(json.size() + 16, '\0');
+    std::string& cipher = cipherText_;
+    cipher.resize(json.size() + 16);
     int updated = 0;
     int finished = 0;
     EVP_EncryptInit_ex2(cipherContext_.get(), cipher_.get(),
@@ -79,7 +85,8 @@ class RawCodec {
                         reinterpret_cast<unsigned char*>(cipher.data()) + updated, &finished);
     cipher.resize(static_cast<std::size_t>(updated + finished));
 
-    std::string base64(4 * ((cipher.size() + 2) / 3) + 1, '\0');
+    std::string& base64 = base64Text_;
+    base64.resize(4 * ((cipher.size() + 2) / 3) + 1);
     base64.resize(static_cast<std::size_t>(EVP_EncodeBlock(
         reinterpret_cast<unsigned char*>(base64.data()),
         reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size()))));
@@ -109,6 +116,8 @@ class RawCodec {
   std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> md5_;
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> cipherContext_;
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digestContext_;
+  std::string cipherText_;
+  std::string base64Text_;
 };
 
 std::size_t jsonSize(const platform::Dictionary& params) {
@@ -130,7 +139,7 @@ long minorFaults() {
 }
 
 // The SDK's body and the floor's, interleaved, in CPU time of this thread
-// (the work stays on it). Also counts the SDK's page faults per call.
+// (the work stays on it). Also counts each side's page faults per call.
 void codecRounds(benchmark::State& state, bench::RoundFigure& figure,
                  const platform::Dictionary& params) {
   auto& net = sdk::OrvelsNetManager::sharedInstance();
@@ -149,7 +158,11 @@ void codecRounds(benchmark::State& state, bench::RoundFigure& figure,
   const long faults = minorFaults();
   for (int i = 0; i < kFaultCalls; ++i)
     benchmark::DoNotOptimize(net.makeBodyWithDictionary(params));
-  state.counters["sdk_faults_per_call"] = static_cast<double>(minorFaults() - faults) / kFaultCalls;
+  const long floorFaults = minorFaults();
+  for (int i = 0; i < kFaultCalls; ++i) benchmark::DoNotOptimize(raw.body(json, signText));
+  state.counters["sdk_faults_per_call"] = static_cast<double>(floorFaults - faults) / kFaultCalls;
+  state.counters["floor_faults_per_call"] =
+      static_cast<double>(minorFaults() - floorFaults) / kFaultCalls;
   state.counters["json_bytes"] = static_cast<double>(json.size());
   state.counters["keys"] = static_cast<double>(params.size());
 }

@@ -6,6 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -37,24 +43,26 @@ struct FoundDecimal {
   bool clearOfBoundary = false;
 };
 
-// Drops the decimal's trailing zeros (at most fourteen: it has fifteen
-// digits at most and is not zero) in four steps without a branch.
-void dropTrailingZeros(FoundDecimal& decimal) {
-  const auto drop = [&decimal](std::uint64_t power, int zeros) {
-    const std::uint64_t quotient = decimal.whole / power;
-    const bool divisible = quotient * power == decimal.whole;
-    decimal.whole = divisible ? quotient : decimal.whole;
-    decimal.exponent += divisible ? zeros : 0;
-  };
-  drop(100000000, 8);
-  drop(10000, 4);
-  drop(100, 2);
-  drop(10, 1);
+// The count of a decimal's digits (its text, `count` of them, at most
+// fifteen, in sixteen readable bytes) without their trailing zeros: the
+// decimal is not zero. One comparison of the whole text where SSE2 is.
+int countWithoutTrailingZeros(const char* digits, int count) {
+#if defined(__SSE2__)
+  const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+  const auto zeros =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))));
+  const unsigned others = ~zeros & ((1u << count) - 1);
+  return 32 - __builtin_clz(others);
+#else
+  while (digits[count - 1] == '0') --count;
+  return count;
+#endif
 }
 
 constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
 
-// The decimal whole / 10^k when it reads back as `magnitude`.
+// The decimal whole / 10^k, trailing zeros and all, when it reads back as
+// `magnitude`.
 std::optional<FoundDecimal> decimalAt(double magnitude, int k) {
   const double power = kPowers[k];
   const double scaled = magnitude * power;
@@ -68,7 +76,6 @@ std::optional<FoundDecimal> decimalAt(double magnitude, int k) {
   decimal.whole = whole;
   decimal.exponent = -k;
   decimal.clearOfBoundary = liesClearOfBoundary(magnitude, power, whole);
-  dropTrailingZeros(decimal);
   return decimal;
 }
 
@@ -93,15 +100,7 @@ std::optional<FoundDecimal> findShortDecimal(double magnitude) {
 // real's bits, each slot holding the last real that fell into it. A slot
 // of zeros is the right answer for +0.0 (no short decimal), so the table
 // needs no setting up.
-struct KeptAnswer {
-  std::uint64_t bits = 0;
-  char digits[16] = {};
-  std::int8_t count = 0;
-  std::int8_t exponent = 0;
-  bool found = false;
-  bool clearOfBoundary = false;
-};
-static_assert(sizeof(KeptAnswer) == 32);
+using KeptAnswer = ShortDecimalRun::Answer;
 
 constexpr int kKeptAnswerBits = 8;
 
@@ -115,29 +114,68 @@ KeptAnswer answerFor(double magnitude, std::uint64_t bits) {
   answer.bits = bits;
   const auto decimal = findShortDecimal(magnitude);
   if (!decimal) return answer;
-  char text[24] = {};
-  const char* end = std::to_chars(text, text + sizeof text, decimal->whole).ptr;
-  std::memcpy(answer.digits, text, sizeof answer.digits);
-  answer.count = static_cast<std::int8_t>(end - text);
-  answer.exponent = static_cast<std::int8_t>(decimal->exponent);
+  char text[kIntegerTextRoom] = {};
+  const auto count = static_cast<int>(writeInteger(text, static_cast<long long>(decimal->whole)) -
+                                      text);  // at most fifteen
+  const int significant = countWithoutTrailingZeros(text, count);
+  std::memcpy(answer.decimal.digits, text, sizeof answer.decimal.digits);
+  answer.decimal.count = significant;
+  answer.decimal.exponent = decimal->exponent + (count - significant);
+  answer.decimal.clearOfBoundary = decimal->clearOfBoundary;
   answer.found = true;
-  answer.clearOfBoundary = decimal->clearOfBoundary;
   return answer;
+}
+
+// The run shortDecimalOf records into or replays from on this thread.
+ShortDecimalRun*& currentRun() {
+  thread_local ShortDecimalRun* run = nullptr;
+  return run;
+}
+
+// The answer for a real from the thread's table, found when it is not there.
+const KeptAnswer& keptAnswer(double magnitude, std::uint64_t bits) {
+  KeptAnswer& kept = keptAnswerFor(bits);
+  if (kept.bits != bits) kept = answerFor(magnitude, bits);
+  return kept;
+}
+
+const ShortDecimal* decimalOf(const KeptAnswer& kept) {
+  return kept.found ? &kept.decimal : nullptr;
 }
 
 }  // namespace
 
-std::optional<ShortDecimal> shortDecimalOf(double magnitude) {
+ShortDecimalRun::Scope::Scope(ShortDecimalRun& run, Mode mode)
+    : outer_(std::exchange(currentRun(), &run)) {
+  run.mode_ = mode;
+  run.next_ = 0;
+  if (mode == Mode::Record) run.answers_.clear();
+}
+
+ShortDecimalRun::Scope::~Scope() {
+  currentRun() = outer_;
+}
+
+void ShortDecimalRun::reserve(std::size_t reals) {
+  answers_.reserve(reals);
+}
+
+void ShortDecimalRun::releaseAbove(std::size_t bytes) {
+  if (answers_.capacity() * sizeof(Answer) > bytes) std::vector<Answer>().swap(answers_);
+  next_ = 0;
+}
+
+const ShortDecimal* shortDecimalOf(double magnitude) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  KeptAnswer& kept = keptAnswerFor(bits);
-  if (kept.bits != bits) kept = answerFor(magnitude, bits);
-  if (!kept.found) return std::nullopt;
-  ShortDecimal decimal;
-  std::memcpy(decimal.digits, kept.digits, sizeof decimal.digits);
-  decimal.count = kept.count;
-  decimal.exponent = kept.exponent;
-  decimal.clearOfBoundary = kept.clearOfBoundary;
-  return decimal;
+  ShortDecimalRun* run = currentRun();
+  if (run == nullptr) return decimalOf(keptAnswer(magnitude, bits));
+  if (run->mode_ == ShortDecimalRun::Mode::Replay) {
+    if (run->next_ < run->answers_.size() && run->answers_[run->next_].bits == bits) {
+      return decimalOf(run->answers_[run->next_++]);
+    }
+    return decimalOf(keptAnswer(magnitude, bits));
+  }
+  return decimalOf(run->answers_.emplace_back(keptAnswer(magnitude, bits)));
 }
 
 namespace {
@@ -151,6 +189,9 @@ namespace {
 // past the text's end; the furthest reaches 32 bytes from `at` (a sign, a
 // point after fourteen digits, then sixteen bytes), within kRealTextRoom.
 char* writeShortDecimalText(char* at, double d) {
+  // Zero has no short decimal; not asked about, as the JSON writer does not
+  // ask (a run of answers then holds the same reals for both).
+  if (d == 0) return nullptr;
   const auto decimal = shortDecimalOf(std::fabs(d));
   if (!decimal) return nullptr;
   const int exponent = decimal->exponent;

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -27,10 +27,58 @@ struct ShortDecimal {
 };
 
 // The short decimal that reads back as `magnitude` (positive and finite),
-// if there is one. The answers for the last few hundred reals asked about
-// are kept per thread, so a real written twice (a request's sign text and
-// its JSON text) is looked at once.
-std::optional<ShortDecimal> shortDecimalOf(double magnitude);
+// or null when there is none. The answers for the last few hundred reals
+// asked about are kept per thread, so a real written twice (a request's
+// sign text and its JSON text) is looked at once; a ShortDecimalRun does
+// the same for any number of reals. The answer lies where it is kept: it
+// stays valid until the thread's next call.
+const ShortDecimal* shortDecimalOf(double magnitude);
+
+// The answers of shortDecimalOf for a run of reals, in the order they were
+// asked about: a pass over a request's values that records them hands them
+// to a second pass over the same values in the same order (its sign text,
+// then its JSON text), which then looks at none of them again, however many
+// reals the request has. A real that is not the next one recorded is
+// answered as without a run, so a replay over other values is only slower.
+// Used on one thread at a time, through a Scope on that thread.
+class ShortDecimalRun {
+ public:
+  enum class Mode { Record, Replay };
+
+  // While it lives, shortDecimalOf on this thread records into `run` (from
+  // its start, dropping what it held) or replays from it (from its first
+  // answer). Scopes nest; the inner one counts.
+  class Scope {
+   public:
+    Scope(ShortDecimalRun& run, Mode mode);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ShortDecimalRun* outer_;
+  };
+
+  // Room for `reals` answers taken at once.
+  void reserve(std::size_t reals);
+  // Lets the answers' storage go when it takes more than `bytes`.
+  void releaseAbove(std::size_t bytes);
+  std::size_t size() const { return answers_.size(); }
+
+  // One answer: the real's bits, and its short decimal if it has one.
+  struct Answer {
+    std::uint64_t bits = 0;
+    bool found = false;
+    ShortDecimal decimal;
+  };
+
+ private:
+  friend const ShortDecimal* shortDecimalOf(double magnitude);
+
+  std::vector<Answer> answers_;
+  std::size_t next_ = 0;  // the next answer to replay
+  Mode mode_ = Mode::Record;
+};
 
 // An integer's text as std::to_chars writes it, at `at` with at least
 // kIntegerTextRoom bytes of room (whole words are stored, past the text's

@@ -161,18 +161,6 @@ void Value::moveFrom(Value&& other) noexcept {
 
 // ---- typed access ----
 
-const bool* Value::asBool() const {
-  return isBool() ? &b_ : nullptr;
-}
-const long long* Value::asInteger() const {
-  return isInteger() ? &i_ : nullptr;
-}
-const double* Value::asReal() const {
-  return isReal() ? &d_ : nullptr;
-}
-const std::string* Value::asString() const {
-  return isString() ? &s_ : nullptr;
-}
 const Bytes* Value::asBytes() const {
   return isBytes() ? &bytes_ : nullptr;
 }

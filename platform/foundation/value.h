@@ -127,6 +127,20 @@ class Value {
   std::unique_ptr<Dictionary> dict_;  // Dictionary
 };
 
+// The scalar accessors are inline: encoders call them for every value.
+inline const bool* Value::asBool() const {
+  return isBool() ? &b_ : nullptr;
+}
+inline const long long* Value::asInteger() const {
+  return isInteger() ? &i_ : nullptr;
+}
+inline const double* Value::asReal() const {
+  return isReal() ? &d_ : nullptr;
+}
+inline const std::string* Value::asString() const {
+  return isString() ? &s_ : nullptr;
+}
+
 // "%@" of a value that may be absent: "(null)" when absent.
 std::string describe(const Value* value);
 std::string describe(const std::optional<Value>& value);

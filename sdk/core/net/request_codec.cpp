@@ -21,13 +21,14 @@ namespace sdk::request_codec {
 namespace {
 
 // A thread keeps each of its working buffers (the JSON text, which is
-// encrypted where it lies, the sign text, the values' texts and the sign
-// text's lists) for its next request while the buffer is at most this
-// large: a request of up to about 400 KB of JSON then allocates only its
-// body. A larger buffer is let go after its request (at most six such
-// buffers, 3 MB, stay with a thread), so that a thread does not hold on to
-// an unusually large request's memory; such a request takes each buffer
-// once at about its final size.
+// encrypted where it lies, the sign text's pieces and text, its lists and
+// the reals' answers) for its next request while the buffer is at most
+// this large: a request of up to about 400 KB of JSON then allocates only
+// its body. A larger buffer is let go after its request (at most eight
+// such buffers, 4 MB, stay with a thread, and only after requests that
+// large), so that a thread does not hold on to an unusually large
+// request's memory; such a request takes each buffer once at about its
+// final size.
 constexpr std::size_t kKeptBytes = 512 * 1024;
 
 // Lets a list go when it holds more than kKeptBytes.
@@ -36,24 +37,16 @@ void releaseLargeList(std::vector<T>& list) {
   if (list.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(list);
 }
 
-// A parameter of the sign text: its key and its value's text, read in place
-// where the dictionary holds them.
-struct SignPiece {
-  std::string_view key;
-  std::string_view text;
-};
-
 // Where a piece goes in the sort: its key's first eight bytes as one
-// big-endian number, zeros past the key's end (they decide almost every
-// comparison without reading the key), the piece's index, its key's size
-// (65535 standing for any larger one) and a rank the sort may use. Small,
-// so that sorting moves little; a key of up to eight bytes is written from
-// here too, without a look at the dictionary.
+// big-endian number, zeros past the key's end (they decide most
+// comparisons without reading the key), the piece's index and its key's
+// size (2^32 - 1 standing for any larger one). Small, so that sorting moves
+// little. The radix sort puts a rank of the key's first sixteen bytes, of
+// the same order, in the prefix's place.
 struct SignPlace {
   std::uint64_t prefix = 0;
   std::uint32_t index = 0;
-  std::uint16_t keySize = 0;
-  std::uint16_t rank = 0;
+  std::uint32_t keySize = 0;
 };
 
 // The first eight bytes of a key, read with at most two loads.
@@ -83,163 +76,211 @@ std::uint64_t prefixOf(std::string_view key) {
   return __builtin_bswap64(word);
 }
 
-// The bytes a radix sort orders by: for pass p (least significant first)
-// the byte `byteOf(place, p)`, whose values lie between lows[p] and
-// highs[p].
-struct RadixBytes {
-  std::size_t passes = 0;
-  std::array<unsigned, 8> lows{};
-  std::array<unsigned, 8> highs{};
+// A key's first sixteen bytes, as two big-endian numbers (zeros past the
+// key's end): the place's prefix and the key's tail. The bits in which a
+// set of keys' heads differ are gathered while they are read.
+using KeyTails = std::vector<std::uint64_t>;
+
+struct HeadBits {
+  std::uint64_t prefixAny = 0;
+  std::uint64_t prefixAll = ~std::uint64_t{0};
+  std::uint64_t tailAny = 0;
+  std::uint64_t tailAll = ~std::uint64_t{0};
+  std::uint64_t lastPrefix = 0;
+  bool ascending = true;  // the prefixes came in order (ties aside)
+
+  void add(std::uint64_t prefix, std::uint64_t tail) {
+    prefixAny |= prefix;
+    prefixAll &= prefix;
+    tailAny |= tail;
+    tailAll &= tail;
+    ascending &= prefix >= lastPrefix;
+    lastPrefix = prefix;
+  }
+  std::uint64_t prefixDiffering() const { return prefixAny ^ prefixAll; }
+  std::uint64_t tailDiffering() const { return tailAny ^ tailAll; }
 };
 
-using ByteCounts = std::array<std::array<std::uint32_t, 256>, 8>;
+// The radix sort's digits: each pass orders by `bits` bits of the rank,
+// the least significant first, so a table of counts has at most
+// 2^kMaxDigitBits entries (small enough to stay in the first-level cache
+// with the places streaming through).
+constexpr unsigned kMaxDigitBits = 11;
+constexpr std::size_t kMaxPasses = (64 + kMaxDigitBits - 1) / kMaxDigitBits;
+using DigitCounts =
+    std::array<std::array<std::uint32_t, std::size_t{1} << kMaxDigitBits>, kMaxPasses>;
 
-// Clears the counts each pass uses.
-void clearCounts(ByteCounts& counts, const RadixBytes& bytes) {
-  for (std::size_t pass = 0; pass < bytes.passes; ++pass) {
-    std::fill(counts[pass].begin() + bytes.lows[pass], counts[pass].begin() + bytes.highs[pass] + 1,
-              0);
+// How a rank is made of a head's differing bytes, the least significant
+// first: for each, the word it is in (0 the prefix, 1 the tail), its shift
+// there and where its differing bits go in the rank.
+struct RankLayout {
+  std::size_t bytes = 0;
+  std::array<unsigned, 16> words{};
+  std::array<unsigned, 16> shifts{};
+  std::array<unsigned, 16> rankShifts{};
+  unsigned bits = 0;
+};
+
+// Replaces each place's prefix with its rank, the bits in which the heads
+// differ put side by side, and counts the rank's digits of every pass in
+// the same read. `Bytes` is the number of differing bytes (so that the loop
+// over them unrolls), or 0 for any number; `WithTails` whether any of them
+// lie in the tails. The layout is a copy, so that its values stay in
+// registers while the counts are written.
+template <std::size_t Bytes, bool WithTails>
+void rankAndCount(std::vector<SignPlace>& places, const KeyTails& tails, const HeadBits& heads,
+                  const RankLayout layout, std::size_t passes, unsigned digitBits,
+                  DigitCounts& counts) {
+  const std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
+  const std::uint64_t prefixDiffering = heads.prefixDiffering();
+  const std::uint64_t tailDiffering = heads.tailDiffering();
+  const std::size_t bytes = Bytes == 0 ? layout.bytes : Bytes;
+  for (SignPlace& place : places) {
+    const std::uint64_t prefix = place.prefix & prefixDiffering;
+    const std::uint64_t tail = WithTails ? tails[place.index] & tailDiffering : 0;
+    std::uint64_t rank = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+      const std::uint64_t word = layout.words[i] != 0 ? tail : prefix;
+      rank |= ((word >> layout.shifts[i]) & 0xff) << layout.rankShifts[i];
+    }
+    place.prefix = rank;
+    ++counts[0][rank & digitMask];
+    for (std::size_t pass = 1; pass < passes; ++pass) {
+      ++counts[pass][(rank >> (pass * digitBits)) & digitMask];
+    }
   }
 }
 
-// One stable counting pass per byte, from the counts of each byte's values.
-// Each table is used only between the lowest and highest value of its byte.
-template <typename ByteOf>
-void scatterPasses(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
-                   ByteCounts& counts, const RadixBytes& bytes, ByteOf byteOf) {
+template <bool WithTails>
+void rankAndCount(std::vector<SignPlace>& places, const KeyTails& tails, const HeadBits& heads,
+                  const RankLayout& layout, std::size_t passes, unsigned digitBits,
+                  DigitCounts& counts) {
+  switch (layout.bytes) {
+    case 1:
+      return rankAndCount<1, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 2:
+      return rankAndCount<2, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 3:
+      return rankAndCount<3, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 4:
+      return rankAndCount<4, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 5:
+      return rankAndCount<5, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    case 6:
+      return rankAndCount<6, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+    default:
+      return rankAndCount<0, WithTails>(places, tails, heads, layout, passes, digitBits, counts);
+  }
+}
+
+// Where each differing byte's bits go in the rank, the tail's bytes the
+// least significant. Only as many bytes as make 64 bits of rank: those
+// after them (in the key) are left to the comparison of equal ranks.
+RankLayout rankLayout(const HeadBits& heads) {
+  RankLayout layout;
+  const std::uint64_t differing[2] = {heads.prefixDiffering(), heads.tailDiffering()};
+  std::array<unsigned, 16> widths{};
+  std::size_t count = 0;
+  for (unsigned word = 0; word < 2; ++word) {  // the key's order: prefix, then tail
+    for (int shift = 56; shift >= 0; shift -= 8) {
+      const unsigned bits = (differing[word] >> shift) & 0xff;
+      if (bits == 0) continue;
+      layout.words[count] = word;
+      layout.shifts[count] = static_cast<unsigned>(shift);
+      widths[count] = static_cast<unsigned>(std::bit_width(bits));
+      ++count;
+    }
+  }
+  // Keep the key's first bytes that fit in 64 bits, then number them from
+  // the least significant.
+  std::size_t kept = 0;
+  unsigned total = 0;
+  while (kept < count && total + widths[kept] <= 64) total += widths[kept++];
+  layout.bytes = kept;
+  std::reverse(layout.words.begin(), layout.words.begin() + kept);
+  std::reverse(layout.shifts.begin(), layout.shifts.begin() + kept);
+  std::reverse(widths.begin(), widths.begin() + kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    layout.rankShifts[i] = layout.bits;
+    layout.bits += widths[i];
+  }
+  return layout;
+}
+
+// Sorts the places by their keys' first sixteen bytes with a radix sort,
+// linear in the number of keys. Only the bits in which those bytes differ
+// count (a handful for keys after a stem, as most are): every byte holds
+// the bits all keys share, so its differing bits alone order it. Put side
+// by side, those bits make each place's rank (up to 64 of them), which then
+// stands in its prefix: equal ranks are equal heads, or heads equal in the
+// bytes the rank holds. The sort takes one pass per eleven bits of rank at
+// most.
+void radixSortByHead(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
+                     const KeyTails& tails, const HeadBits& heads) {
+  const RankLayout layout = rankLayout(heads);
+  if (layout.bits == 0) return;
+  const std::size_t passes = (layout.bits + kMaxDigitBits - 1) / kMaxDigitBits;
+  const auto digitBits = static_cast<unsigned>((layout.bits + passes - 1) / passes);
+  const std::size_t digits = std::size_t{1} << digitBits;
+  DigitCounts counts;
+  for (std::size_t pass = 0; pass < passes; ++pass) std::fill_n(counts[pass].begin(), digits, 0);
+  if (heads.tailDiffering() != 0) {
+    rankAndCount<true>(places, tails, heads, layout, passes, digitBits, counts);
+  } else {
+    rankAndCount<false>(places, tails, heads, layout, passes, digitBits, counts);
+  }
+  // One stable counting pass per digit.
   const std::size_t n = places.size();
   spare.resize(n);
   SignPlace* from = places.data();
   SignPlace* to = spare.data();
-  for (std::size_t pass = 0; pass < bytes.passes; ++pass) {
-    std::array<std::uint32_t, 256>& starts = counts[pass];
+  const std::uint64_t digitMask = digits - 1;
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    auto& starts = counts[pass];
     std::uint32_t total = 0;
-    for (unsigned value = bytes.lows[pass]; value <= bytes.highs[pass]; ++value) {
-      total += std::exchange(starts[value], total);
+    for (std::size_t digit = 0; digit < digits; ++digit) {
+      total += std::exchange(starts[digit], total);
     }
-    for (std::size_t i = 0; i < n; ++i) to[starts[byteOf(from[i], pass)]++] = from[i];
+    const unsigned shift = static_cast<unsigned>(pass) * digitBits;
+    for (std::size_t i = 0; i < n; ++i) {
+      to[starts[(from[i].prefix >> shift) & digitMask]++] = from[i];
+    }
     std::swap(from, to);
   }
   if (from != places.data()) places.swap(spare);
-}
-
-// The passes over the prefixes' differing bytes. The counts of all of them
-// are taken in one read of the places, each byte with its own table, so
-// that a count rarely waits for the one before it.
-void sortByBytes(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
-                 const RadixBytes& bytes, const std::array<unsigned, 8>& shifts) {
-  const auto byteOf = [&shifts](const SignPlace& place, std::size_t pass) {
-    return static_cast<unsigned>(place.prefix >> shifts[pass]) & 0xff;
-  };
-  ByteCounts counts;
-  clearCounts(counts, bytes);
-  for (const SignPlace& place : places) {
-    for (std::size_t pass = 0; pass < bytes.passes; ++pass) ++counts[pass][byteOf(place, pass)];
-  }
-  scatterPasses(places, spare, counts, bytes, byteOf);
-}
-
-// The passes over the ranks: each place's rank is made from its differing
-// bytes (`Bytes` of them, so that the loop over them unrolls) and counted
-// in the same read.
-template <std::size_t Bytes>
-void sortByRank(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
-                std::uint64_t differing, const std::array<unsigned, 8>& shifts,
-                const std::array<unsigned, 8>& rankShifts, unsigned rankBits) {
-  RadixBytes bytes;
-  bytes.passes = rankBits > 8 ? 2 : 1;
-  const unsigned highest = (1u << rankBits) - 1;
-  bytes.highs = {std::min(255u, highest), highest >> 8};
-  ByteCounts counts;
-  clearCounts(counts, bytes);
-  counts[1][0] = 0;  // counted into with one pass too
-  for (SignPlace& place : places) {
-    const std::uint64_t bits = place.prefix & differing;
-    unsigned rank = 0;
-    // Past the differing bytes the shifts are zero: a byte that adds nothing
-    // (not differing) or the first one again.
-    for (std::size_t i = 0; i < Bytes; ++i) rank |= ((bits >> shifts[i]) & 0xff) << rankShifts[i];
-    place.rank = static_cast<std::uint16_t>(rank);
-    ++counts[0][rank & 0xff];
-    ++counts[1][rank >> 8];  // all in its first count when there is one pass
-  }
-  scatterPasses(places, spare, counts, bytes, [](const SignPlace& place, std::size_t pass) {
-    return static_cast<unsigned>(place.rank >> (8 * pass)) & 0xff;
-  });
-}
-
-// Sorts the places by their prefixes with a radix sort, linear in the
-// number of keys. Only the bytes in which the prefixes differ count (a
-// handful for keys that share a stem, as most do), and in each only the
-// bits that differ: every byte holds the bits all prefixes share, so its
-// differing bits alone order it. When those bits, put side by side, make a
-// number of up to sixteen bits (keys of a stem and up to three letters or
-// digits), that number is the place's rank, and the sort takes one or two
-// passes over it rather than one per byte.
-void radixSortByPrefix(std::vector<SignPlace>& places, std::vector<SignPlace>& spare) {
-  std::uint64_t anySet = 0;
-  std::uint64_t allSet = ~std::uint64_t{0};
-  for (const SignPlace& place : places) {
-    anySet |= place.prefix;
-    allSet &= place.prefix;
-  }
-  const std::uint64_t differing = anySet ^ allSet;
-  RadixBytes prefixBytes;
-  std::array<unsigned, 8> shifts{};
-  std::array<unsigned, 8> rankShifts{};  // where each byte's differing bits go in the rank
-  unsigned rankBits = 0;
-  for (unsigned shift = 0; shift < 64; shift += 8) {
-    const unsigned bits = (differing >> shift) & 0xff;
-    if (bits == 0) continue;
-    const std::size_t pass = prefixBytes.passes++;
-    shifts[pass] = shift;
-    prefixBytes.lows[pass] = (allSet >> shift) & 0xff;
-    prefixBytes.highs[pass] = (anySet >> shift) & 0xff;
-    rankShifts[pass] = rankBits;
-    rankBits += static_cast<unsigned>(std::bit_width(bits));
-  }
-  const std::size_t rankPasses = rankBits > 8 ? 2 : 1;
-  if (rankBits > 16 || rankPasses >= prefixBytes.passes) {
-    sortByBytes(places, spare, prefixBytes, shifts);
-    return;
-  }
-  // Two bytes or more (fewer passes than bytes), and at most sixteen.
-  switch (prefixBytes.passes) {
-    case 2:
-      return sortByRank<2>(places, spare, differing, shifts, rankShifts, rankBits);
-    case 3:
-      return sortByRank<3>(places, spare, differing, shifts, rankShifts, rankBits);
-    case 4:
-      return sortByRank<4>(places, spare, differing, shifts, rankShifts, rankBits);
-    default:
-      return sortByRank<8>(places, spare, differing, shifts, rankShifts, rankBits);
-  }
 }
 
 // From this many keys a radix sort beats a comparison sort.
 constexpr std::size_t kRadixSortFrom = 64;
 
 // Puts the places in the order of their keys' bytes (as unsigned values).
+// Keys longer than sixteen bytes that share their first sixteen are
+// compared as a whole, read from the dictionary.
 void sortPlaces(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
-                const std::vector<SignPiece>& pieces) {
+                const KeyTails& tails, const HeadBits& heads, const platform::Dictionary& dic) {
   const auto byPrefix = [](const SignPlace& a, const SignPlace& b) { return a.prefix < b.prefix; };
-  if (!std::is_sorted(places.begin(), places.end(), byPrefix)) {
+  if (!heads.ascending) {
     if (places.size() >= kRadixSortFrom) {
-      radixSortByPrefix(places, spare);
+      radixSortByHead(places, spare, tails, heads);
     } else {
       std::sort(places.begin(), places.end(), byPrefix);
     }
   }
-  // Keys that share their first eight bytes are next to each other now:
-  // each such run is ordered by the whole keys. Most often there is none,
+  // Keys that share their prefixes (or ranks) are next to each other now:
+  // each such run is ordered by the tails, then by size or, for keys of
+  // more than sixteen bytes, by the whole keys. Most often there is none,
   // which one pass without branches tells.
   bool shared = false;
   for (std::size_t i = 1; i < places.size(); ++i) {
     shared |= places[i].prefix == places[i - 1].prefix;
   }
   if (!shared) return;
-  const auto byKey = [&pieces](const SignPlace& a, const SignPlace& b) {
-    return pieces[a.index].key < pieces[b.index].key;
+  constexpr std::uint32_t kKnownBytes = 16;
+  const auto byKey = [&tails, &dic](const SignPlace& a, const SignPlace& b) {
+    if (tails[a.index] != tails[b.index]) return tails[a.index] < tails[b.index];
+    if (a.keySize <= kKnownBytes && b.keySize <= kKnownBytes) return a.keySize < b.keySize;
+    return std::string_view((dic.begin() + a.index)->first) <
+           std::string_view((dic.begin() + b.index)->first);
   };
   for (auto run = places.begin(); run != places.end();) {
     auto end = run + 1;
@@ -249,18 +290,22 @@ void sortPlaces(std::vector<SignPlace>& places, std::vector<SignPlace>& spare,
   }
 }
 
-// Copies a piece without a call for each short one (most keys and values of
-// a sign text are a few bytes long): two fixed-size copies that may overlap.
+// Copies a piece without a call for each short one (most keys, values and
+// whole pieces of a sign text are a few bytes long): two fixed-size copies
+// that may overlap.
 char* copyPiece(char* at, std::string_view piece) {
   const char* from = piece.data();
   const std::size_t n = piece.size();
-  if (n >= 8 && n <= 16) {
+  if (n > 16 && n <= 32) {
+    std::memcpy(at, from, 16);
+    std::memcpy(at + n - 16, from + n - 16, 16);
+  } else if (n >= 8 && n <= 16) {
     std::memcpy(at, from, 8);
     std::memcpy(at + n - 8, from + n - 8, 8);
   } else if (n >= 4 && n < 8) {
     std::memcpy(at, from, 4);
     std::memcpy(at + n - 4, from + n - 4, 4);
-  } else if (n > 16) {
+  } else if (n > 32) {
     std::memcpy(at, from, n);
   } else {
     for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
@@ -269,111 +314,198 @@ char* copyPiece(char* at, std::string_view piece) {
 }
 
 // A sign text's working lists and buffers, kept per thread between
-// signatures. The pieces point into the dictionary signed, so they are
-// cleared first thing each time.
+// signatures.
 struct SignScratch {
-  std::vector<SignPiece> pieces;
   std::vector<SignPlace> places;
   std::vector<SignPlace> spare;
-  platform::TextBuffer values;  // values' texts written or copied here
+  KeyTails tails;
+  HeadBits heads;
+  // "key=text&" of every entry, in the dictionary's order, and where each
+  // starts (the last start is the end): the sign text, written in the keys'
+  // order, then reads these few bytes per key from one block rather than
+  // from all over the dictionary.
+  platform::TextBuffer pieces;
+  std::vector<std::size_t> starts;
   platform::TextBuffer text;
-  std::size_t pieceBytes = 0;  // the pieces' keys and texts with "=" and "&"
 
   void releaseLarge() {
-    releaseLargeList(pieces);
     releaseLargeList(places);
     releaseLargeList(spare);
-    values.releaseAbove(kKeptBytes);
+    releaseLargeList(tails);
+    releaseLargeList(starts);
+    pieces.releaseAbove(kKeptBytes);
     text.releaseAbove(kKeptBytes);
   }
 };
 
-// Room for one value's text in `values`: a real's, an integer's (at most
-// 20 bytes) or a short string's.
-constexpr std::size_t kValueRoom = platform::kRealTextRoom;
-static_assert(kValueRoom >= platform::kIntegerTextRoom);
-// Strings up to this size are copied next to the numbers' texts, so that
-// the sign text, written in the keys' order, reads them from one small
-// block rather than from all over the dictionary.
-constexpr std::size_t kCopiedString = 16;
-static_assert(kCopiedString <= kValueRoom);
+// Room for a number's text: a real's or an integer's (at most 20 bytes).
+constexpr std::size_t kNumberRoom = platform::kRealTextRoom;
+static_assert(kNumberRoom >= platform::kIntegerTextRoom);
 
-// Fills the pieces with the dictionary's entries in its order. A value's
-// text is its description: a string as it is (copied to `values` when
-// short, otherwise read in place); a number written into `values` (room
-// taken once for all, so the texts never move); a flag as "1" or "0"; any
-// other value's description made once and kept in `described`.
-void collectPieces(const platform::Dictionary& dic, SignScratch& scratch,
-                   std::vector<std::string>& described) {
-  char* number = scratch.values.room(kValueRoom * dic.size());
-  scratch.places.resize(dic.size());
-  scratch.pieces.resize(dic.size());
-  SignPlace* place = scratch.places.data();
-  SignPiece* piece = scratch.pieces.data();
-  std::uint32_t index = 0;
-  std::size_t pieceBytes = 0;
+// From this many keys the working buffers' room is taken once, at about
+// their final size, before they are written, rather than doubled as they
+// grow.
+constexpr std::size_t kSizedFrom = 1024;
+
+// The reals' short decimals found for a request's sign text, handed on to
+// its JSON text (kept for the thread's next request while they take at most
+// kKeptBytes).
+platform::ShortDecimalRun& realsRun() {
+  thread_local platform::ShortDecimalRun run;
+  return run;
+}
+
+// At least the length of the pieces' texts but for values of other types
+// than strings and numbers (their descriptions may be longer: the buffer
+// then grows), and the number of reals.
+struct PiecesBound {
+  std::size_t length = 0;
+  std::size_t reals = 0;
+};
+
+PiecesBound piecesBound(const platform::Dictionary& dic) {
+  PiecesBound bound;
   for (const auto& [key, value] : dic) {
-    std::string_view text;
-    switch (value.type()) {
-      case platform::Value::Type::String: {
-        text = *value.asString();
-        if (text.size() <= kCopiedString) {
-          char* end = copyPiece(number, text);
-          text = std::string_view(number, text.size());
-          number = end;
-        }
-        break;
-      }
-      case platform::Value::Type::Integer: {
-        char* end = platform::writeInteger(number, *value.asInteger());
-        text = std::string_view(number, static_cast<std::size_t>(end - number));
-        number = end;
-        break;
-      }
-      case platform::Value::Type::Real: {
-        char* end = platform::writeShortestReal(number, *value.asReal());
-        text = std::string_view(number, static_cast<std::size_t>(end - number));
-        number = end;
-        break;
-      }
-      case platform::Value::Type::Bool:
-        text = *value.asBool() ? "1" : "0";
-        break;
-      default:
-        if (described.empty()) described.reserve(dic.size());
-        text = described.emplace_back(value.description());
-        break;
-    }
-    *place++ = {prefixOf(key), index++,
-                static_cast<std::uint16_t>(std::min<std::size_t>(key.size(), 0xffff))};
-    *piece++ = {key, text};
-    pieceBytes += key.size() + text.size() + 2;
+    const std::string* text = value.asString();
+    bound.length += key.size() + 2 + (text ? text->size() : kNumberRoom);
+    bound.reals += value.isReal() ? 1 : 0;
   }
-  scratch.pieceBytes = pieceBytes;
+  return bound;
 }
 
-// Writes a key of up to eight bytes from its place: its prefix holds all of
-// it, followed by zeros that the next bytes written cover.
-char* copyShortKey(char* at, const SignPlace& place) {
-  std::uint64_t bytes = place.prefix;
-  if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
-  std::memcpy(at, &bytes, 8);
-  return at + place.keySize;
+// Stores a word's bytes, the most significant first.
+void storeBigEndian(char* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, 8);
 }
 
-// "k1=v1&k2=v2...&<key>" in the sorted order, sized once (with room for a
-// short key's eight bytes at the end).
+// Room past a piece's end for the whole words a short key is written with.
+constexpr std::size_t kKeySlack = 16;
+
+// Where the pieces are written: the buffer's ends kept in locals while the
+// dictionary is read (bytes written through a char pointer would otherwise
+// make the buffer's fields be read again for every piece), committed at
+// the end.
+class PieceCursor {
+ public:
+  explicit PieceCursor(platform::TextBuffer& buffer) : buffer_(buffer) { refresh(); }
+
+  // At least `bytes` bytes of room at the cursor.
+  char* room(std::size_t bytes) {
+    if (static_cast<std::size_t>(limit_ - at_) < bytes) {
+      buffer_.commitTo(at_);
+      buffer_.room(bytes);
+      refresh();
+    }
+    return at_;
+  }
+  void moveTo(char* at) { at_ = at; }
+  std::size_t offset() const { return static_cast<std::size_t>(at_ - base_); }
+  void commit() { buffer_.commitTo(at_); }
+
+ private:
+  void refresh() {
+    at_ = buffer_.room(0);
+    base_ = at_ - buffer_.size();
+    limit_ = base_ + buffer_.capacity();
+  }
+
+  platform::TextBuffer& buffer_;
+  char* base_ = nullptr;
+  char* at_ = nullptr;
+  char* limit_ = nullptr;
+};
+
+// Writes one entry's piece "key=text&" into the pieces. A key of up to
+// sixteen bytes is written from its first sixteen as read for the sort
+// (`head` and `tail`), two stores that may reach kKeySlack bytes past its
+// end. A value's text is its description: a string as it is, a number's
+// shortest text, a flag as "1" or "0", any other value's description.
+void writePiece(PieceCursor& pieces, std::string_view key, std::uint64_t head, std::uint64_t tail,
+                const platform::Value& value) {
+  using Type = platform::Value::Type;
+  std::string described;
+  std::string_view text;
+  const Type type = value.type();
+  if (type == Type::String) {
+    text = *value.asString();
+  } else if (type != Type::Integer && type != Type::Real && type != Type::Bool) {
+    described = value.description();
+    text = described;
+  }
+  char* at = pieces.room(key.size() + std::max(text.size(), kNumberRoom) + 2 + kKeySlack);
+  if (key.size() <= 16) {
+    storeBigEndian(at, head);
+    storeBigEndian(at + 8, tail);
+    at += key.size();
+  } else {
+    at = copyPiece(at, key);
+  }
+  *at++ = '=';
+  switch (type) {
+    case Type::Integer:
+      at = platform::writeInteger(at, *value.asInteger());
+      break;
+    case Type::Real:
+      at = platform::writeShortestReal(at, *value.asReal());
+      break;
+    case Type::Bool:
+      *at++ = *value.asBool() ? '1' : '0';
+      break;
+    default:
+      at = copyPiece(at, text);
+      break;
+  }
+  *at++ = '&';
+  pieces.moveTo(at);
+}
+
+// Writes every entry's piece in the dictionary's order, and its place and
+// its key's tail for the sort, gathering the bits in which the keys' heads
+// differ.
+void collectPieces(const platform::Dictionary& dic, SignScratch& scratch) {
+  const std::size_t n = dic.size();
+  scratch.places.resize(n);
+  scratch.tails.resize(n);
+  scratch.starts.resize(n + 1);
+  scratch.pieces.clear();
+  if (n >= kSizedFrom) {
+    const PiecesBound bound = piecesBound(dic);
+    scratch.pieces.reserve(bound.length + kKeySlack);
+    realsRun().reserve(bound.reals);
+  }
+  SignPlace* place = scratch.places.data();
+  std::uint64_t* tail = scratch.tails.data();
+  std::size_t* start = scratch.starts.data();
+  std::uint32_t index = 0;
+  HeadBits heads;
+  PieceCursor pieces(scratch.pieces);
+  for (const auto& [key, value] : dic) {
+    const std::uint64_t head = prefixOf(key);
+    const std::uint64_t rest = key.size() > 8 ? prefixOf(std::string_view(key).substr(8)) : 0;
+    *start++ = pieces.offset();
+    writePiece(pieces, key, head, rest, value);
+    *place++ = {head, index++,
+                static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 0xffffffff))};
+    *tail++ = rest;
+    heads.add(head, rest);
+  }
+  *start = pieces.offset();
+  pieces.commit();
+  scratch.heads = heads;
+}
+
+// "k1=v1&k2=v2...&<key>" in the sorted order, sized once.
 std::string_view writeSignText(SignScratch& scratch, std::string_view sharedKey) {
-  const std::size_t length = scratch.pieceBytes + sharedKey.size();
+  const std::size_t length = scratch.pieces.size() + sharedKey.size();
   scratch.text.clear();
-  char* const start = scratch.text.room(length + 8);
+  char* const start = scratch.text.room(length);
   char* at = start;
+  const char* pieces = scratch.pieces.data();
+  const std::size_t* starts = scratch.starts.data();
   for (const SignPlace& place : scratch.places) {
-    const SignPiece& piece = scratch.pieces[place.index];
-    at = place.keySize <= 8 ? copyShortKey(at, place) : copyPiece(at, piece.key);
-    *at++ = '=';
-    at = copyPiece(at, piece.text);
-    *at++ = '&';
+    const std::size_t from = starts[place.index];
+    at = copyPiece(at, std::string_view(pieces + from, starts[place.index + 1] - from));
   }
   copyPiece(at, sharedKey);
   scratch.text.commit(length);
@@ -382,10 +514,6 @@ std::string_view writeSignText(SignScratch& scratch, std::string_view sharedKey)
 
 // AES's block: the padding adds one at most.
 constexpr std::size_t kCipherBlock = 16;
-
-// From this many keys the JSON text's room is taken once, at about its
-// final size, before it is written, rather than doubled as it grows.
-constexpr std::size_t kSizedFrom = 1024;
 
 // About the length of the dictionary's indented JSON text: each member's
 // line is `  "key": value,` and a line break; strings are counted at their
@@ -410,7 +538,12 @@ class EncryptedJson {
   EncryptedJson(const platform::Dictionary& dic, std::string_view sharedKey) : json_(buffer()) {
     json_.clear();
     if (dic.size() >= kSizedFrom) json_.reserve(jsonLengthEstimate(dic) + kCipherBlock);
-    if (!appendJsonString(json_, dic)) json_.clear();
+    {
+      const platform::ShortDecimalRun::Scope replaying(realsRun(),
+                                                       platform::ShortDecimalRun::Mode::Replay);
+      if (!appendJsonString(json_, dic)) json_.clear();
+    }
+    realsRun().releaseAbove(kKeptBytes);
     const std::size_t length = json_.size();
     auto* bytes = reinterpret_cast<std::uint8_t*>(json_.room(kCipherBlock)) - length;
     if (const auto written = platform::crypto::aes128EcbEncryptInPlace(
@@ -443,11 +576,14 @@ std::optional<std::string> signatureOf(const platform::Dictionary& dic,
                                        std::string_view sharedKey) {
   if (dic.empty()) return std::nullopt;
   thread_local SignScratch scratch;
-  std::vector<std::string> described;
-  collectPieces(dic, scratch, described);
-  sortPlaces(scratch.places, scratch.spare, scratch.pieces);
+  {
+    realsRun().releaseAbove(kKeptBytes);  // a request's whose body was not made
+    const platform::ShortDecimalRun::Scope recording(realsRun(),
+                                                     platform::ShortDecimalRun::Mode::Record);
+    collectPieces(dic, scratch);
+  }
+  sortPlaces(scratch.places, scratch.spare, scratch.tails, scratch.heads, dic);
   std::string signature = md5String(writeSignText(scratch, sharedKey));
-  scratch.pieces.clear();  // they point into `dic`
   scratch.releaseLarge();
   return signature;
 }

@@ -5,6 +5,7 @@
 // the quick path for short decimals and reals that do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/foundation/json.h"
+#include "platform/foundation/short_decimal.h"
 #include "platform/foundation/value.h"
 
 namespace platform {
@@ -164,6 +166,58 @@ TEST(RealTextTest, KeptDigitsNeverStandForAnotherReal) {
     ASSERT_EQ(json::write(Value(reals[i])), jsonReference(reals[i])) << reals[i];
     ASSERT_EQ(Value(reals[i]).description(), reference(reals[i])) << reals[i];
   }
+}
+
+// A run of answers recorded while the descriptions are written hands them
+// to the JSON texts written next: every text is its own whether the JSON
+// texts take the reals in the same order, in another, only some of them,
+// others besides, or after zeros and values that have no short decimal,
+// and a run used again records afresh.
+TEST(RealTextTest, ARunOfAnswersGivesEveryRealItsOwnTexts) {
+  std::vector<double> reals;
+  for (int i = 1; i <= 2000; ++i) {
+    reals.push_back(i / 8.0);
+    reals.push_back(-i / 100.0);
+    reals.push_back(i % 50 == 0 ? 0.0 : i / 3.0);
+    reals.push_back(i % 70 == 0 ? -0.0 : i * 1e15);
+  }
+  const auto zeros = static_cast<std::size_t>(std::count(reals.begin(), reals.end(), 0.0));
+  std::vector<double> reversed(reals.rbegin(), reals.rend());
+  std::vector<double> everyThird;
+  for (std::size_t i = 0; i < reals.size(); i += 3) everyThird.push_back(reals[i]);
+  std::vector<double> withOthers;
+  for (double d : reals) {
+    withOthers.push_back(d);
+    withOthers.push_back(d + 0.5);
+  }
+  const struct {
+    const char* name;
+    const std::vector<double>& replayed;
+  } table[] = {
+      {"same order", reals},
+      {"reversed", reversed},
+      {"every third", everyThird},
+      {"others between", withOthers},
+  };
+  ShortDecimalRun run;
+  for (const auto& row : table) {
+    {
+      const ShortDecimalRun::Scope recording(run, ShortDecimalRun::Mode::Record);
+      for (double d : reals) ASSERT_EQ(Value(d).description(), reference(d)) << row.name << d;
+    }
+    EXPECT_EQ(run.size(), reals.size() - zeros) << row.name << ": zeros are not asked about";
+    const ShortDecimalRun::Scope replaying(run, ShortDecimalRun::Mode::Replay);
+    for (double d : row.replayed) {
+      ASSERT_EQ(json::write(Value(d)), jsonReference(d)) << row.name << " " << d;
+    }
+  }
+  // Recorded afresh over other reals.
+  {
+    const ShortDecimalRun::Scope recording(run, ShortDecimalRun::Mode::Record);
+    for (double d : withOthers) ASSERT_EQ(Value(d).description(), reference(d)) << d;
+  }
+  const ShortDecimalRun::Scope replaying(run, ShortDecimalRun::Mode::Replay);
+  for (double d : reals) ASSERT_EQ(json::write(Value(d)), jsonReference(d)) << d;
 }
 
 }  // namespace

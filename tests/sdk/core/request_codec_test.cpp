@@ -65,6 +65,9 @@ TEST(RequestCodecTest, SignTextOrdersKeysByTheirBytes) {
       {"bytes from 0x80 up", {"\xe9\x94\xae", "z", "\xff", "\xc3\xa9", "A", "\x7f"}},
       {"embedded NUL", {std::string("ab\0c", 4), "ab", std::string("ab\0", 3), "ab\x01"}},
       {"already sorted", {"a", "b", "c", "d", "e"}},
+      {"same sixteen bytes, different lengths",
+       {"abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmno", "abcdefghijklmnop\x01",
+        std::string("abcdefghijklmnop\0", 17), "abcdefghijklmnopa", "abcdefghijklmnoq"}},
       {"reverse order", {"e", "d", "c", "b", "a"}},
       {"start-up keys",
        {"sdk_ver", "sdkVersion", "device_id", "deviceId", "deviceName", "role_id", "role_name",
@@ -85,8 +88,12 @@ TEST(RequestCodecTest, LargeKeySetsSortLikeTheReference) {
       {"key_", 64},
       {"key_", 300},
       {"k", 1000},
-      // Every key's first eight bytes the same: the whole keys decide.
+      // Every key's first eight bytes the same: the bytes after them decide.
       {"common_stem_", 300},
+      // Keys of nine bytes: their ninth decides among those sharing eight.
+      {"key_", 20000},
+      // Every key's first sixteen bytes the same: the whole keys decide.
+      {"a_stem_of_sixteen_", 500},
   };
   for (const auto& row : table) {
     const Dictionary dic = withKeys(stemmedKeys(row.stem, row.count));
@@ -112,6 +119,24 @@ std::vector<std::string> letterKeys(const std::string& stem, int letters, int co
   return keys;
 }
 
+// Keys after a stem, made of `letters` letters from a small alphabet that
+// vary at every place.
+std::vector<std::string> mixedLetterKeys(const std::string& stem, int letters, int count) {
+  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i) {
+    std::string key = stem;
+    for (int l = 0; l < letters; ++l) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      key += "abcdefgh"[state % 8];
+    }
+    keys.push_back(key);
+  }
+  return keys;
+}
+
 TEST(RequestCodecTest, KeySetsOfEveryRadixShapeSortLikeTheReference) {
   const struct {
     const char* name;
@@ -128,8 +153,13 @@ TEST(RequestCodecTest, KeySetsOfEveryRadixShapeSortLikeTheReference) {
          for (auto& key : letterKeys("q", 2, 16)) keys.push_back(key);
          return keys;
        }()},
-      // Four digits: a rank would pass 65536, so one pass per byte.
+      // Four digits: a rank of more than sixteen bits, three passes.
       {"four digits", stemmedKeys("key_", 2000)},
+      // Seven letters that all vary, the last past the first eight bytes:
+      // a rank of seven bytes, one of them from the tail.
+      {"seven letters", mixedLetterKeys("k_", 7, 3000)},
+      // Fourteen letters: a rank of fourteen bytes from both words.
+      {"fourteen letters", mixedLetterKeys("k_", 14, 3000)},
   };
   for (const auto& row : table) {
     const Dictionary dic = withKeys(row.keys);
@@ -147,16 +177,35 @@ TEST(RequestCodecTest, ArbitraryKeysSortLikeTheReference) {
     state ^= state << 17;
     return state;
   };
-  for (const int count : {64, 300, 2000}) {
-    std::vector<std::string> keys;
-    for (int i = 0; i < count; ++i) {
-      std::string key(next() % 13, '\0');
-      for (char& c : key) c = static_cast<char>(next() % 255 + 1);
-      keys.push_back(key);
+  // Up to twelve bytes, and up to 24 (the first sixteen differ in more bits
+  // than a rank holds).
+  for (const std::uint64_t longest : {12, 24}) {
+    for (const int count : {64, 300, 2000}) {
+      std::vector<std::string> keys;
+      for (int i = 0; i < count; ++i) {
+        std::string key(next() % (longest + 1), '\0');
+        for (char& c : key) c = static_cast<char>(next() % 255 + 1);
+        keys.push_back(key);
+      }
+      const Dictionary dic = withKeys(keys);
+      EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic))
+          << count << " keys of up to " << longest << " bytes";
     }
-    const Dictionary dic = withKeys(keys);
-    EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic)) << count;
   }
+}
+
+// Keys that share their first sixteen bytes in a large set: some are the
+// stem itself or it with a NUL, so that sizes and whole keys decide among
+// equal heads.
+TEST(RequestCodecTest, KeysSharingSixteenBytesSortLikeTheReference) {
+  const std::string stem = "0123456789abcdef";
+  std::vector<std::string> keys = {stem, stem + std::string(1, '\0'), stem.substr(0, 15)};
+  for (int i = 0; i < 300; ++i) {
+    keys.push_back(stem + std::to_string((i * 7919) % 300));
+    keys.push_back(stem.substr(0, 8) + std::to_string((i * 31) % 300));
+  }
+  const Dictionary dic = withKeys(keys);
+  EXPECT_EQ(request_codec::signatureOf(dic, kKey), referenceSignature(dic));
 }
 
 TEST(RequestCodecTest, ValuesAreSignedAsTheirDescriptions) {
@@ -267,6 +316,7 @@ TEST(RequestCodecTest, BodiesOfEverySizeAreTheirTextAndAllocatedOnce) {
   for (const int count : {1, 40, 300, 3000, 30000, 300, 2}) {
     const Dictionary dic = mixedKeys(count);
     const auto signature = request_codec::signatureOf(dic, kKey);
+    EXPECT_EQ(signature, referenceSignature(dic)) << count;
     const std::string body = request_codec::bodyOf(dic, signature, kKey);
     ASSERT_TRUE(body.starts_with("data=")) << count;
     const std::size_t signAt = body.rfind("&sign=");
@@ -276,6 +326,50 @@ TEST(RequestCodecTest, BodiesOfEverySizeAreTheirTextAndAllocatedOnce) {
     EXPECT_LE(body.capacity(), body.size() + body.size() / 16 + 128)
         << count << " keys: " << body.size() << " bytes in " << body.capacity();
   }
+}
+
+// A request's reals are looked at once for its sign text and its JSON text:
+// with thousands of them (zeros, reals without a short decimal, reals in
+// nested lists among them) both texts are their own, also when a payload is
+// made after another request's signature, or without one.
+TEST(RequestCodecTest, RequestsWithManyRealsAreTheirTexts) {
+  const auto manyReals = [](int count, double scale) {
+    Dictionary dic;
+    for (int i = 0; i < count; ++i) {
+      const std::string key = "real_" + std::to_string((i * 7919) % count);
+      switch (i % 4) {
+        case 0:
+          dic.set(key, i * scale / 8.0);
+          break;
+        case 1:
+          dic.set(key, i % 9 == 0 ? 0.0 : -i * scale / 3.0);
+          break;
+        case 2:
+          dic.set(key, Value(Array{Value(i * scale / 100.0), Value(i * scale * 1e16)}));
+          break;
+        default:
+          dic.set(key, i * scale * 1e-7);
+          break;
+      }
+    }
+    return dic;
+  };
+  const Dictionary first = manyReals(6000, 1.0);
+  const Dictionary second = manyReals(5000, 3.0);
+  for (const Dictionary* dic : {&first, &second, &first}) {
+    const auto signature = request_codec::signatureOf(*dic, kKey);
+    EXPECT_EQ(signature, referenceSignature(*dic));
+    const std::string body = request_codec::bodyOf(*dic, signature, kKey);
+    EXPECT_EQ(decryptedPayload(body.substr(5, body.rfind("&sign=") - 5)), jsonTextOf(*dic));
+  }
+  // The payload of a request other than the one signed last, and one alone.
+  ASSERT_TRUE(request_codec::signatureOf(first, kKey));
+  std::string payload;
+  request_codec::appendPayload(payload, second, kKey);
+  EXPECT_EQ(decryptedPayload(payload), jsonTextOf(second));
+  payload.clear();
+  request_codec::appendPayload(payload, first, kKey);
+  EXPECT_EQ(decryptedPayload(payload), jsonTextOf(first));
 }
 
 }  // namespace
