@@ -11,8 +11,10 @@
 // the progress HUD and the game hears purchaseFail.
 //
 // A purchased transaction (or a restored one the game did not ask for) is
-// completed: its receipt record is written to the receipt history FIRST,
-// the transaction is finished only once the record is saved, then, once the
+// completed: its receipt record is written to the receipt history FIRST (on
+// the serial I/O queue, so the main thread neither encodes it nor waits for
+// the keychain), the transaction is finished only once the record is saved
+// (a later main-queue task), then, once the
 // store has its removal on disk (a later main-queue task), "CONST_IAP_OK" is
 // posted and the receipt uploaded. A process that ends
 // between finishing and posting loses only the game's callback: the receipt
@@ -33,7 +35,8 @@
 //
 // Threads: everything runs on the main queue (the game's calls, request
 // completions, the store's observer calls), except the product requests'
-// answers, which IAPHandleTool brings to the main queue. `isRestore` is also
+// answers, which IAPHandleTool brings to the main queue, and the receipt
+// record's write, whose end is brought back to it. `isRestore` is also
 // set from the store's thread (an atomic).
 #pragma once
 
@@ -136,6 +139,11 @@ class IAPTool : public GameIAPBuyDelegate,
   std::optional<std::string> readReceipt() const;
   void announceUnsettled(const platform::storekit::SKPaymentTransaction& t,
                          const std::string& message);
+  // After the record's write on the I/O queue: finishes the transaction
+  // when the record was saved, else announces it unsettled.
+  void historySaved(const std::shared_ptr<platform::storekit::SKPaymentTransaction>& t,
+                    const OrvelsIAPTransaction& record, const std::optional<std::string>& orderNo,
+                    bool saved);
   // After the finished transaction is on disk: "CONST_IAP_OK", then the upload.
   void announceCompleted(const platform::storekit::SKPaymentTransaction& t,
                          OrvelsIAPTransaction record, const std::optional<std::string>& orderNo);
@@ -173,6 +181,8 @@ class IAPTool : public GameIAPBuyDelegate,
   // Purchased transactions left unfinished whose failure was already
   // announced (by transaction id): the game hears it once.
   std::set<std::string> announcedUnsettled_;
+  // Transactions whose receipt record is being written on the I/O queue.
+  std::set<std::string> saving_;
   std::weak_ptr<platform::storekit::SKPaymentQueue> observedQueue_;
 };
 

@@ -127,7 +127,23 @@ void IAPTool::completeTransaction(const std::shared_ptr<sk::SKPaymentTransaction
     sk::SKPaymentQueue::defaultQueue()->whenSaved([message] { postFailure("0", message); });
     return;
   }
-  if (!history_->paymentSuccessSaveTransaction(record)) {
+  // The record goes to the history on the I/O queue; the transaction is
+  // finished only once it is there. A second delivery of the transaction
+  // meanwhile waits for that one.
+  if (!saving_.insert(transactionId).second) return;
+  std::weak_ptr<IAPTool> weak = weak_from_this();
+  ReceiptHistory::paymentSuccessSaveTransactionInBackground(
+      history_, record, [weak, t, record, orderNo](bool saved) {
+        if (auto self = weak.lock()) self->historySaved(t, record, orderNo, saved);
+      });
+}
+
+void IAPTool::historySaved(const std::shared_ptr<sk::SKPaymentTransaction>& t,
+                           const OrvelsIAPTransaction& record,
+                           const std::optional<std::string>& orderNo, bool saved) {
+  const std::string& transactionId = record.transactionIdentifier;
+  saving_.erase(transactionId);
+  if (!saved) {
     // Not saved: finishing now could lose the receipt. The record stays in
     // memory and the transaction open until a later trigger saves it.
     announceUnsettled(*t, "receipt history not saved");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 
 namespace sdk {
@@ -106,6 +108,18 @@ bool ReceiptHistory::writeLocked() {
     storedKnown_ = false;
   }
   return saved_;
+}
+
+void ReceiptHistory::paymentSuccessSaveTransactionInBackground(
+    std::shared_ptr<ReceiptHistory> history, OrvelsIAPTransaction record,
+    std::function<void(bool saved)> done) {
+  platform::IoQueue::shared().post(
+      [history = std::move(history), record = std::move(record), done = std::move(done)] {
+        const bool saved = history->paymentSuccessSaveTransaction(record);
+        platform::DispatchQueue::main().async([done, saved] {
+          if (done) done(saved);
+        });
+      });
 }
 
 bool ReceiptHistory::paymentSuccessSaveTransaction(const OrvelsIAPTransaction& record) {

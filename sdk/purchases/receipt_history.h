@@ -16,9 +16,11 @@
 //
 // Threads: every operation takes one recursive lock around its change and
 // the keychain write, so any thread may call; the purchase flow calls from
-// the main queue.
+// the main queue, and saves a purchase's record on the serial I/O queue.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "sdk/purchases/orvels_iap_transaction.h"
@@ -40,6 +42,13 @@ class ReceiptHistory {
   // replaces its saved record, matched by transaction id and order id,
   // instead of adding a second one.
   bool paymentSuccessSaveTransaction(const OrvelsIAPTransaction& record);
+  // The same on the serial I/O queue, behind every write queued before (the
+  // store's files among them), so that the caller's thread neither encodes
+  // nor waits for the keychain; `done` runs on the main queue with the
+  // result once the write has ended. The history is kept alive until then.
+  static void paymentSuccessSaveTransactionInBackground(std::shared_ptr<ReceiptHistory> history,
+                                                        OrvelsIAPTransaction record,
+                                                        std::function<void(bool saved)> done);
   // Sets the retry count of every saved record with the same order id to
   // the record's, then writes. True when written.
   bool updateAHistoryTransaction(const OrvelsIAPTransaction& record);

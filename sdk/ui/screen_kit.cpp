@@ -40,8 +40,8 @@ void pinSides(ui::View& item, ui::View& to, double inset) {
 }
 
 bool brandingHidden() {
-  const platform::Dictionary style = readStyleList();
-  const platform::Value* hide = style.get("isBrandingHide");
+  const std::shared_ptr<const platform::Dictionary> style = styleList();
+  const platform::Value* hide = style->get("isBrandingHide");
   return hide != nullptr && hide->boolValue();
 }
 

@@ -131,8 +131,8 @@ unsigned AccountUserCenterViewController::supportedInterfaceOrientations() const
 }
 
 std::string AccountUserCenterViewController::makerSiteAddress() {
-  const platform::Dictionary style = readStyleList();
-  const platform::Value* site = style.get(account_user_center_screen::kSiteAddressKey);
+  const std::shared_ptr<const platform::Dictionary> style = styleList();
+  const platform::Value* site = style->get(account_user_center_screen::kSiteAddressKey);
   const std::string* text = site ? site->asString() : nullptr;
   return text && !text->empty() ? *text : account_user_center_screen::kDefaultSiteAddress;
 }

@@ -74,7 +74,7 @@ double PopUpViewController::backgroundAlpha(const platform::Dictionary& styleLis
 }
 
 void PopUpViewController::viewDidLoad() {
-  view().setBackgroundColor(ui::Color::black().withAlpha(backgroundAlpha(readStyleList())));
+  view().setBackgroundColor(ui::Color::black().withAlpha(backgroundAlpha(*styleList())));
   webView->setBackgroundColor(ui::Color::clear());
   webView->scrollView().setBackgroundColor(ui::Color::clear());
   webView->setOpaque(false);

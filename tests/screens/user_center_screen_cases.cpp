@@ -44,7 +44,9 @@ void fetchPicturesLocally() {
       });
 }
 
-platform::Dictionary centreData() {
+}  // namespace
+
+platform::Dictionary userCentreReplyData() {
   const char* names[] = {"Daily rewards", "Events",  "Community",  "Gift codes",
                          "Leaderboard",   "Support", "Season pass"};
   platform::Array buttons;
@@ -70,6 +72,8 @@ platform::Dictionary centreData() {
       {"deleteURL", "https://pages.test/delete"}};
 }
 
+namespace {
+
 void prepareCentre(ScreenStage& stage, ScriptedTransport::Reply reply) {
   platform::Bundle::setMainBundlePath(shippedResources());  // also without SDK_SOURCE_DIR
   prepareOverlayShowing(stage);
@@ -94,15 +98,15 @@ ScreenCase centreCase(std::string controllerClass, ScriptedTransport::Reply repl
 }  // namespace
 
 void registerUserCenterScreenCases() {
-  registerScreenCase(centreCase(
-      "AccountUserCenterViewController",
-      ScriptedTransport::json(platform::Dictionary{{"success", true}, {"data", centreData()}})));
+  registerScreenCase(centreCase("AccountUserCenterViewController",
+                                ScriptedTransport::json(platform::Dictionary{
+                                    {"success", true}, {"data", userCentreReplyData()}})));
   registerScreenCase(
       centreCase("AccountUserCenterViewController_NoNetwork", ScriptedTransport::failure()));
   // Opened after a binding (the tip shows), with the account panel open.
-  ScreenCase panel = centreCase(
-      "AccountUserCenterViewController_BoundWithPanel",
-      ScriptedTransport::json(platform::Dictionary{{"success", true}, {"data", centreData()}}));
+  ScreenCase panel = centreCase("AccountUserCenterViewController_BoundWithPanel",
+                                ScriptedTransport::json(platform::Dictionary{
+                                    {"success", true}, {"data", userCentreReplyData()}}));
   panel.make = [](ScreenStage&) {
     sdk::ScreenRequest request;
     request.type = 1;

@@ -1,9 +1,13 @@
 // Where the SDK finds its files: the resource bundle "KQBundle.bundle" inside
 // the main bundle, its style list "ColorStyle.plist", and the host's
-// Info.plist read as a file. Each call reads afresh; nothing is cached.
+// Info.plist read as a file. The style list, which every screen reads, is
+// parsed once per file: it is parsed again only when the file found is
+// another (another main bundle) or has changed on disk (its inode, size or
+// times of change); everything else is read afresh at each call.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +22,10 @@ std::optional<std::filesystem::path> kqBundleResource(std::string_view name, std
 // "ColorStyle.plist" of KQBundle.bundle as a dictionary (empty when missing
 // or not a dictionary).
 platform::Dictionary readStyleList();
+// The same, shared: no copy of the dictionary. Any thread.
+std::shared_ptr<const platform::Dictionary> styleList();
+// Drops the parsed style list (tests: the next read parses the file).
+void forgetParsedStyleListForTesting();
 // The main bundle's resource "Info" of type "plist", read as a file (empty
 // when missing or not a dictionary).
 platform::Dictionary readHostInfoFile();

@@ -6,7 +6,9 @@
 #include "platform/foundation/user_defaults.h"
 #include "purchase_flow_fixture.h"
 #include "sdk/purchases/order_number.h"
+#include "sdk/purchases/purchase_step_hook.h"
 #include "sdk/purchases/receipt_history_store.h"
+#include "tests/support/io_gate.h"
 
 namespace purchase_flow_test {
 namespace {
@@ -213,6 +215,42 @@ TEST_F(PurchaseFlowTest, NoReceiptKeepsThePaidTransactionAndCompletesItOnceTheRe
   EXPECT_EQ(service.requestCount(kPostTicket), 1u);
   EXPECT_TRUE(flow().history().transactionHistory().empty());
   EXPECT_EQ(store().receiptRefreshRequests(), 1u);
+}
+
+// The receipt record is written on the I/O queue and the transaction
+// finished once it is there. A trigger that finds the transaction still
+// open meanwhile (the init success, a next purchase's check) leaves it to
+// that write: one record, one finish, the game told once, one upload.
+std::unique_ptr<test_support::IoGate>* heldWrites = nullptr;
+
+void holdWritesAtApproval(sdk::PurchaseStep step) {
+  if (step != sdk::PurchaseStep::PaymentApproved || !heldWrites || *heldWrites) return;
+  // Held before the record's write is queued; released once the second
+  // trigger below has run.
+  *heldWrites = std::make_unique<test_support::IoGate>();
+  platform::DispatchQueue::main().async([] {
+    sdk::HandOvers::purchases().uploadHistoryTransaction();
+    (*heldWrites)->open();
+  });
+}
+
+TEST_F(PurchaseFlowTest, ATriggerWhileTheRecordIsBeingWrittenCompletesNothingTwice) {
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  std::unique_ptr<test_support::IoGate> gate;
+  heldWrites = &gate;
+  sdk::setPurchaseStepHookForTesting(&holdWritesAtApproval);
+  buy(kGold, "game-order-9");
+  sdk::setPurchaseStepHookForTesting(nullptr);
+  heldWrites = nullptr;
+  platform::Scheduler::shared().settle();
+  ASSERT_NE(gate, nullptr) << "the payment was never approved";
+
+  EXPECT_EQ(game->heard.count("purchaseDone"), 1u);
+  EXPECT_EQ(game->heard.count("purchaseFail"), 0u);
+  EXPECT_EQ(service.requestCount(kPostTicket), 1u);
+  EXPECT_TRUE(queue().transactions().empty());
+  EXPECT_TRUE(flow().history().transactionHistory().empty());
+  EXPECT_TRUE(sdk::ReceiptHistoryStore().read().records.empty());
 }
 
 // With consumables only, a receipt that never appears would refuse every

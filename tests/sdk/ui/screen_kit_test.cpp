@@ -8,6 +8,7 @@
 #include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/text/font.h"
 #include "resource_bundle_fixture.h"
+#include "sdk/core/config/sdk_resources.h"
 #include "sdk/ui/service_error_ids.h"
 
 namespace sdk {
@@ -54,6 +55,43 @@ TEST(ScreenKit, TheBrandingSwitchIsReadFromTheStyleListEachTime) {
   EXPECT_FALSE(brandingHidden());
   bundle.file("KQBundle.bundle/ColorStyle.plist", "not a property list");
   EXPECT_FALSE(brandingHidden());
+}
+
+// The style list is parsed once per file: every screen reads it, and a
+// second screen gets the same parsed list; a changed file, another bundle or
+// a file gone gives what is on disk now.
+TEST(StyleList, ASecondReadSharesTheParsedListUntilTheFileOrBundleChanges) {
+  ui_test::TestMainBundle bundle;
+  forgetParsedStyleListForTesting();
+  EXPECT_TRUE(styleList()->empty());  // no style list
+  bundle.plist("KQBundle.bundle/ColorStyle.plist", platform::Dictionary{{"mainurl", "a"}});
+  const auto first = styleList();
+  EXPECT_EQ(platform::describe(first->get("mainurl")), "a");
+  EXPECT_EQ(styleList(), first) << "parsed once";
+  EXPECT_EQ(readStyleList(), *first);
+
+  // Rewritten with the same size: the bytes tell.
+  bundle.plist("KQBundle.bundle/ColorStyle.plist", platform::Dictionary{{"mainurl", "b"}});
+  const auto second = styleList();
+  EXPECT_EQ(platform::describe(second->get("mainurl")), "b");
+  EXPECT_EQ(styleList(), second);
+
+  // Another main bundle: its own list.
+  test_support::TestBundle other(test_support::TestBundle::Start::Fresh, "OtherApp.app");
+  other.plist("KQBundle.bundle/ColorStyle.plist",
+              platform::Dictionary{{"mainurl", "c"}, {"isBrandingHide", true}});
+  EXPECT_EQ(platform::describe(styleList()->get("mainurl")), "c");
+  EXPECT_TRUE(brandingHidden());
+  bundle.makeMain();
+  EXPECT_EQ(platform::describe(styleList()->get("mainurl")), "b");
+  EXPECT_FALSE(brandingHidden());
+
+  // Not a property list, then gone: empty.
+  bundle.file("KQBundle.bundle/ColorStyle.plist", "not a property list");
+  EXPECT_TRUE(styleList()->empty());
+  std::filesystem::remove(bundle.styleFile());
+  EXPECT_TRUE(styleList()->empty());
+  EXPECT_TRUE(readStyleList().empty());
 }
 
 TEST(ScreenKit, LabelsAndSidePins) {
