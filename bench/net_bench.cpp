@@ -330,7 +330,7 @@ int main(int argc, char** argv) {
     bench::RoundLog log;
     auto& single = log.ratio("signed request / bare libcurl", 1.1, bench::Clock::Wall);
     OwnWorkFigures own{
-        log.share("  SDK's own work beyond its hand-overs / exchange", 0.10, bench::Clock::Wall),
+        log.share("  SDK's own work beyond hand-overs / exchange", 0.10, bench::Clock::Wall),
         log.share("    with its two hand-overs", 0, bench::Clock::Wall),
         log.share("    the two hand-overs alone", 0, bench::Clock::Wall),
         log.share("    with hand-overs: the caller's thread", 0, bench::Clock::Wall),

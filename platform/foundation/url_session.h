@@ -192,7 +192,8 @@ class URLSession {
   // shutdown returns (on the global queue when the session thread itself
   // shut the session down); the tasks they resume end at once with -999.
   // Once the session has shut down, blocks run on the global queue instead.
-  // The queue lives as long as the session.
+  // The lines a block logs reach the console together, in one write, when
+  // it returns (LogBatch, log.h). The queue lives as long as the session.
   DispatchQueue& delegateQueue();
 
   // The configuration the session was created with (a value <= 0 or 0
