@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/foundation/json_reader.h"
 #include "platform/foundation/json_writer.h"
 
 namespace platform::json {
@@ -87,11 +86,6 @@ class ValueBuilder final : public nlohmann::json_sax<Json> {
 }  // namespace
 
 ParseResult parse(std::string_view text) {
-  if (auto value = readPlain(text)) return {std::move(value), {}};
-  return parseFully(text);
-}
-
-ParseResult parseFully(std::string_view text) {
   ParseResult result;
   ValueBuilder builder;
   bool ok = false;

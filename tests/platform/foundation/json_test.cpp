@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/foundation/json_reader.h"
 #include "value_printer.h"
 
 namespace platform {
@@ -69,92 +68,6 @@ TEST(JsonTest, MalformedInputGivesAnErrorValue) {
     const auto result = json::parse(std::string_view(input));
     EXPECT_FALSE(result.value) << input;
     EXPECT_FALSE(result.error.empty()) << input;
-  }
-}
-
-// The quick reader takes what it can and leaves the rest to the full
-// parser; whatever it takes reads as the full parser reads it, and it never
-// takes a text the full parser refuses.
-TEST(JsonTest, TheQuickReaderAgreesWithTheFullParser) {
-  struct Case {
-    std::string text;
-    bool quick;       // the quick reader takes it
-    bool wellFormed;  // the full parser takes it
-  };
-  const std::string deep = std::string(600, '[') + std::string(600, ']');
-  const std::string deepest = std::string(512, '[') + std::string(512, ']');
-  const Case cases[] = {
-      {R"({"data":{"countryCode":"US","reqt_ip":"127.0.0.1"},"result":true,"error":0})", true,
-       true},
-      {" \n\t{ \"a\" : [ 1 , -2 , { } , [ ] ] , \"b\" : null }\r\n", true, true},
-      {R"({"z":1,"a":2,"z":{"x":3}})", true, true},
-      {R"(["\"\\\/\b\f\n\r\t", "a\tb"])", true, true},
-      {"\"\xc3\xa4 \xe4\xbd\xa0 \xef\xbf\xbf \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf \x7f\"", true, true},
-      {"0", true, true},
-      {"-0", true, true},
-      {"999999999999999999", true, true},
-      {"-999999999999999999", true, true},
-      {"[0.99, -1.5e3, 1E+2, 2e-5, -0.0, 0.1e1, 4.9e-324, 1.7976931348623157e308]", true, true},
-      {"true", true, true},
-      {"false", true, true},
-      {"null", true, true},
-      {R"("")", true, true},
-      {deepest, true, true},
-      // Well-formed, left to the full parser.
-      {R"("\u00e4\ud83d\ude00")", false, true},
-      {"1234567890123456789", false, true},
-      {"18446744073709551615", false, true},
-      {"-12345678901234567890", false, true},
-      {"\xef\xbb\xbf{}", false, true},  // a byte-order mark first
-      // Malformed.
-      {"", false, false},
-      {"  ", false, false},
-      {"{", false, false},
-      {"[1,]", false, false},
-      {R"({"a":1,})", false, false},
-      {R"({"a" 1})", false, false},
-      {"[1 2]", false, false},
-      {"{} {}", false, false},
-      {"01", false, false},
-      {"1.", false, false},
-      {".5", false, false},
-      {"-", false, false},
-      {"1e", false, false},
-      {"+1", false, false},
-      {"tru", false, false},
-      {"nulls", false, false},
-      {"\"open", false, false},
-      {"\"\x01\"", false, false},
-      {R"("\x")", false, false},
-      {R"("\u12")", false, false},
-      {"{'a':1}", false, false},
-      {"/*c*/1", false, false},
-      {"\"\xff\"", false, false},
-      {"\"\xc0\xaf\"", false, false},          // overlong
-      {"\"\xe0\x80\xaf\"", false, false},      // overlong
-      {"\"\xed\xa0\x80\"", false, false},      // a surrogate
-      {"\"\xf4\x90\x80\x80\"", false, false},  // beyond U+10FFFF
-      {"\"\xe4\xbd\"", false, false},          // cut short
-      {"\"\x80\"", false, false},
-      {"1e400", false, false},  // beyond a double
-      {deep, false, false},     // deeper than 512 levels
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 80));
-    const auto quick = json::readPlain(c.text);
-    const auto full = json::parseFully(c.text);
-    EXPECT_EQ(quick.has_value(), c.quick);
-    EXPECT_EQ(full.value.has_value(), c.wellFormed) << full.error;
-    if (quick && full.value) {
-      EXPECT_EQ(*quick, *full.value);
-      EXPECT_EQ(json::write(*quick), json::write(*full.value));  // types and key order
-    }
-    const auto parsed = json::parse(c.text);
-    EXPECT_EQ(parsed.value.has_value(), c.wellFormed);
-    EXPECT_EQ(parsed.error, full.error);
-    if (parsed.value && full.value) {
-      EXPECT_EQ(json::write(*parsed.value), json::write(*full.value));
-    }
   }
 }
 
