@@ -156,7 +156,7 @@ struct Scheduler::Impl {
   std::vector<MainTaskStats::StartCall> startCalls;  // guarded by mutex
   std::atomic<int> phase{static_cast<int>(Phase::Launch)};
   // Outside code timed during the task or stretch the main thread is in
-  // (main thread only); `depth` counts the outside calls in progress.
+  // (main thread only); `outsideDepth` counts the outside calls in progress.
   struct Outside {
     std::chrono::nanoseconds gameCpu{0};
     std::chrono::nanoseconds webCpu{0};

@@ -165,7 +165,8 @@ class Scheduler {
   void resetMainTaskStats();
 
   // The game's launch ends when it hears the SDK's init success: tasks that
-  // start later count as play. Any thread; no effect while not recording.
+  // start later count as play (resetMainTaskStats() goes back to the
+  // launch). Any thread.
   void markLaunchEnded();
   Phase phase() const;
 
