@@ -4,6 +4,7 @@
 // with the outside code a task calls (the game's callbacks, the web engine)
 // timed apart.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,16 +18,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Keeps the main thread busy for `busy` of real time (a slow task).
+std::chrono::nanoseconds threadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Keeps the main thread busy until it has used `busy` of CPU time (a slow
+// task). Counted on the thread's own clock, so a busy machine that takes
+// the thread off its core stretches the task's real time but cannot leave
+// it with less CPU time than asked for; real time is at least as long.
 void work(std::chrono::microseconds busy) {
-  const auto until = std::chrono::steady_clock::now() + busy;
-  while (std::chrono::steady_clock::now() < until) {
+  const auto until = threadCpuTime() + busy;
+  while (threadCpuTime() < until) {
   }
 }
 
-// Queues a slow task; the stats name it after this function.
+// Queues a slow task; the stats name it after this function. Its real time
+// stays the longest even when a busy machine stretches a short task.
 void queueSlowReport() {
-  DispatchQueue::main().async([] { work(3ms); });
+  DispatchQueue::main().async([] { work(20ms); });
 }
 
 class MainTaskStatsTest : public ::testing::Test {
@@ -63,13 +74,14 @@ TEST_F(MainTaskStatsTest, RecordsTheLongestTaskAndTheTotal) {
 
 TEST_F(MainTaskStatsTest, ResetStartsAgainAndOffStopsRecording) {
   scheduler.setRecordsMainTaskDurations(true);
-  DispatchQueue::main().async([] { work(2ms); });
+  // Far longer than an empty task, even one a busy machine stretches.
+  DispatchQueue::main().async([] { work(20ms); });
   scheduler.drainMain();
   scheduler.resetMainTaskStats();
   DispatchQueue::main().async([] {});
   scheduler.drainMain();
   EXPECT_EQ(scheduler.mainTaskStats().count, 1u);
-  EXPECT_LT(scheduler.mainTaskStats().longest, 2ms);
+  EXPECT_LT(scheduler.mainTaskStats().longest, 20ms);
   scheduler.setRecordsMainTaskDurations(false);
   DispatchQueue::main().async([] {});
   scheduler.drainMain();
