@@ -61,6 +61,7 @@
 #include "platform/ui/text/pango_text_measurer.h"
 #include "platform/ui/text/text_measurer.h"
 #include "platform/widgets/web_image.h"
+#include "screen_bench_support.h"
 #include "sdk/account_screens/login_view_controller.h"
 #include "sdk/account_screens/user_center_register_view_controller.h"
 #include "sdk/core/config/orvel_product.h"
@@ -86,39 +87,17 @@ namespace {
 
 namespace ui = platform::ui;
 namespace sk = platform::storekit;
+using bench_support::harnessFailed;
+using bench_support::screenCase;
+using bench_support::Texts;
 using test_support::ScreenCase;
 using test_support::ScreenStage;
 using test_support::ScriptedTransport;
-
-constexpr double kBudgetMs = 2.0;
 
 // The Pango measurer of the run, installed in main().
 std::shared_ptr<ui::PangoTextMeasurer>& measurer() {
   static std::shared_ptr<ui::PangoTextMeasurer> installed;
   return installed;
-}
-
-// Whether the texts the reply shows were measured before (a second screen
-// of the kind) or not (the first in this language; the fonts are open).
-enum class Texts { MeasuredBefore, New };
-
-const ScreenCase& screenCase(const std::string& name) {
-  static const bool registered = [] {
-    test_support::registerAccountScreenCases();
-    test_support::registerUserCenterScreenCases();
-    return true;
-  }();
-  (void)registered;
-  const ScreenCase* found = test_support::findScreenCase(name);
-  if (!found) {
-    std::fprintf(stderr, "no harness case %s\n", name.c_str());
-    std::abort();
-  }
-  return *found;
-}
-
-bool harnessFailed() {
-  return ::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
 }
 
 // A transport that keeps every request until the benchmark answers it, so
@@ -509,102 +488,34 @@ std::vector<Handler> allHandlers() {
   return all;
 }
 
-// After the usual table: each handler's main-thread CPU time (the median
-// with repetitions) against the budget.
-class BudgetReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const double ms = run.GetAdjustedCPUTime() * toMs(run.time_unit);
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[name] = ms;
-      } else if (run.run_type == Run::RT_Iteration) {
-        auto& [sum, count] = means_[name];
-        sum += ms;
-        count += 1;
-      }
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-32s %12s %8s\n", "handler (main-thread cpu)", "measured", "goal");
-    for (const Handler& handler : allHandlers()) {
-      double ms = 0;
-      if (auto it = medians_.find(handler.name); it != medians_.end()) {
-        ms = it->second;
-      } else if (auto mean = means_.find(handler.name);
-                 mean != means_.end() && mean->second.second > 0) {
-        ms = mean->second.first / mean->second.second;
-      } else {
-        continue;
-      }
-      std::printf("%-32s %10.3fms <=%.0fms %s\n", handler.name.c_str(), ms, kBudgetMs,
-                  ms <= kBudgetMs ? "met" : "MISSED");
-    }
-    std::fflush(stdout);
-  }
-
- private:
-  static double toMs(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond:
-        return 1e-6;
-      case benchmark::kMicrosecond:
-        return 1e-3;
-      case benchmark::kMillisecond:
-        return 1;
-      default:
-        return 1e3;
-    }
-  }
-  std::map<std::string, double> medians_;
-  std::map<std::string, std::pair<double, int>> means_;
-};
-
-std::filesystem::path makeTempSandbox() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sdk-bench-XXXXXX").string();
-  char* dir = mkdtemp(pattern.data());
-  return dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As in the test programs: this thread is main, time runs on the manual
-  // clock, a fresh sandbox, the keychain in the sandbox's files.
-  setenv("SDK_SOURCE_DIR", SDK_SOURCE_TREE, /*overwrite=*/0);
-  setenv("SDK_KEYCHAIN_STORE", "files", /*overwrite=*/1);
+  bench_support::BenchStage stage;
   auto& scheduler = platform::Scheduler::shared();
-  scheduler.adoptCurrentThreadAsMain();
-  scheduler.useManualClock();
-  const auto sandbox = makeTempSandbox();
-  platform::Sandbox::setDirectory(sandbox);
   measurer() = std::make_shared<ui::PangoTextMeasurer>();
   ui::TextMeasurer::install(measurer());
   scheduler.setRecordsMainTaskDurations(true);
 
+  std::vector<std::string> names;
   for (const Handler& handler : allHandlers()) {
     // Each iteration's untimed stage costs many times its timed part: a
     // shorter timed stretch keeps a run to minutes.
+    names.push_back(handler.name);
     benchmark::RegisterBenchmark(handler.name.c_str(), handler.run)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.1);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  BudgetReporter reporter;
+  bench_support::BudgetReporter reporter("handler (main-thread cpu)", names);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (harnessFailed()) std::fprintf(stderr, "the harness cases reported a failure\n");
+  if (harnessFailed()) {
+    std::fprintf(stderr, "the harness cases reported a failure\n");
+  }
 
   scheduler.setRecordsMainTaskDurations(false);
   ui::TextMeasurer::install(nullptr);
-  platform::IoQueue::shared().flush();
-  std::error_code ignored;
-  std::filesystem::remove_all(sandbox, ignored);
   return harnessFailed() ? 1 : 0;
 }

@@ -45,6 +45,7 @@
 #include "platform/ui/text/pango_text_measurer.h"
 #include "platform/ui/text/text_measurer.h"
 #include "platform/widgets/web_image.h"
+#include "screen_bench_support.h"
 #include "tests/support/screen_harness.h"
 #include "user_center_screen_cases.h"
 
@@ -55,30 +56,11 @@
 namespace {
 
 namespace ui = platform::ui;
+using bench_support::harnessFailed;
+using bench_support::screenCase;
+using bench_support::Texts;
 using test_support::ScreenCase;
 using test_support::ScreenStage;
-
-constexpr double kBudgetMs = 2.0;
-
-const ScreenCase& screenCase(const std::string& controllerClass) {
-  static const bool registered = [] {
-    test_support::registerAccountScreenCases();
-    test_support::registerUserCenterScreenCases();
-    return true;
-  }();
-  (void)registered;
-  const ScreenCase* found = test_support::findScreenCase(controllerClass);
-  if (!found) {
-    std::fprintf(stderr, "no harness case %s\n", controllerClass.c_str());
-    std::abort();
-  }
-  return *found;
-}
-
-// A failure the harness code reported (outside any GoogleTest test).
-bool harnessFailed() {
-  return ::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
-}
 
 // The harness's picture fetcher answers at once on the main thread, so the
 // pictures would be decoded there; the URL session answers on its own
@@ -98,10 +80,6 @@ void fetchPicturesOffMain() {
   if (images.fetcher().target_type() == typeid(OffMainFetcher)) return;
   images.setFetcher(OffMainFetcher{images.fetcher()});
 }
-
-// Whether the screen's texts were measured before (a screen shown again)
-// or not (its first showing in this language; the fonts are open already).
-enum class Texts { MeasuredBefore, New };
 
 void presentScreen(benchmark::State& state, const std::string& controllerClass,
                    const std::string& language, Texts texts) {
@@ -177,97 +155,22 @@ std::string benchmarkName(const Showing& showing, const TextsVariant& variant) {
   return std::string("present/") + showing.name + "/" + variant.name;
 }
 
-// After the usual table: each showing's main-thread CPU time (the median
-// with repetitions) against the budget.
-class BudgetReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const double ms = run.GetAdjustedCPUTime() * toMs(run.time_unit);
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[name] = ms;
-      } else if (run.run_type == Run::RT_Iteration) {
-        auto& [sum, count] = means_[name];
-        sum += ms;
-        count += 1;
-      }
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-40s %12s %8s\n", "showing (main-thread cpu)", "measured", "goal");
-    for (const auto& [showing, variant] : allShowings()) {
-      const std::string name = benchmarkName(showing, variant);
-      double ms = 0;
-      if (auto it = medians_.find(name); it != medians_.end()) {
-        ms = it->second;
-      } else if (auto mean = means_.find(name); mean != means_.end() && mean->second.second > 0) {
-        ms = mean->second.first / mean->second.second;
-      } else {
-        continue;
-      }
-      std::printf("%-40s %10.3fms <=%.0fms %s\n", name.c_str(), ms, kBudgetMs,
-                  ms <= kBudgetMs ? "met" : "MISSED");
-    }
-    std::fflush(stdout);
-  }
-
- private:
-  static double toMs(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond:
-        return 1e-6;
-      case benchmark::kMicrosecond:
-        return 1e-3;
-      case benchmark::kMillisecond:
-        return 1;
-      default:
-        return 1e3;
-    }
-  }
-  std::map<std::string, double> medians_;
-  std::map<std::string, std::pair<double, int>> means_;
-};
-
-std::filesystem::path makeTempSandbox() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sdk-bench-XXXXXX").string();
-  char* dir = mkdtemp(pattern.data());
-  return dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As in the test programs: this thread is main, time runs on the manual
-  // clock, a fresh sandbox, the keychain in the sandbox's files.
-  setenv("SDK_SOURCE_DIR", SDK_SOURCE_TREE, /*overwrite=*/0);
-  setenv("SDK_KEYCHAIN_STORE", "files", /*overwrite=*/1);
-  auto& scheduler = platform::Scheduler::shared();
-  scheduler.adoptCurrentThreadAsMain();
-  scheduler.useManualClock();
-  const auto sandbox = makeTempSandbox();
-  platform::Sandbox::setDirectory(sandbox);
-
+  bench_support::BenchStage stage;
+  std::vector<std::string> names;
   for (const auto& [showing, variant] : allShowings()) {
-    benchmark::RegisterBenchmark(benchmarkName(showing, variant).c_str(),
-                                 [showing = showing, variant = variant](benchmark::State& state) {
-                                   presentScreen(state, showing.controllerClass, showing.language,
-                                                 variant.texts);
-                                 })
-        ->Unit(benchmark::kMicrosecond);
+    names.push_back(benchmarkName(showing, variant));
+    benchmark::RegisterBenchmark(names.back().c_str(), [showing = showing, variant = variant](
+                                                           benchmark::State& state) {
+      presentScreen(state, showing.controllerClass, showing.language, variant.texts);
+    })->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  BudgetReporter reporter;
+  bench_support::BudgetReporter reporter("showing (main-thread cpu)", names);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  platform::IoQueue::shared().flush();
-  std::error_code ignored;
-  std::filesystem::remove_all(sandbox, ignored);
   return 0;
 }
