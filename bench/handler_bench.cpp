@@ -241,23 +241,19 @@ void takeDown(ScreenStage& stage) {
   platform::Scheduler::shared().settle();
 }
 
-// ---- the bind reply ----------------------------------------------------------------
+// ---- the replies -------------------------------------------------------------------
 
-platform::Dictionary emailAccountPayload(const std::string& uid, const std::string& email) {
-  platform::Dictionary user{
-      {"uid", uid},
-      {"username", email},
-      {"isGuest", false},
-      {"openType", 1},
-      {"token", "tok-" + uid},
-      {"bindInfo", platform::Dictionary{{"bem", platform::Dictionary{{"isBind", true}}}}}};
-  return platform::Dictionary{{"user_data", user}, {"auth_token", "session-" + uid}};
-}
+// Times the task a screen's reply queues, once per iteration on a fresh
+// stage: `show` presents the screen and makes it send its request, which
+// the held transport keeps; the reply to the request whose URL holds `path`
+// is then answered and the main queue run with the clock running. Pictures
+// the screen asks for are held until the timed part is over.
+using ShowScreen = std::function<std::shared_ptr<ui::ViewController>(ScreenStage&)>;
 
-void bindReply(benchmark::State& state, const std::string& language, Texts texts) {
-  const ScreenCase& c = screenCase("UserCenterRegisterViewController_Bind");
-  const platform::Bytes reply =
-      bodyOf(ScriptedTransport::accepted(emailAccountPayload("7007", "player@example.com")));
+void timeReply(benchmark::State& state, const std::string& caseName, const std::string& language,
+               Texts texts, const std::string& path, const platform::Bytes& reply,
+               const ShowScreen& show) {
+  const ScreenCase& c = screenCase(caseName);
   TaskCounters counters;
   for (auto _ : state) {
     state.PauseTiming();
@@ -267,96 +263,14 @@ void bindReply(benchmark::State& state, const std::string& language, Texts texts
       c.prepare(stage);
       c.useLanguage(stage.language());
       auto transport = holdRequests();
-      sdk::User::sharedInstance().updateCurrentUser(test_support::guestAccount());
-      sdk::ScreenRequest request;
-      request.type = 3;
-      auto screen = std::dynamic_pointer_cast<sdk::UserCenterRegisterViewController>(
-          sdk::SdkScreens::shared().make("UserCenterRegisterViewController", request));
-      test_support::presentInOverlay(stage, screen);
-      screen->accountTextField->setText("player@example.com");
-      screen->passwordTextField->setText("secret1");
-      screen->codeTextField->setText("123456");
-      screen->action("actionOnTextFieldChanged:")(screen->accountTextField.get());
-      screen->action("actionOnSureBtn:")(nullptr);
-      platform::Scheduler::shared().settle();
-      stage.sim().runUntilIdle();
-      if (!transport->answer("v2/auth/bindMail", reply)) {
-        state.SkipWithError("the bind request was not sent");
-        break;
-      }
-      const TimedPart timed = runTimed(state, stage.sim(), texts);
-      counters.add("task_ms", timed.heaviestTaskMs);
-      counters.note(timed.heaviestTaskName);
-      screen.reset();
-      takeDown(stage);
-    }
-    state.ResumeTiming();
-  }
-  counters.publish(state);
-}
-
-// ---- the login reply ---------------------------------------------------------------
-
-void loginReply(benchmark::State& state, const std::string& language, Texts texts) {
-  const ScreenCase& c = screenCase("LoginViewController");
-  const platform::Bytes reply =
-      bodyOf(ScriptedTransport::accepted(emailAccountPayload("1001", "player@example.com")));
-  TaskCounters counters;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      ScreenStage stage(ui::SimulatedDevice::iPhone8(), ui::InterfaceOrientation::Portrait,
-                        language);
-      c.prepare(stage);
-      c.useLanguage(stage.language());
-      sdk::OrvelProduct::sharedInstance().setProductID(test_support::kProductCode);
-      auto transport = holdRequests();
-      auto screen = std::dynamic_pointer_cast<sdk::LoginViewController>(c.make(stage));
-      test_support::presentInOverlay(stage, screen);
-      screen->accountTextField->setText("player@example.com");
-      screen->passwordTextField->setText("secret1");
-      screen->action("actionOnTextFieldChanged:")(screen->passwordTextField.get());
-      screen->action("actionOnLoginBtn:")(nullptr);
-      platform::Scheduler::shared().settle();
-      stage.sim().runUntilIdle();
-      if (!transport->answer("v2/user/loginByName", reply)) {
-        state.SkipWithError("the login request was not sent");
-        break;
-      }
-      const TimedPart timed = runTimed(state, stage.sim(), texts);
-      counters.add("task_ms", timed.heaviestTaskMs);
-      counters.note(timed.heaviestTaskName);
-      screen.reset();
-      takeDown(stage);
-    }
-    state.ResumeTiming();
-  }
-  counters.publish(state);
-}
-
-// ---- the user centre's reply -------------------------------------------------------
-
-void userCentreReply(benchmark::State& state, const std::string& language, Texts texts) {
-  const ScreenCase& c = screenCase("AccountUserCenterViewController");
-  const platform::Bytes reply = bodyOf(ScriptedTransport::json(
-      platform::Dictionary{{"success", true}, {"data", test_support::userCentreReplyData()}}));
-  TaskCounters counters;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      ScreenStage stage(ui::SimulatedDevice::iPhone8(), ui::InterfaceOrientation::Portrait,
-                        language);
-      c.prepare(stage);
-      c.useLanguage(stage.language());
-      auto transport = holdRequests();
-      std::shared_ptr<ui::ViewController> screen = c.make(stage);
+      std::shared_ptr<ui::ViewController> screen;
       {
         HeldPictures pictures;
-        test_support::presentInOverlay(stage, screen);
+        screen = show(stage);
         platform::Scheduler::shared().settle();
         stage.sim().runUntilIdle();
-        if (!transport->answer("/user-center/", reply)) {
-          state.SkipWithError("the user centre's request was not sent");
+        if (!transport->answer(path, reply)) {
+          state.SkipWithError(("no request to " + path + " was sent").c_str());
           break;
         }
         const TimedPart timed = runTimed(state, stage.sim(), texts);
@@ -369,6 +283,58 @@ void userCentreReply(benchmark::State& state, const std::string& language, Texts
     state.ResumeTiming();
   }
   counters.publish(state);
+}
+
+// The bind reply: a guest binds an e-mail address in the user centre.
+void bindReply(benchmark::State& state, const std::string& language, Texts texts) {
+  const platform::Bytes reply = bodyOf(
+      ScriptedTransport::accepted(ScriptedTransport::emailAccount("7007", "player@example.com")));
+  timeReply(state, "UserCenterRegisterViewController_Bind", language, texts, "v2/auth/bindMail",
+            reply, [](ScreenStage& stage) -> std::shared_ptr<ui::ViewController> {
+              sdk::User::sharedInstance().updateCurrentUser(test_support::guestAccount());
+              sdk::ScreenRequest request;
+              request.type = 3;
+              auto screen = std::dynamic_pointer_cast<sdk::UserCenterRegisterViewController>(
+                  sdk::SdkScreens::shared().make("UserCenterRegisterViewController", request));
+              test_support::presentInOverlay(stage, screen);
+              screen->accountTextField->setText("player@example.com");
+              screen->passwordTextField->setText("secret1");
+              screen->codeTextField->setText("123456");
+              screen->action("actionOnTextFieldChanged:")(screen->accountTextField.get());
+              screen->action("actionOnSureBtn:")(nullptr);
+              return screen;
+            });
+}
+
+// The login reply: an e-mail login on the login screen.
+void loginReply(benchmark::State& state, const std::string& language, Texts texts) {
+  const platform::Bytes reply = bodyOf(
+      ScriptedTransport::accepted(ScriptedTransport::emailAccount("1001", "player@example.com")));
+  timeReply(state, "LoginViewController", language, texts, "v2/user/loginByName", reply,
+            [](ScreenStage& stage) -> std::shared_ptr<ui::ViewController> {
+              sdk::OrvelProduct::sharedInstance().setProductID(test_support::kProductCode);
+              auto screen = std::dynamic_pointer_cast<sdk::LoginViewController>(
+                  screenCase("LoginViewController").make(stage));
+              test_support::presentInOverlay(stage, screen);
+              screen->accountTextField->setText("player@example.com");
+              screen->passwordTextField->setText("secret1");
+              screen->action("actionOnTextFieldChanged:")(screen->passwordTextField.get());
+              screen->action("actionOnLoginBtn:")(nullptr);
+              return screen;
+            });
+}
+
+// The user centre's reply: the account's page data, its pictures held.
+void userCentreReply(benchmark::State& state, const std::string& language, Texts texts) {
+  const platform::Bytes reply = bodyOf(ScriptedTransport::json(
+      platform::Dictionary{{"success", true}, {"data", test_support::userCentreReplyData()}}));
+  timeReply(state, "AccountUserCenterViewController", language, texts, "/user-center/", reply,
+            [](ScreenStage& stage) {
+              std::shared_ptr<ui::ViewController> screen =
+                  screenCase("AccountUserCenterViewController").make(stage);
+              test_support::presentInOverlay(stage, screen);
+              return screen;
+            });
 }
 
 // ---- the transaction's completion --------------------------------------------------

@@ -141,15 +141,7 @@ struct Scheduler::Impl {
   std::vector<TimedTask> mostCpuTasks;  // guarded by mutex
   // By phase and kind (guarded by mutex): tasks queued with a kind, and the
   // others by their callable's type (named when read).
-  struct KindRecord {
-    std::vector<std::chrono::nanoseconds> cpu;
-    std::chrono::nanoseconds totalWall{0};
-    std::chrono::nanoseconds longestWall{0};
-    std::chrono::nanoseconds gameCpu{0};
-    std::chrono::nanoseconds longestGameCpu{0};
-    std::chrono::nanoseconds webCpu{0};
-    std::chrono::nanoseconds longestWebCpu{0};
-  };
+  using KindRecord = MainTaskStats::KindFigures;
   std::map<std::pair<int, std::string>, KindRecord> namedKinds;
   std::map<std::pair<int, const std::type_info*>, KindRecord> typedKinds;
   MainTaskStats::Stretches stretches[2];             // guarded by mutex
@@ -289,13 +281,8 @@ struct Scheduler::Impl {
     keepIfAmongMostCpu({&type, cpu, took});
     KindRecord& kind = entry.kind.empty() ? typedKinds[{taskPhase, &type}]
                                           : namedKinds[{taskPhase, std::move(entry.kind)}];
-    kind.cpu.push_back(std::max(cpu - called.gameCpu - called.webCpu, std::chrono::nanoseconds(0)));
-    kind.totalWall += took;
-    kind.longestWall = std::max(kind.longestWall, took);
-    kind.gameCpu += called.gameCpu;
-    kind.longestGameCpu = std::max(kind.longestGameCpu, called.gameCpu);
-    kind.webCpu += called.webCpu;
-    kind.longestWebCpu = std::max(kind.longestWebCpu, called.webCpu);
+    kind.add(std::max(cpu - called.gameCpu - called.webCpu, std::chrono::nanoseconds(0)), took,
+             called.gameCpu, called.webCpu);
   }
 
   // Keeps `task` in the short list of the tasks with the most CPU time.
@@ -516,21 +503,17 @@ std::vector<Scheduler::MainTaskStats::Kind> kindsOf(const NamedKinds& named,
     if (fresh) continue;
     KindRecord& both = merged[name];
     if (at->second != &both) both = *at->second;
-    both.cpu.insert(both.cpu.end(), record.cpu.begin(), record.cpu.end());
-    both.totalWall += record.totalWall;
-    both.longestWall = std::max(both.longestWall, record.longestWall);
-    both.gameCpu += record.gameCpu;
-    both.longestGameCpu = std::max(both.longestGameCpu, record.longestGameCpu);
-    both.webCpu += record.webCpu;
-    both.longestWebCpu = std::max(both.longestWebCpu, record.longestWebCpu);
+    both.join(record);
     at->second = &both;
   }
   std::vector<Scheduler::MainTaskStats::Kind> kinds;
   kinds.reserve(records.size());
   for (const auto& [key, record] : records) {
-    kinds.push_back({key.second, static_cast<Phase>(key.first), record->cpu, record->totalWall,
-                     record->longestWall, record->gameCpu, record->longestGameCpu, record->webCpu,
-                     record->longestWebCpu});
+    Scheduler::MainTaskStats::Kind kind;
+    static_cast<KindRecord&>(kind) = *record;
+    kind.name = key.second;
+    kind.phase = static_cast<Phase>(key.first);
+    kinds.push_back(std::move(kind));
   }
   const auto most = [](const Scheduler::MainTaskStats::Kind& kind) {
     return kind.cpu.empty() ? std::chrono::nanoseconds(0)
@@ -889,6 +872,29 @@ void Scheduler::setRecordsMainTaskDurations(bool on) {
 
 bool Scheduler::recordsMainTaskDurations() const {
   return impl_->recordDurations.load();
+}
+
+void Scheduler::MainTaskStats::KindFigures::add(std::chrono::nanoseconds ownCpu,
+                                                std::chrono::nanoseconds wall,
+                                                std::chrono::nanoseconds game,
+                                                std::chrono::nanoseconds web) {
+  cpu.push_back(ownCpu);
+  totalWall += wall;
+  longestWall = std::max(longestWall, wall);
+  gameCpu += game;
+  longestGameCpu = std::max(longestGameCpu, game);
+  webCpu += web;
+  longestWebCpu = std::max(longestWebCpu, web);
+}
+
+void Scheduler::MainTaskStats::KindFigures::join(const KindFigures& other) {
+  cpu.insert(cpu.end(), other.cpu.begin(), other.cpu.end());
+  totalWall += other.totalWall;
+  longestWall = std::max(longestWall, other.longestWall);
+  gameCpu += other.gameCpu;
+  longestGameCpu = std::max(longestGameCpu, other.longestGameCpu);
+  webCpu += other.webCpu;
+  longestWebCpu = std::max(longestWebCpu, other.longestWebCpu);
 }
 
 Scheduler::MainTaskStats Scheduler::mainTaskStats() const {

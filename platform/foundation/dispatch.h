@@ -123,9 +123,7 @@ class Scheduler {
     // (callableName()); its phase is the one when it started (see
     // markLaunchEnded()). Outside code a task called (see OutsideCall) is
     // timed apart and left out of the task's own CPU time.
-    struct Kind {
-      std::string name;
-      Phase phase = Phase::Launch;
+    struct KindFigures {
       // Each task's own CPU time (outside code subtracted), in run order.
       std::vector<std::chrono::nanoseconds> cpu;
       std::chrono::nanoseconds totalWall{0};
@@ -136,6 +134,16 @@ class Scheduler {
       std::chrono::nanoseconds longestGameCpu{0};
       std::chrono::nanoseconds webCpu{0};
       std::chrono::nanoseconds longestWebCpu{0};
+
+      // One more task of the kind.
+      void add(std::chrono::nanoseconds ownCpu, std::chrono::nanoseconds wall,
+               std::chrono::nanoseconds game, std::chrono::nanoseconds web);
+      // Another record's tasks joined to these.
+      void join(const KindFigures& other);
+    };
+    struct Kind : KindFigures {
+      std::string name;
+      Phase phase = Phase::Launch;
     };
     // Launch kinds first, then play; in each, the most CPU in one task first.
     std::vector<Kind> kinds;

@@ -43,6 +43,18 @@ class ScriptedTransport : public sdk::NetTransport {
   static Reply accepted(platform::Dictionary data = {}, double delay = 0) {
     return json(platform::Dictionary{{"result", true}, {"data", std::move(data)}}, delay);
   }
+  // The data of an account reply as the service sends it after a login,
+  // registration or binding by e-mail: the bound account and its session.
+  static platform::Dictionary emailAccount(const std::string& uid, const std::string& email) {
+    platform::Dictionary user{
+        {"uid", uid},
+        {"username", email},
+        {"isGuest", false},
+        {"openType", 1},
+        {"token", "tok-" + uid},
+        {"bindInfo", platform::Dictionary{{"bem", platform::Dictionary{{"isBind", true}}}}}};
+    return platform::Dictionary{{"user_data", user}, {"auth_token", "session-" + uid}};
+  }
   // The service's refusal with an error id (any value: number, text, absent).
   static Reply refusal(std::optional<platform::Value> id, std::string message, double delay = 0) {
     platform::Dictionary error{{"message", std::move(message)}};

@@ -46,18 +46,6 @@ class Game : public test_support::RecordingGame, public VirnelUserCancelLoginCal
   void userCancelLogin() override { heard.add("userCancelLogin"); }
 };
 
-// An account reply as the service sends it after registering or binding.
-platform::Dictionary emailAccountPayload(const std::string& uid, const std::string& email) {
-  platform::Dictionary user{
-      {"uid", uid},
-      {"username", email},
-      {"isGuest", false},
-      {"openType", 1},
-      {"token", "tok-" + uid},
-      {"bindInfo", platform::Dictionary{{"bem", platform::Dictionary{{"isBind", true}}}}}};
-  return platform::Dictionary{{"user_data", user}, {"auth_token", "session-" + uid}};
-}
-
 class RegisterScreenTest : public AccountScreenTest {
  protected:
   void SetUp() override {
@@ -176,8 +164,9 @@ TEST_F(RegisterScreenTest, TheBindFollowUpByType) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
-    transport->script("v2/auth/bindMail",
-                      {ScriptedTransport::accepted(emailAccountPayload(kGuestUid, kEmail))});
+    transport->script(
+        "v2/auth/bindMail",
+        {ScriptedTransport::accepted(ScriptedTransport::emailAccount(kGuestUid, kEmail))});
     Posted logins(kConstLogin), binds(kConstBind), refreshes("refreshDataAfterBind");
     game->heard.clear();
     auto screen = showBind(row.type);
@@ -212,7 +201,7 @@ TEST_F(RegisterScreenTest, TheBindFollowUpByType) {
 
 TEST_F(RegisterScreenTest, ARegistrationLogsTheAccountInAndPutsItFirstInTheRecentList) {
   transport->script("v2/user/registerUser",
-                    {ScriptedTransport::accepted(emailAccountPayload("6006", kEmail))});
+                    {ScriptedTransport::accepted(ScriptedTransport::emailAccount("6006", kEmail))});
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject("registerAccount", platform::Value(kEmail));
   defaults.setObject("continueloginaccount", platform::Value("old@example.com"));
