@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/apps_flyer.h"
@@ -169,7 +170,11 @@ void PelnorManager::completedPurchaseFollowUp(const platform::Dictionary& messag
 
   auto& defaults = platform::UserDefaults::standard();
   defaults.removeObject(orderNo);
-  HandOvers::screens().showGuestBindTipView();
+  // The tip is a screen of its own: it comes up in the next main-queue task,
+  // so that the purchase's announcement and the tip's making are two short
+  // tasks rather than one long one.
+  platform::DispatchQueue::main().async(
+      [] { HandOvers::screens().showGuestBindTipView(); }, "guest tip after a purchase");
 }
 
 }  // namespace sdk

@@ -99,6 +99,10 @@ TEST_F(Hub, CompletedPurchaseIsValidatedWithAppsFlyer) {
   platform::LogCapture log;
   envelope(sdk::kConstIapOk, purchase("ORD-1"));
 
+  // The guest tip comes up in a main-queue task of its own, after the game
+  // heard of the purchase.
+  EXPECT_EQ(timeline, (Names{"hideAllHUDs", "posted CONST_IAP_OK"}));
+  platform::Scheduler::shared().drainMain();
   EXPECT_EQ(timeline, (Names{"hideAllHUDs", "posted CONST_IAP_OK", "showGuestBindTipView"}));
   const auto validation = CallLog::shared().last("AppsFlyer", "validateAndLogInAppPurchase");
   ASSERT_TRUE(validation);
@@ -174,6 +178,7 @@ TEST_F(Hub, RestoredPurchaseUsesTheEntryUnderTheProductId) {
   CallLog::shared().clear();
   envelope(sdk::kConstIapOk, purchase("ORD-4", /*restored=*/true));
   EXPECT_EQ(CallLog::shared().count("AppsFlyer", "validateAndLogInAppPurchase"), 1u);
+  platform::Scheduler::shared().drainMain();
   EXPECT_EQ(timeline.back(), "showGuestBindTipView");
 }
 
