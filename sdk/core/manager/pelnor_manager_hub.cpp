@@ -173,8 +173,8 @@ void PelnorManager::completedPurchaseFollowUp(const platform::Dictionary& messag
   // The tip is a screen of its own: it comes up in the next main-queue task,
   // so that the purchase's announcement and the tip's making are two short
   // tasks rather than one long one.
-  platform::DispatchQueue::main().async(
-      [] { HandOvers::screens().showGuestBindTipView(); }, "guest tip after a purchase");
+  platform::DispatchQueue::main().async([] { HandOvers::screens().showGuestBindTipView(); },
+                                        "guest tip after a purchase");
 }
 
 }  // namespace sdk
