@@ -14,14 +14,14 @@
 // completed: its receipt record is written to the receipt history FIRST (on
 // the serial I/O queue, so the main thread neither encodes it nor waits for
 // the keychain), the transaction is finished only once the record is saved
-// (a later main-queue task), then, once the
-// store has its removal on disk (a later main-queue task), "CONST_IAP_OK" is
-// posted and the receipt uploaded. A process that ends
-// between finishing and posting loses only the game's callback: the receipt
-// is saved and uploaded at the next start. A transaction that cannot be
-// saved, or whose receipt cannot be read yet, stays unfinished (the player
-// paid): the game hears purchaseFail once, and the store delivers it again
-// at the next start or purchase, when it is completed.
+// (a later main-queue task), then, once the store has its removal on disk
+// (another main-queue task), "CONST_IAP_OK" is posted and the receipt
+// uploaded. A process that ends between finishing and posting loses only the
+// game's callback: the receipt is saved and uploaded at the next start. A
+// transaction that cannot be saved, or whose receipt cannot be read yet,
+// stays unfinished (the player paid): the game hears purchaseFail once, and
+// the store delivers it again at the next start or purchase, when it is
+// completed.
 //
 // A paid transaction whose receipt is missing stays open; the first such
 // transaction of a run makes the flow ask the store to refresh the receipt,

@@ -1,9 +1,7 @@
 // Where the SDK finds its files: the resource bundle "KQBundle.bundle" inside
 // the main bundle, its style list "ColorStyle.plist", and the host's
-// Info.plist read as a file. The style list, which every screen reads, is
-// parsed once per file: it is parsed again only when the file found is
-// another (another main bundle) or has changed on disk (its inode, size or
-// times of change); everything else is read afresh at each call.
+// Info.plist read as a file. Each call reads afresh; the style list, which
+// every screen reads, is parsed again only when its bytes have changed.
 #pragma once
 
 #include <filesystem>
