@@ -209,7 +209,8 @@ void Writer::newLine(std::size_t level) {
 }
 
 void Writer::writeInteger(long long number) {
-  out_.commitTo(platform::writeInteger(out_.room(kIntegerTextRoom), number));
+  char* at = out_.room(kIntegerTextRoom);
+  out_.commitTo(numbers_ ? numbers_->writeInteger(at, number) : platform::writeInteger(at, number));
 }
 
 bool Writer::writeReal(double number) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/foundation/short_decimal.h"
 #include "platform/foundation/text_buffer.h"
 #include "platform/foundation/value.h"
 
@@ -16,7 +17,8 @@ inline constexpr std::size_t kMaxDepth = 512;
 class Writer {
  public:
   // Appends to `out`.
-  Writer(TextBuffer& out, bool pretty) : out_(out), pretty_(pretty), keyEnd_(pretty ? 2 : 1) {}
+  Writer(TextBuffer& out, bool pretty)
+      : out_(out), pretty_(pretty), keyEnd_(pretty ? 2 : 1), numbers_(ShortDecimalRun::current()) {}
 
   // Appends the value's text; false (the text is then incomplete) for values
   // JSON cannot hold: bytes, dates, reals that are not finite, nesting deeper
@@ -53,6 +55,9 @@ class Writer {
   TextBuffer& out_;
   bool pretty_;
   std::size_t keyEnd_;  // the bytes of ": " after a key: ":" when compact
+  // The thread's run of numbers' texts, if any: an integer recorded there
+  // (by a request's sign text) is copied rather than written again.
+  ShortDecimalRun* numbers_;
 };
 
 }  // namespace platform::json

@@ -357,10 +357,11 @@ platform::ShortDecimalRun& realsRun() {
 
 // At least the length of the pieces' texts but for values of other types
 // than strings and numbers (their descriptions may be longer: the buffer
-// then grows), and the number of reals.
+// then grows), and the numbers of reals and integers.
 struct PiecesBound {
   std::size_t length = 0;
   std::size_t reals = 0;
+  std::size_t integers = 0;
 };
 
 PiecesBound piecesBound(const platform::Dictionary& dic) {
@@ -369,6 +370,7 @@ PiecesBound piecesBound(const platform::Dictionary& dic) {
     const std::string* text = value.asString();
     bound.length += key.size() + 2 + (text ? text->size() : kNumberRoom);
     bound.reals += value.isReal() ? 1 : 0;
+    bound.integers += value.isInteger() ? 1 : 0;
   }
   return bound;
 }
@@ -422,7 +424,7 @@ class PieceCursor {
 // end. A value's text is its description: a string as it is, a number's
 // shortest text, a flag as "1" or "0", any other value's description.
 void writePiece(PieceCursor& pieces, std::string_view key, std::uint64_t head, std::uint64_t tail,
-                const platform::Value& value) {
+                const platform::Value& value, platform::ShortDecimalRun& numbers) {
   using Type = platform::Value::Type;
   std::string described;
   std::string_view text;
@@ -444,7 +446,7 @@ void writePiece(PieceCursor& pieces, std::string_view key, std::uint64_t head, s
   *at++ = '=';
   switch (type) {
     case Type::Integer:
-      at = platform::writeInteger(at, *value.asInteger());
+      at = numbers.writeInteger(at, *value.asInteger());
       break;
     case Type::Real:
       at = platform::writeShortestReal(at, *value.asReal());
@@ -472,7 +474,7 @@ void collectPieces(const platform::Dictionary& dic, SignScratch& scratch) {
   if (n >= kSizedFrom) {
     const PiecesBound bound = piecesBound(dic);
     scratch.pieces.reserve(bound.length + kKeySlack);
-    realsRun().reserve(bound.reals);
+    realsRun().reserve(bound.reals, bound.integers);
   }
   SignPlace* place = scratch.places.data();
   std::uint64_t* tail = scratch.tails.data();
@@ -480,11 +482,12 @@ void collectPieces(const platform::Dictionary& dic, SignScratch& scratch) {
   std::uint32_t index = 0;
   HeadBits heads;
   PieceCursor pieces(scratch.pieces);
+  platform::ShortDecimalRun& numbers = realsRun();
   for (const auto& [key, value] : dic) {
     const std::uint64_t head = prefixOf(key);
     const std::uint64_t rest = key.size() > 8 ? prefixOf(std::string_view(key).substr(8)) : 0;
     *start++ = pieces.offset();
-    writePiece(pieces, key, head, rest, value);
+    writePiece(pieces, key, head, rest, value, numbers);
     *place++ = {head, index++,
                 static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 0xffffffff))};
     *tail++ = rest;
