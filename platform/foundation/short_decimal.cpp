@@ -29,7 +29,7 @@ constexpr auto kDigitPairs = makeDigitPairs();
 
 // The eight digits of `value` (below 10^8) with leading zeros, the first in
 // the low byte: two halves of four digits worked out side by side.
-std::uint64_t eightDigits(std::uint32_t value) {
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t value) {
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value % 10000;
   return std::uint64_t{kDigitPairs[high / 100]} | (std::uint64_t{kDigitPairs[high % 100]} << 16) |
@@ -42,47 +42,57 @@ void storeWord(char* at, std::uint64_t word) {
   std::memcpy(at, &word, 8);
 }
 
-// An integer's text at `start`; `alsoStore(offset, word)` is called with
-// each word stored there, so that a caller can keep a copy without reading
-// the text back (a read right after the stores would wait for them).
-template <typename AlsoStore>
-char* writeIntegerTo(char* const start, long long number, AlsoStore alsoStore) {
-  char* at = start;
-  const auto store = [&](std::uint64_t word) {
+// Where an integer's text is stored: at `at` and, when `copy` is not null,
+// at `copy` too (so that a caller can keep a copy without reading the text
+// back: a read right after the stores would wait for them).
+template <bool WithCopy>
+struct IntegerSink {
+  char* at;
+  char* copy;
+
+  [[gnu::always_inline]] void store(std::uint64_t word) const {
     storeWord(at, word);
-    alsoStore(static_cast<std::size_t>(at - start), word);
-  };
-  std::uint64_t value = static_cast<std::uint64_t>(number);
-  if (number < 0) {
-    store('-');
-    ++at;
-    value = 0 - value;
+    if constexpr (WithCopy) storeWord(copy, word);
+  }
+  [[gnu::always_inline]] void advance(std::size_t bytes) {
+    at += bytes;
+    if constexpr (WithCopy) copy += bytes;
   }
   // Eight digits without their leading zeros (one "0" for zero).
-  const auto leading = [&](std::uint32_t part) {
-    const std::uint64_t digits = eightDigits(part);
+  [[gnu::always_inline]] void leading(std::uint32_t value) {
+    const std::uint64_t digits = eightDigits(value);
     // A leading "0" is a zero byte here; the top byte always counts.
     const std::uint64_t nonZero = (digits ^ 0x3030303030303030ULL) | (std::uint64_t{1} << 56);
     const int zeros = __builtin_ctzll(nonZero) / 8;
     store(digits >> (8 * zeros));
-    at += 8 - zeros;
-  };
+    advance(static_cast<std::size_t>(8 - zeros));
+  }
+};
+
+template <bool WithCopy>
+[[gnu::always_inline]] inline char* writeIntegerTo(IntegerSink<WithCopy> sink, long long number) {
+  std::uint64_t value = static_cast<std::uint64_t>(number);
+  if (number < 0) {
+    sink.store('-');
+    sink.advance(1);
+    value = 0 - value;
+  }
   constexpr std::uint64_t kEight = 100000000;
   if (value < kEight) {
-    leading(static_cast<std::uint32_t>(value));
-    return at;
+    sink.leading(static_cast<std::uint32_t>(value));
+    return sink.at;
   }
   const std::uint64_t upper = value / kEight;
   const auto last = static_cast<std::uint32_t>(value % kEight);
   if (upper < kEight) {
-    leading(static_cast<std::uint32_t>(upper));
+    sink.leading(static_cast<std::uint32_t>(upper));
   } else {
-    leading(static_cast<std::uint32_t>(upper / kEight));
-    store(eightDigits(static_cast<std::uint32_t>(upper % kEight)));
-    at += 8;
+    sink.leading(static_cast<std::uint32_t>(upper / kEight));
+    sink.store(eightDigits(static_cast<std::uint32_t>(upper % kEight)));
+    sink.advance(8);
   }
-  store(eightDigits(last));
-  return at + 8;
+  sink.store(eightDigits(last));
+  return sink.at + 8;
 }
 
 // Whether the decimal whole / power lies well inside the rounding interval
@@ -155,9 +165,10 @@ std::optional<FoundDecimal> findShortDecimal(double magnitude) {
 using KeptAnswer = ShortDecimalRun::Answer;
 
 constexpr int kKeptAnswerBits = 8;
+constexpr std::size_t kKeptAnswers = std::size_t{1} << kKeptAnswerBits;
 
 KeptAnswer& keptAnswerFor(std::uint64_t bits) {
-  thread_local KeptAnswer kept[std::size_t{1} << kKeptAnswerBits];
+  thread_local KeptAnswer kept[kKeptAnswers];
   return kept[(bits * 0x9e3779b97f4a7c15ULL) >> (64 - kKeptAnswerBits)];
 }
 
@@ -254,9 +265,7 @@ ShortDecimalRun* ShortDecimalRun::current() {
 char* ShortDecimalRun::recordInteger(char* at, long long number) {
   IntegerText& kept = integers_.emplace_back();
   kept.value = number;
-  char* const end = writeIntegerTo(at, number, [&kept](std::size_t offset, std::uint64_t word) {
-    storeWord(kept.text + offset, word);
-  });
+  char* const end = writeIntegerTo(IntegerSink<true>{at, kept.text}, number);
   kept.size = static_cast<std::uint8_t>(end - at);
   return end;
 }
@@ -270,6 +279,12 @@ const ShortDecimal* shortDecimalOf(double magnitude) {
       return decimalOf(run->answers_[run->next_++]);
     }
     return decimalOf(keptAnswer(magnitude, bits));
+  }
+  // A run that has recorded as many reals as the table holds finds the
+  // others' answers without it: they would only push out those of the
+  // run's first reals, which a request made again finds there.
+  if (run->answers_.size() >= kKeptAnswers) {
+    return decimalOf(run->answers_.emplace_back(answerFor(magnitude, bits)));
   }
   return decimalOf(run->answers_.emplace_back(keptAnswer(magnitude, bits)));
 }
@@ -341,7 +356,7 @@ char* writeShortDecimalText(char* at, double d) {
 }  // namespace
 
 char* writeInteger(char* at, long long number) {
-  return writeIntegerTo(at, number, [](std::size_t, std::uint64_t) {});
+  return writeIntegerTo(IntegerSink<false>{at, nullptr}, number);
 }
 
 char* writeShortestReal(char* at, double number) {

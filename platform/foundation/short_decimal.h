@@ -74,6 +74,7 @@ class ShortDecimalRun {
   // `bytes`.
   void releaseAbove(std::size_t bytes);
   std::size_t size() const { return answers_.size(); }
+  std::size_t integerCount() const { return integers_.size(); }
 
   // The run of this thread's innermost Scope; null when there is none.
   static ShortDecimalRun* current();
