@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/foundation/short_decimal.h"
@@ -32,6 +33,7 @@ class Writer {
   bool writeDictionary(const Dictionary& dictionary, std::size_t depth);
   void separate(bool& first, std::size_t level);
   void writeMemberStart(bool& first, std::size_t level, std::string_view key);
+  bool writeQuickMember(bool& first, std::size_t level, const std::string& key, const Value& value);
   void close(char bracket, std::size_t level);
   void newLine(std::size_t level);
   void writeInteger(long long number);
