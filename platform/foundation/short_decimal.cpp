@@ -199,15 +199,16 @@ void setDigits(ShortDecimal& decimal, std::uint64_t whole, int exponent) {
   decimal.exponent = exponent + trailing;
 }
 
-KeptAnswer answerFor(double magnitude, std::uint64_t bits) {
-  KeptAnswer answer;
+// Finds the answer for a real where it is kept: built elsewhere and copied
+// there, its fields' stores of several sizes would make the copy's wide
+// reads wait for them.
+void findAnswer(KeptAnswer& answer, double magnitude, std::uint64_t bits) {
   answer.bits = bits;
   const auto decimal = findShortDecimal(magnitude);
-  if (!decimal) return answer;
+  answer.found = decimal.has_value();
+  if (!decimal) return;
   setDigits(answer.decimal, decimal->whole, decimal->exponent);
   answer.decimal.clearOfBoundary = decimal->clearOfBoundary;
-  answer.found = true;
-  return answer;
 }
 
 // The run shortDecimalOf records into or replays from on this thread.
@@ -219,7 +220,7 @@ ShortDecimalRun*& currentRun() {
 // The answer for a real from the thread's table, found when it is not there.
 const KeptAnswer& keptAnswer(double magnitude, std::uint64_t bits) {
   KeptAnswer& kept = keptAnswerFor(bits);
-  if (kept.bits != bits) kept = answerFor(magnitude, bits);
+  if (kept.bits != bits) findAnswer(kept, magnitude, bits);
   return kept;
 }
 
@@ -284,7 +285,9 @@ const ShortDecimal* shortDecimalOf(double magnitude) {
   // others' answers without it: they would only push out those of the
   // run's first reals, which a request made again finds there.
   if (run->answers_.size() >= kKeptAnswers) {
-    return decimalOf(run->answers_.emplace_back(answerFor(magnitude, bits)));
+    KeptAnswer& answer = run->answers_.emplace_back();
+    findAnswer(answer, magnitude, bits);
+    return decimalOf(answer);
   }
   return decimalOf(run->answers_.emplace_back(keptAnswer(magnitude, bits)));
 }
