@@ -69,6 +69,41 @@ bool plainBlock(const char* at) {
 #endif
 }
 
+// Writes a string of at most sixteen bytes quoted at `to`, when they are all
+// plain, with one load and one store: sixteen bytes are read from `from` and
+// written from `to` + 1, then the closing quote. False, with the bytes at
+// `to` left unspecified, when any is not plain.
+bool copyShortPlainQuoted(char* to, const char* from, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i special = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  const auto inText = static_cast<unsigned>((std::uint32_t{1} << n) - 1);
+  if ((static_cast<unsigned>(_mm_movemask_epi8(special)) & inText) != 0) return false;
+  *to = '"';
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 1), bytes);
+#else
+  char block[16] = {};
+  std::memcpy(block, from, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!kPlain[static_cast<unsigned char>(block[i])]) return false;
+  }
+  *to = '"';
+  std::memcpy(to + 1, block, 16);
+#endif
+  to[n + 1] = '"';
+  return true;
+}
+
+// Whether sixteen bytes can be read from a string's data(): its storage
+// holds capacity() bytes and the terminating NUL, so a capacity of fifteen
+// or more makes sixteen (every string of libstdc++ has the fifteen of its
+// own short-string buffer).
+bool sixteenReadable(const std::string& text) {
+  return text.capacity() >= 15;
+}
+
 // Copies `n` plain bytes (checked beforehand) with fixed-size copies that
 // may overlap.
 template <std::size_t Size>
@@ -142,11 +177,82 @@ bool Writer::writeDictionary(const Dictionary& dictionary, std::size_t depth) {
   }
   put('{');
   bool first = true;
+  const std::size_t level = depth + 1;
+  const bool quick = pretty_ && 2 * level <= kQuickIndent;
   for (const auto& [key, element] : dictionary) {
-    writeMemberStart(first, depth + 1, key);
-    if (!writeValue(element, depth + 1)) return false;
+    if (quick && writeQuickMember(first, level, key, element)) continue;
+    writeMemberStart(first, level, key);
+    if (!writeValue(element, level)) return false;
   }
   close('}', depth);
+  return true;
+}
+
+// The common member (pretty, a shallow indent, a plain key, a value that is
+// a plain string, a number, a flag or null) written in room taken once: the
+// separator as one fixed-size copy, the quoted key and ": ", the value.
+// False, with nothing written, for any other member (and for a real that
+// is not finite, which the caller then refuses).
+bool Writer::writeQuickMember(bool& first, std::size_t level, const std::string& key,
+                              const Value& value) {
+  const Value::Type type = value.type();
+  const std::string* text = value.asString();
+  if (type > Value::Type::String) return false;  // bytes, dates, containers
+  // Room for the separator, the key and its quotes and ": ", and the value:
+  // a plain string with its quotes, or any scalar's text (a real's in the
+  // 64 bytes writeReal gives it).
+  constexpr std::size_t kScalarRoom = 64;
+  // A short key's or string's sixteen-byte store reaches at most sixteen
+  // bytes past its room.
+  constexpr std::size_t kShortReach = 16;
+  const std::size_t valueRoom = text ? text->size() + kQuotedRoom : kScalarRoom;
+  char* const start =
+      out_.room(2 + kQuickIndent + key.size() + kQuotedRoom + valueRoom + kShortReach);
+  const std::size_t comma = first ? 0 : 1;
+  std::memcpy(start, kBreak + 1 - comma, 2 + kQuickIndent);
+  char* at = start + comma + 1 + 2 * level;
+  if (key.size() <= 16 && sixteenReadable(key) ? !copyShortPlainQuoted(at, key.data(), key.size())
+                                               : !copyPlainQuoted(at, key)) {
+    return false;
+  }
+  std::memcpy(at + key.size() + 2, kKeyEnd, 4);
+  at += key.size() + 4;
+  switch (type) {
+    case Value::Type::Null:
+      std::memcpy(at, "null", 4);
+      at += 4;
+      break;
+    case Value::Type::Bool:
+      if (*value.asBool()) {
+        std::memcpy(at, "true", 4);
+        at += 4;
+      } else {
+        std::memcpy(at, "false", 5);
+        at += 5;
+      }
+      break;
+    case Value::Type::Integer:
+      at = numbers_ ? numbers_->writeInteger(at, *value.asInteger())
+                    : platform::writeInteger(at, *value.asInteger());
+      break;
+    case Value::Type::Real: {
+      const double number = *value.asReal();
+      if (!std::isfinite(number)) return false;
+      char* end = writeShortDecimal(at, number);
+      at = end != nullptr ? end : nlohmann::detail::to_chars(at, at + kScalarRoom, number);
+      break;
+    }
+    default:
+      if (text->size() <= 16 && sixteenReadable(*text)
+              ? !copyShortPlainQuoted(at, text->data(), text->size())
+              : !copyPlainQuoted(at, *text)) {
+        return false;
+      }
+      at += text->size() + 2;
+      break;
+  }
+  first = false;
+  out_.commitTo(at);
   return true;
 }
 
@@ -209,7 +315,8 @@ void Writer::newLine(std::size_t level) {
 }
 
 void Writer::writeInteger(long long number) {
-  out_.commitTo(platform::writeInteger(out_.room(kIntegerTextRoom), number));
+  char* at = out_.room(kIntegerTextRoom);
+  out_.commitTo(numbers_ ? numbers_->writeInteger(at, number) : platform::writeInteger(at, number));
 }
 
 bool Writer::writeReal(double number) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "platform/foundation/short_decimal.h"
 #include "platform/foundation/text_buffer.h"
 #include "platform/foundation/value.h"
 
@@ -16,7 +18,8 @@ inline constexpr std::size_t kMaxDepth = 512;
 class Writer {
  public:
   // Appends to `out`.
-  Writer(TextBuffer& out, bool pretty) : out_(out), pretty_(pretty), keyEnd_(pretty ? 2 : 1) {}
+  Writer(TextBuffer& out, bool pretty)
+      : out_(out), pretty_(pretty), keyEnd_(pretty ? 2 : 1), numbers_(ShortDecimalRun::current()) {}
 
   // Appends the value's text; false (the text is then incomplete) for values
   // JSON cannot hold: bytes, dates, reals that are not finite, nesting deeper
@@ -30,6 +33,7 @@ class Writer {
   bool writeDictionary(const Dictionary& dictionary, std::size_t depth);
   void separate(bool& first, std::size_t level);
   void writeMemberStart(bool& first, std::size_t level, std::string_view key);
+  bool writeQuickMember(bool& first, std::size_t level, const std::string& key, const Value& value);
   void close(char bracket, std::size_t level);
   void newLine(std::size_t level);
   void writeInteger(long long number);
@@ -53,6 +57,9 @@ class Writer {
   TextBuffer& out_;
   bool pretty_;
   std::size_t keyEnd_;  // the bytes of ": " after a key: ":" when compact
+  // The thread's run of numbers' texts, if any: an integer recorded there
+  // (by a request's sign text) is copied rather than written again.
+  ShortDecimalRun* numbers_;
 };
 
 }  // namespace platform::json

@@ -17,6 +17,84 @@ namespace platform {
 
 namespace {
 
+// The texts of 00 to 99, two characters each, the first in the low byte.
+constexpr std::array<std::uint16_t, 100> makeDigitPairs() {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
+  }
+  return pairs;
+}
+constexpr auto kDigitPairs = makeDigitPairs();
+
+// The eight digits of `value` (below 10^8) with leading zeros, the first in
+// the low byte: two halves of four digits worked out side by side.
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t value) {
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  return std::uint64_t{kDigitPairs[high / 100]} | (std::uint64_t{kDigitPairs[high % 100]} << 16) |
+         (std::uint64_t{kDigitPairs[low / 100]} << 32) |
+         (std::uint64_t{kDigitPairs[low % 100]} << 48);
+}
+
+void storeWord(char* at, std::uint64_t word) {
+  if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, 8);
+}
+
+// Where an integer's text is stored: at `at` and, when `copy` is not null,
+// at `copy` too (so that a caller can keep a copy without reading the text
+// back: a read right after the stores would wait for them).
+template <bool WithCopy>
+struct IntegerSink {
+  char* at;
+  char* copy;
+
+  [[gnu::always_inline]] void store(std::uint64_t word) const {
+    storeWord(at, word);
+    if constexpr (WithCopy) storeWord(copy, word);
+  }
+  [[gnu::always_inline]] void advance(std::size_t bytes) {
+    at += bytes;
+    if constexpr (WithCopy) copy += bytes;
+  }
+  // Eight digits without their leading zeros (one "0" for zero).
+  [[gnu::always_inline]] void leading(std::uint32_t value) {
+    const std::uint64_t digits = eightDigits(value);
+    // A leading "0" is a zero byte here; the top byte always counts.
+    const std::uint64_t nonZero = (digits ^ 0x3030303030303030ULL) | (std::uint64_t{1} << 56);
+    const int zeros = __builtin_ctzll(nonZero) / 8;
+    store(digits >> (8 * zeros));
+    advance(static_cast<std::size_t>(8 - zeros));
+  }
+};
+
+template <bool WithCopy>
+[[gnu::always_inline]] inline char* writeIntegerTo(IntegerSink<WithCopy> sink, long long number) {
+  std::uint64_t value = static_cast<std::uint64_t>(number);
+  if (number < 0) {
+    sink.store('-');
+    sink.advance(1);
+    value = 0 - value;
+  }
+  constexpr std::uint64_t kEight = 100000000;
+  if (value < kEight) {
+    sink.leading(static_cast<std::uint32_t>(value));
+    return sink.at;
+  }
+  const std::uint64_t upper = value / kEight;
+  const auto last = static_cast<std::uint32_t>(value % kEight);
+  if (upper < kEight) {
+    sink.leading(static_cast<std::uint32_t>(upper));
+  } else {
+    sink.leading(static_cast<std::uint32_t>(upper / kEight));
+    sink.store(eightDigits(static_cast<std::uint32_t>(upper % kEight)));
+    sink.advance(8);
+  }
+  sink.store(eightDigits(last));
+  return sink.at + 8;
+}
+
 // Whether the decimal whole / power lies well inside the rounding interval
 // of `magnitude` (see ShortDecimal::clearOfBoundary). `magnitude * power`
 // rounds to `whole`, so their difference is small, has few bits and comes
@@ -42,22 +120,6 @@ struct FoundDecimal {
   int exponent = 0;
   bool clearOfBoundary = false;
 };
-
-// The count of a decimal's digits (its text, `count` of them, at most
-// fifteen, in sixteen readable bytes) without their trailing zeros: the
-// decimal is not zero. One comparison of the whole text where SSE2 is.
-int countWithoutTrailingZeros(const char* digits, int count) {
-#if defined(__SSE2__)
-  const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
-  const auto zeros =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))));
-  const unsigned others = ~zeros & ((1u << count) - 1);
-  return 32 - __builtin_clz(others);
-#else
-  while (digits[count - 1] == '0') --count;
-  return count;
-#endif
-}
 
 constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
 
@@ -103,27 +165,50 @@ std::optional<FoundDecimal> findShortDecimal(double magnitude) {
 using KeptAnswer = ShortDecimalRun::Answer;
 
 constexpr int kKeptAnswerBits = 8;
+constexpr std::size_t kKeptAnswers = std::size_t{1} << kKeptAnswerBits;
 
 KeptAnswer& keptAnswerFor(std::uint64_t bits) {
-  thread_local KeptAnswer kept[std::size_t{1} << kKeptAnswerBits];
+  thread_local KeptAnswer kept[kKeptAnswers];
   return kept[(bits * 0x9e3779b97f4a7c15ULL) >> (64 - kKeptAnswerBits)];
 }
 
-KeptAnswer answerFor(double magnitude, std::uint64_t bits) {
-  KeptAnswer answer;
+// A decimal's digits, without leading and trailing zeros, laid out in
+// registers: `whole` (not zero, at most fifteen digits) as sixteen digits
+// with leading zeros, the first in the low byte, then shifted down past the
+// leading ones.
+void setDigits(ShortDecimal& decimal, std::uint64_t whole, int exponent) {
+  constexpr std::uint64_t kEight = 100000000;
+  using Digits = unsigned __int128;
+  const Digits text = Digits{eightDigits(static_cast<std::uint32_t>(whole / kEight))} |
+                      (Digits{eightDigits(static_cast<std::uint32_t>(whole % kEight))} << 64);
+  const Digits zeros = Digits{0x3030303030303030ULL} | (Digits{0x3030303030303030ULL} << 64);
+  const Digits nonZero = text ^ zeros;  // a zero byte for each "0"
+  const auto low = static_cast<std::uint64_t>(nonZero);
+  const auto high = static_cast<std::uint64_t>(nonZero >> 64);
+  const int leading = (low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(high)) / 8;
+  const int trailing = (high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(low)) / 8;
+  const Digits digits = text >> (8 * leading);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(decimal.digits, &digits, sizeof decimal.digits);
+  } else {
+    for (std::size_t i = 0; i < sizeof decimal.digits; ++i) {
+      decimal.digits[i] = static_cast<char>(digits >> (8 * i));
+    }
+  }
+  decimal.count = 16 - leading - trailing;
+  decimal.exponent = exponent + trailing;
+}
+
+// Finds the answer for a real where it is kept: built elsewhere and copied
+// there, its fields' stores of several sizes would make the copy's wide
+// reads wait for them.
+void findAnswer(KeptAnswer& answer, double magnitude, std::uint64_t bits) {
   answer.bits = bits;
   const auto decimal = findShortDecimal(magnitude);
-  if (!decimal) return answer;
-  char text[kIntegerTextRoom] = {};
-  const auto count = static_cast<int>(writeInteger(text, static_cast<long long>(decimal->whole)) -
-                                      text);  // at most fifteen
-  const int significant = countWithoutTrailingZeros(text, count);
-  std::memcpy(answer.decimal.digits, text, sizeof answer.decimal.digits);
-  answer.decimal.count = significant;
-  answer.decimal.exponent = decimal->exponent + (count - significant);
+  answer.found = decimal.has_value();
+  if (!decimal) return;
+  setDigits(answer.decimal, decimal->whole, decimal->exponent);
   answer.decimal.clearOfBoundary = decimal->clearOfBoundary;
-  answer.found = true;
-  return answer;
 }
 
 // The run shortDecimalOf records into or replays from on this thread.
@@ -135,7 +220,7 @@ ShortDecimalRun*& currentRun() {
 // The answer for a real from the thread's table, found when it is not there.
 const KeptAnswer& keptAnswer(double magnitude, std::uint64_t bits) {
   KeptAnswer& kept = keptAnswerFor(bits);
-  if (kept.bits != bits) kept = answerFor(magnitude, bits);
+  if (kept.bits != bits) findAnswer(kept, magnitude, bits);
   return kept;
 }
 
@@ -149,20 +234,41 @@ ShortDecimalRun::Scope::Scope(ShortDecimalRun& run, Mode mode)
     : outer_(std::exchange(currentRun(), &run)) {
   run.mode_ = mode;
   run.next_ = 0;
-  if (mode == Mode::Record) run.answers_.clear();
+  run.nextInteger_ = 0;
+  if (mode == Mode::Record) {
+    run.answers_.clear();
+    run.integers_.clear();
+  }
 }
 
 ShortDecimalRun::Scope::~Scope() {
   currentRun() = outer_;
 }
 
-void ShortDecimalRun::reserve(std::size_t reals) {
+void ShortDecimalRun::reserve(std::size_t reals, std::size_t integers) {
   answers_.reserve(reals);
+  integers_.reserve(integers);
 }
 
 void ShortDecimalRun::releaseAbove(std::size_t bytes) {
   if (answers_.capacity() * sizeof(Answer) > bytes) std::vector<Answer>().swap(answers_);
+  if (integers_.capacity() * sizeof(IntegerText) > bytes) {
+    std::vector<IntegerText>().swap(integers_);
+  }
   next_ = 0;
+  nextInteger_ = 0;
+}
+
+ShortDecimalRun* ShortDecimalRun::current() {
+  return currentRun();
+}
+
+char* ShortDecimalRun::recordInteger(char* at, long long number) {
+  IntegerText& kept = integers_.emplace_back();
+  kept.value = number;
+  char* const end = writeIntegerTo(IntegerSink<true>{at, kept.text}, number);
+  kept.size = static_cast<std::uint8_t>(end - at);
+  return end;
 }
 
 const ShortDecimal* shortDecimalOf(double magnitude) {
@@ -174,6 +280,14 @@ const ShortDecimal* shortDecimalOf(double magnitude) {
       return decimalOf(run->answers_[run->next_++]);
     }
     return decimalOf(keptAnswer(magnitude, bits));
+  }
+  // A run that has recorded as many reals as the table holds finds the
+  // others' answers without it: they would only push out those of the
+  // run's first reals, which a request made again finds there.
+  if (run->answers_.size() >= kKeptAnswers) {
+    KeptAnswer& answer = run->answers_.emplace_back();
+    findAnswer(answer, magnitude, bits);
+    return decimalOf(answer);
   }
   return decimalOf(run->answers_.emplace_back(keptAnswer(magnitude, bits)));
 }
@@ -244,64 +358,8 @@ char* writeShortDecimalText(char* at, double d) {
 
 }  // namespace
 
-namespace {
-
-// The texts of 00 to 99, two characters each, the first in the low byte.
-constexpr std::array<std::uint16_t, 100> makeDigitPairs() {
-  std::array<std::uint16_t, 100> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
-  }
-  return pairs;
-}
-constexpr auto kDigitPairs = makeDigitPairs();
-
-// The eight digits of `value` (below 10^8) with leading zeros, the first in
-// the low byte: two halves of four digits worked out side by side.
-std::uint64_t eightDigits(std::uint32_t value) {
-  const std::uint32_t high = value / 10000;
-  const std::uint32_t low = value % 10000;
-  return std::uint64_t{kDigitPairs[high / 100]} | (std::uint64_t{kDigitPairs[high % 100]} << 16) |
-         (std::uint64_t{kDigitPairs[low / 100]} << 32) |
-         (std::uint64_t{kDigitPairs[low % 100]} << 48);
-}
-
-void storeWord(char* at, std::uint64_t word) {
-  if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
-  std::memcpy(at, &word, 8);
-}
-
-// Eight digits without their leading zeros (one "0" for zero).
-char* writeLeadingDigits(char* at, std::uint32_t value) {
-  const std::uint64_t digits = eightDigits(value);
-  // A leading "0" is a zero byte here; the top byte always counts.
-  const std::uint64_t nonZero = (digits ^ 0x3030303030303030ULL) | (std::uint64_t{1} << 56);
-  const int zeros = __builtin_ctzll(nonZero) / 8;
-  storeWord(at, digits >> (8 * zeros));
-  return at + (8 - zeros);
-}
-
-}  // namespace
-
 char* writeInteger(char* at, long long number) {
-  std::uint64_t value = static_cast<std::uint64_t>(number);
-  if (number < 0) {
-    *at++ = '-';
-    value = 0 - value;
-  }
-  constexpr std::uint64_t kEight = 100000000;
-  if (value < kEight) return writeLeadingDigits(at, static_cast<std::uint32_t>(value));
-  const std::uint64_t upper = value / kEight;
-  const auto last = static_cast<std::uint32_t>(value % kEight);
-  if (upper < kEight) {
-    at = writeLeadingDigits(at, static_cast<std::uint32_t>(upper));
-  } else {
-    at = writeLeadingDigits(at, static_cast<std::uint32_t>(upper / kEight));
-    storeWord(at, eightDigits(static_cast<std::uint32_t>(upper % kEight)));
-    at += 8;
-  }
-  storeWord(at, eightDigits(last));
-  return at + 8;
+  return writeIntegerTo(IntegerSink<false>{at, nullptr}, number);
 }
 
 char* writeShortestReal(char* at, double number) {

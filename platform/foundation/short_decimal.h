@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -34,12 +35,20 @@ struct ShortDecimal {
 // stays valid until the thread's next call.
 const ShortDecimal* shortDecimalOf(double magnitude);
 
+// An integer's text as std::to_chars writes it, at `at` with at least
+// kIntegerTextRoom bytes of room (whole words are stored, past the text's
+// end too). Returns the end.
+inline constexpr std::size_t kIntegerTextRoom = 24;
+char* writeInteger(char* at, long long number);
+
 // The answers of shortDecimalOf for a run of reals, in the order they were
 // asked about: a pass over a request's values that records them hands them
 // to a second pass over the same values in the same order (its sign text,
 // then its JSON text), which then looks at none of them again, however many
 // reals the request has. A real that is not the next one recorded is
 // answered as without a run, so a replay over other values is only slower.
+// The integers' texts written through writeInteger() below are recorded
+// and replayed the same way, so each is worked out once.
 // Used on one thread at a time, through a Scope on that thread.
 class ShortDecimalRun {
  public:
@@ -59,11 +68,31 @@ class ShortDecimalRun {
     ShortDecimalRun* outer_;
   };
 
-  // Room for `reals` answers taken at once.
-  void reserve(std::size_t reals);
-  // Lets the answers' storage go when it takes more than `bytes`.
+  // Room for `reals` answers and `integers` integers' texts taken at once.
+  void reserve(std::size_t reals, std::size_t integers = 0);
+  // Lets the answers' (or the integers') storage go when it takes more than
+  // `bytes`.
   void releaseAbove(std::size_t bytes);
   std::size_t size() const { return answers_.size(); }
+  std::size_t integerCount() const { return integers_.size(); }
+
+  // The run of this thread's innermost Scope; null when there is none.
+  static ShortDecimalRun* current();
+
+  // An integer's text as platform::writeInteger writes it (the same room):
+  // recorded in Record mode; in Replay mode copied from the record when the
+  // integer is the next one recorded, else written.
+  char* writeInteger(char* at, long long number) {
+    if (mode_ == Mode::Replay) {
+      if (nextInteger_ < integers_.size() && integers_[nextInteger_].value == number) {
+        const IntegerText& kept = integers_[nextInteger_++];
+        std::memcpy(at, kept.text, sizeof kept.text);
+        return at + kept.size;
+      }
+      return platform::writeInteger(at, number);
+    }
+    return recordInteger(at, number);
+  }
 
   // One answer: the real's bits, and its short decimal if it has one.
   struct Answer {
@@ -75,16 +104,23 @@ class ShortDecimalRun {
  private:
   friend const ShortDecimal* shortDecimalOf(double magnitude);
 
+  // An integer and its text (at most 20 bytes, then what the words stored
+  // past it left).
+  struct IntegerText {
+    long long value = 0;
+    char text[kIntegerTextRoom - 1] = {};
+    std::uint8_t size = 0;
+  };
+  static_assert(sizeof(IntegerText::text) >= 16 + 4);
+
+  char* recordInteger(char* at, long long number);
+
   std::vector<Answer> answers_;
   std::size_t next_ = 0;  // the next answer to replay
+  std::vector<IntegerText> integers_;
+  std::size_t nextInteger_ = 0;  // the next integer to replay
   Mode mode_ = Mode::Record;
 };
-
-// An integer's text as std::to_chars writes it, at `at` with at least
-// kIntegerTextRoom bytes of room (whole words are stored, past the text's
-// end too). Returns the end.
-inline constexpr std::size_t kIntegerTextRoom = 24;
-char* writeInteger(char* at, long long number);
 
 // The most a real's text takes ("-2.2250738585072014e-308" is 24 bytes).
 inline constexpr std::size_t kRealTextRoom = 32;

@@ -355,20 +355,47 @@ platform::ShortDecimalRun& realsRun() {
   return run;
 }
 
+// The room a dictionary's JSON text is given, found while its sign text's
+// pieces are written (so that making its body, next on the same thread,
+// takes no pass over the dictionary for it): each member's line is the
+// piece's key and text and `  "": ,` and a line break, six bytes more, and
+// a text in JSON takes a few bytes more than its description (a string's
+// quotes, "true" for "1", a whole real's ".0"). Nested containers and
+// escapes can take more: the buffer then grows.
+struct JsonLengthHint {
+  const platform::Dictionary* dic = nullptr;
+  std::size_t keys = 0;
+  std::size_t length = 0;
+};
+
+JsonLengthHint& jsonLengthHint() {
+  thread_local JsonLengthHint hint;
+  return hint;
+}
+
+constexpr std::size_t jsonLengthFromPieces(std::size_t piecesLength, std::size_t keys) {
+  constexpr std::size_t kMoreBytesPerMember = 6 + 4;
+  return 4 + piecesLength + kMoreBytesPerMember * keys;
+}
+
 // At least the length of the pieces' texts but for values of other types
 // than strings and numbers (their descriptions may be longer: the buffer
-// then grows), and the number of reals.
+// then grows), and the numbers of reals and integers.
 struct PiecesBound {
   std::size_t length = 0;
   std::size_t reals = 0;
+  std::size_t integers = 0;
 };
 
-PiecesBound piecesBound(const platform::Dictionary& dic) {
+using Entries = std::span<const platform::Dictionary::Entry>;
+
+PiecesBound piecesBound(Entries entries) {
   PiecesBound bound;
-  for (const auto& [key, value] : dic) {
+  for (const auto& [key, value] : entries) {
     const std::string* text = value.asString();
     bound.length += key.size() + 2 + (text ? text->size() : kNumberRoom);
     bound.reals += value.isReal() ? 1 : 0;
+    bound.integers += value.isInteger() ? 1 : 0;
   }
   return bound;
 }
@@ -385,18 +412,26 @@ constexpr std::size_t kKeySlack = 16;
 // Where the pieces are written: the buffer's ends kept in locals while the
 // dictionary is read (bytes written through a char pointer would otherwise
 // make the buffer's fields be read again for every piece), committed at
-// the end.
+// the end. For a dictionary of kSizedFrom keys or more, the first time the
+// room runs short (a buffer kept from smaller requests, or none) the room
+// for the pieces of every entry not yet written is taken at once, from a
+// bound, with that of the reals' and integers' answers: the buffers are
+// then not doubled as they grow, and a kept buffer that is large enough
+// costs no pass over the dictionary.
 class PieceCursor {
  public:
-  explicit PieceCursor(platform::TextBuffer& buffer) : buffer_(buffer) { refresh(); }
+  PieceCursor(platform::TextBuffer& buffer, Entries entries, platform::ShortDecimalRun& numbers)
+      : buffer_(buffer),
+        entries_(entries),
+        numbers_(numbers),
+        sizeAtOnce_(entries.size() >= kSizedFrom) {
+    refresh();
+  }
 
-  // At least `bytes` bytes of room at the cursor.
-  char* room(std::size_t bytes) {
-    if (static_cast<std::size_t>(limit_ - at_) < bytes) {
-      buffer_.commitTo(at_);
-      buffer_.room(bytes);
-      refresh();
-    }
+  // At least `bytes` bytes of room at the cursor, before the piece of the
+  // entry at `index` is written.
+  char* room(std::size_t bytes, std::size_t index) {
+    if (static_cast<std::size_t>(limit_ - at_) < bytes) grow(bytes, index);
     return at_;
   }
   void moveTo(char* at) { at_ = at; }
@@ -404,6 +439,16 @@ class PieceCursor {
   void commit() { buffer_.commitTo(at_); }
 
  private:
+  void grow(std::size_t bytes, std::size_t index) {
+    buffer_.commitTo(at_);
+    if (std::exchange(sizeAtOnce_, false)) {
+      const PiecesBound bound = piecesBound(entries_.subspan(index));
+      buffer_.reserve(buffer_.size() + std::max(bound.length + kKeySlack, bytes));
+      numbers_.reserve(numbers_.size() + bound.reals, numbers_.integerCount() + bound.integers);
+    }
+    buffer_.room(bytes);
+    refresh();
+  }
   void refresh() {
     at_ = buffer_.room(0);
     base_ = at_ - buffer_.size();
@@ -411,6 +456,9 @@ class PieceCursor {
   }
 
   platform::TextBuffer& buffer_;
+  Entries entries_;
+  platform::ShortDecimalRun& numbers_;
+  bool sizeAtOnce_;
   char* base_ = nullptr;
   char* at_ = nullptr;
   char* limit_ = nullptr;
@@ -421,8 +469,9 @@ class PieceCursor {
 // (`head` and `tail`), two stores that may reach kKeySlack bytes past its
 // end. A value's text is its description: a string as it is, a number's
 // shortest text, a flag as "1" or "0", any other value's description.
-void writePiece(PieceCursor& pieces, std::string_view key, std::uint64_t head, std::uint64_t tail,
-                const platform::Value& value) {
+void writePiece(PieceCursor& pieces, std::size_t index, std::string_view key, std::uint64_t head,
+                std::uint64_t tail, const platform::Value& value,
+                platform::ShortDecimalRun& numbers) {
   using Type = platform::Value::Type;
   std::string described;
   std::string_view text;
@@ -433,7 +482,7 @@ void writePiece(PieceCursor& pieces, std::string_view key, std::uint64_t head, s
     described = value.description();
     text = described;
   }
-  char* at = pieces.room(key.size() + std::max(text.size(), kNumberRoom) + 2 + kKeySlack);
+  char* at = pieces.room(key.size() + std::max(text.size(), kNumberRoom) + 2 + kKeySlack, index);
   if (key.size() <= 16) {
     storeBigEndian(at, head);
     storeBigEndian(at + 8, tail);
@@ -444,7 +493,7 @@ void writePiece(PieceCursor& pieces, std::string_view key, std::uint64_t head, s
   *at++ = '=';
   switch (type) {
     case Type::Integer:
-      at = platform::writeInteger(at, *value.asInteger());
+      at = numbers.writeInteger(at, *value.asInteger());
       break;
     case Type::Real:
       at = platform::writeShortestReal(at, *value.asReal());
@@ -469,22 +518,18 @@ void collectPieces(const platform::Dictionary& dic, SignScratch& scratch) {
   scratch.tails.resize(n);
   scratch.starts.resize(n + 1);
   scratch.pieces.clear();
-  if (n >= kSizedFrom) {
-    const PiecesBound bound = piecesBound(dic);
-    scratch.pieces.reserve(bound.length + kKeySlack);
-    realsRun().reserve(bound.reals);
-  }
   SignPlace* place = scratch.places.data();
   std::uint64_t* tail = scratch.tails.data();
   std::size_t* start = scratch.starts.data();
   std::uint32_t index = 0;
   HeadBits heads;
-  PieceCursor pieces(scratch.pieces);
+  platform::ShortDecimalRun& numbers = realsRun();
+  PieceCursor pieces(scratch.pieces, Entries(std::to_address(dic.begin()), n), numbers);
   for (const auto& [key, value] : dic) {
     const std::uint64_t head = prefixOf(key);
     const std::uint64_t rest = key.size() > 8 ? prefixOf(std::string_view(key).substr(8)) : 0;
     *start++ = pieces.offset();
-    writePiece(pieces, key, head, rest, value);
+    writePiece(pieces, index, key, head, rest, value, numbers);
     *place++ = {head, index++,
                 static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 0xffffffff))};
     *tail++ = rest;
@@ -493,6 +538,8 @@ void collectPieces(const platform::Dictionary& dic, SignScratch& scratch) {
   *start = pieces.offset();
   pieces.commit();
   scratch.heads = heads;
+  jsonLengthHint() = {&dic, n,
+                      n >= kSizedFrom ? jsonLengthFromPieces(scratch.pieces.size(), n) : 0};
 }
 
 // "k1=v1&k2=v2...&<key>" in the sorted order, sized once.
@@ -529,6 +576,14 @@ std::size_t jsonLengthEstimate(const platform::Dictionary& dic) {
   return length;
 }
 
+// About the length of the dictionary's JSON text: as found with its sign
+// text when that was the last one written on this thread, else estimated.
+std::size_t jsonLength(const platform::Dictionary& dic) {
+  const JsonLengthHint& hint = jsonLengthHint();
+  if (hint.dic == &dic && hint.keys == dic.size()) return hint.length;
+  return jsonLengthEstimate(dic);
+}
+
 // The dictionary's JSON text, encrypted where it was written in the
 // thread's working buffer (kept for the next request up to kKeptBytes);
 // nothing when the cipher fails. The bytes stay valid until the thread's
@@ -537,7 +592,7 @@ class EncryptedJson {
  public:
   EncryptedJson(const platform::Dictionary& dic, std::string_view sharedKey) : json_(buffer()) {
     json_.clear();
-    if (dic.size() >= kSizedFrom) json_.reserve(jsonLengthEstimate(dic) + kCipherBlock);
+    if (dic.size() >= kSizedFrom) json_.reserve(jsonLength(dic) + kCipherBlock);
     {
       const platform::ShortDecimalRun::Scope replaying(realsRun(),
                                                        platform::ShortDecimalRun::Mode::Replay);

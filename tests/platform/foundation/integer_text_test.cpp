@@ -61,5 +61,44 @@ TEST(IntegerTextTest, RandomValuesOfEverySize) {
   }
 }
 
+// A run records integers' texts and hands them to a second pass: whatever
+// order that pass asks in, and whichever integers it asks about, each gets
+// its own text, and nothing is written past the room.
+TEST(IntegerTextTest, ARunOfIntegersGivesEachItsOwnText) {
+  std::vector<long long> numbers = {0,
+                                    7,
+                                    -7,
+                                    12345678,
+                                    -123456789,
+                                    100000000,
+                                    std::numeric_limits<long long>::max(),
+                                    std::numeric_limits<long long>::min()};
+  for (long long i = 0; i < 300; ++i) numbers.push_back(i * 1000003LL - 150);
+  std::vector<long long> reversed(numbers.rbegin(), numbers.rend());
+  std::vector<long long> withOthers;
+  for (long long n : numbers) {
+    withOthers.push_back(n);
+    withOthers.push_back(n / 3 + 1);
+  }
+  const auto viaRun = [](ShortDecimalRun& run, long long number) {
+    char buffer[kIntegerTextRoom + 8];
+    std::memset(buffer, '#', sizeof buffer);
+    char* end = run.writeInteger(buffer, number);
+    EXPECT_EQ(buffer[kIntegerTextRoom], '#') << number;
+    return std::string(buffer, static_cast<std::size_t>(end - buffer));
+  };
+  ShortDecimalRun run;
+  for (const auto* replayed : {&numbers, &reversed, &withOthers}) {
+    {
+      const ShortDecimalRun::Scope recording(run, ShortDecimalRun::Mode::Record);
+      EXPECT_EQ(ShortDecimalRun::current(), &run);
+      for (long long n : numbers) ASSERT_EQ(viaRun(run, n), reference(n)) << n;
+    }
+    EXPECT_EQ(ShortDecimalRun::current(), nullptr);
+    const ShortDecimalRun::Scope replaying(run, ShortDecimalRun::Mode::Replay);
+    for (long long n : *replayed) ASSERT_EQ(viaRun(run, n), reference(n)) << n;
+  }
+}
+
 }  // namespace
 }  // namespace platform

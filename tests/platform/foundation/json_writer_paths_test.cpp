@@ -32,6 +32,34 @@ TEST(JsonWriterPathsTest, StringsWithASpecialByteAnywhere) {
   }
 }
 
+// The same as a dictionary's keys and values (the members' own quick path),
+// also with special bytes left past the text's end in its storage.
+TEST(JsonWriterPathsTest, MembersWithASpecialByteAnywhere) {
+  const std::string specials[] = {"\"",   "\\",       "\n",  std::string(1, '\0'),
+                                  "\x7f", "\xc3\xa9", "\xff"};
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string shortened(length, 'k');
+    shortened += "\"\\\n";  // left in the storage past the end
+    shortened.resize(length);
+    for (const std::string& special : specials) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::string text = shortened.substr(0, at) + special + shortened.substr(at);
+        Dictionary dic;
+        dic.set(shortened + "v", text);
+        dic.set(text, shortened);
+        dic.set("n", 1);
+        nlohmann::ordered_json expected;
+        expected[shortened + "v"] = text;
+        expected[text] = shortened;
+        expected["n"] = 1;
+        ASSERT_EQ(json::write(dic, true),
+                  expected.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
+            << length << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(JsonWriterPathsTest, KeysNeedingEscapes) {
   Dictionary dic;
   dic.set("plain", 1);
