@@ -564,10 +564,14 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
 
 Dictionary::Dictionary(const Dictionary& other) {
   if (!other.storage_) return;
-  storage_ =
-      other.storage_->shareable
-          ? other.storage_
-          : std::make_shared<Storage>(Storage{other.storage_->entries, other.storage_->index});
+  adopt(other.storage_->shareable
+            ? other.storage_
+            : std::make_shared<Storage>(Storage{other.storage_->entries, other.storage_->index}));
+}
+
+Dictionary::Dictionary(Dictionary&& other) noexcept {
+  adopt(std::move(other.storage_));
+  other.adopt(nullptr);
 }
 
 Dictionary& Dictionary::operator=(const Dictionary& other) {
@@ -575,11 +579,26 @@ Dictionary& Dictionary::operator=(const Dictionary& other) {
   return *this;
 }
 
+Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
+  if (this != &other) {
+    // `other` may live in this dictionary's entries: it is left before they go.
+    std::shared_ptr<Storage> taken = std::move(other.storage_);
+    other.adopt(nullptr);
+    adopt(std::move(taken));
+  }
+  return *this;
+}
+
+void Dictionary::adopt(std::shared_ptr<Storage> storage) {
+  storage_ = std::move(storage);
+  entries_ = storage_ ? &storage_->entries : &noEntries_;
+}
+
 Dictionary::Storage& Dictionary::ownStorage() {
   if (!storage_) {
-    storage_ = std::make_shared<Storage>();
+    adopt(std::make_shared<Storage>());
   } else if (storage_.use_count() > 1) {
-    storage_ = std::make_shared<Storage>(Storage{storage_->entries, storage_->index});
+    adopt(std::make_shared<Storage>(Storage{storage_->entries, storage_->index}));
   } else {
     // The last other owner may have let go on another thread: its reads of
     // the entries come before the changes made here.
@@ -702,13 +721,13 @@ Value& Dictionary::operator[](std::string_view key) {
 std::vector<std::string> Dictionary::keys() const {
   std::vector<std::string> result;
   result.reserve(size());
-  for (const auto& entry : entries()) result.push_back(entry.first);
+  for (const auto& entry : *entries_) result.push_back(entry.first);
   return result;
 }
 
 bool Dictionary::operator==(const Dictionary& other) const {
   if (size() != other.size()) return false;
-  for (const auto& entry : entries()) {
+  for (const auto& entry : *entries_) {
     const Value* theirs = other.get(entry.first);
     if (!theirs || !(*theirs == entry.second)) return false;
   }

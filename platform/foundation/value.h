@@ -167,8 +167,8 @@ class Dictionary {
   Dictionary(std::initializer_list<Entry> entries);
   Dictionary(const Dictionary& other);
   Dictionary& operator=(const Dictionary& other);
-  Dictionary(Dictionary&&) noexcept = default;
-  Dictionary& operator=(Dictionary&&) noexcept = default;
+  Dictionary(Dictionary&& other) noexcept;
+  Dictionary& operator=(Dictionary&& other) noexcept;
   ~Dictionary() = default;
 
   const Value* get(std::string_view key) const;
@@ -182,11 +182,11 @@ class Dictionary {
   void merge(const Dictionary& other);
   Value& operator[](std::string_view key);  // inserts null when absent
 
-  std::size_t size() const { return storage_ ? storage_->entries.size() : 0; }
+  std::size_t size() const { return entries_->size(); }
   bool empty() const { return size() == 0; }
   std::vector<std::string> keys() const;
-  auto begin() const { return entries().begin(); }
-  auto end() const { return entries().end(); }
+  auto begin() const { return entries_->cbegin(); }
+  auto end() const { return entries_->cend(); }
   auto begin() { return mutableEntries().begin(); }
   auto end() { return mutableEntries().end(); }
 
@@ -213,7 +213,6 @@ class Dictionary {
     void indexEntry(std::size_t position);
   };
 
-  const std::vector<Entry>& entries() const { return storage_ ? storage_->entries : noEntries_; }
   // The entries for mutable references (the storage made unshareable); the
   // shared empty list while there are none.
   std::vector<Entry>& mutableEntries();
@@ -223,7 +222,12 @@ class Dictionary {
   // needed, to change.
   Storage& ownStorage();
 
+  // Points storage_ at `storage` (null: empty), and entries_ at its entries.
+  void adopt(std::shared_ptr<Storage> storage);
+
   std::shared_ptr<Storage> storage_;  // null: empty
+  // storage_'s entries, or noEntries_ without storage: read without a test.
+  const std::vector<Entry>* entries_ = &noEntries_;
 };
 
 }  // namespace platform
