@@ -608,7 +608,6 @@ Dictionary::Storage& Dictionary::ownStorage() {
 }
 
 std::vector<Dictionary::Entry>& Dictionary::mutableEntries() {
-  if (!storage_) return noEntries_;
   Storage& own = ownStorage();
   if (own.shareable) own.shareable = false;  // once: readers that only look do not write
   return own.entries;

@@ -187,8 +187,8 @@ class Dictionary {
   std::vector<std::string> keys() const;
   auto begin() const { return entries_->cbegin(); }
   auto end() const { return entries_->cend(); }
-  auto begin() { return mutableEntries().begin(); }
-  auto end() { return mutableEntries().end(); }
+  auto begin() { return storage_ ? mutableEntries().begin() : std::vector<Entry>::iterator(); }
+  auto end() { return storage_ ? mutableEntries().end() : std::vector<Entry>::iterator(); }
 
   bool operator==(const Dictionary& other) const;  // order-insensitive
 
@@ -213,11 +213,10 @@ class Dictionary {
     void indexEntry(std::size_t position);
   };
 
-  // The entries for mutable references (the storage made unshareable); the
-  // shared empty list while there are none.
+  // The entries, for mutable references (the storage made unshareable);
+  // only with a storage.
   std::vector<Entry>& mutableEntries();
-  // Only ever handed out empty: no one writes to it.
-  static inline std::vector<Entry> noEntries_;
+  static inline const std::vector<Entry> noEntries_;
   // This dictionary's own storage, made (or copied from a shared one) when
   // needed, to change.
   Storage& ownStorage();
