@@ -122,7 +122,9 @@ struct Scheduler::Impl {
   std::deque<MainEntry> mainQueue;
   std::map<DeadlineKey, Task> deadlines;
   std::uint64_t nextSequence = 0;
-  std::size_t activities = 0;
+  // Work in flight outside the queues (beginActivity): counted without the
+  // lock, which only its last end takes, to wake a settle().
+  std::atomic<std::size_t> activities{0};
   // settle() waits for quiet (guarded by mutex): only then do activities
   // ending and the pool going idle wake the main thread.
   bool settling = false;
@@ -853,17 +855,21 @@ std::vector<Seconds> Scheduler::pendingDeadlines() const {
 }
 
 void Scheduler::beginActivity() {
-  std::lock_guard lock(impl_->mutex);
-  ++impl_->activities;
+  impl_->activities.fetch_add(1);
 }
 
 void Scheduler::endActivity() {
-  std::lock_guard lock(impl_->mutex);
-  if (impl_->activities > 0) --impl_->activities;
+  std::size_t count = impl_->activities.load();
+  while (count > 0 && !impl_->activities.compare_exchange_weak(count, count - 1)) {
+  }
+  if (count != 1) return;
   // Only a settle() waits for the last activity; waking the main thread for
   // any other end would cost it (and the ending thread) a trip through the
-  // kernel for nothing.
-  if (impl_->activities == 0 && impl_->settling) impl_->mainCv.notify_all();
+  // kernel for nothing. A settle() looks at the count and starts to wait
+  // with the lock held, so taken here it either saw the count at zero or
+  // is waiting.
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->settling) impl_->mainCv.notify_all();
 }
 
 void Scheduler::setRecordsMainTaskDurations(bool on) {

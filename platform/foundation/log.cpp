@@ -1,6 +1,9 @@
 #include "platform/foundation/log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -95,10 +98,18 @@ void appendTimestamp(std::string& out, ThreadLog& log, double since1970) {
   out.append(fraction, sizeof fraction);
 }
 
-// Writes to the console with the sinks' mutex held.
+// Writes to the console with the sinks' mutex held: straight to the file
+// descriptor (stderr is unbuffered, so nothing of its own is pending).
 void writeConsoleLocked(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  const char* at = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, at, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to write to: the line is lost, as with fwrite
+    at += written;
+    left -= static_cast<std::size_t>(written);
+  }
 }
 
 // A text of up to 255 bytes is formatted once, into the stack, longer ones

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -375,8 +374,21 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   curl_slist* resolveOverrides = nullptr;  // lives as long as the session
   curl_slist* expectOnly = nullptr;        // "Expect:", for requests without fields
   // Session thread only:
-  std::map<CURL*, TransferPtr> active;
+  // The transfers curl runs, in no order (few at a time: searched in turn).
+  std::vector<TransferPtr> active;
+  // Takes the transfer at `at` out of `active`.
+  TransferPtr takeActive(std::vector<TransferPtr>::iterator at) {
+    TransferPtr taken = std::move(*at);
+    *at = std::move(active.back());
+    active.pop_back();
+    return taken;
+  }
   std::vector<IdleEasy> idleEasy;
+  // What one turn of the loop takes from the queues above, swapped with them
+  // so that both keep their room from one turn to the next.
+  std::vector<Task> blocksTaken;
+  std::vector<StatePtr> startsTaken;
+  std::vector<StatePtr> cancelsTaken;
   std::unordered_map<std::string, CheckedAddress> checkedAddresses;
 };
 
@@ -476,9 +488,10 @@ void URLSession::Impl::enqueueBlock(Task task) {
 }
 
 void URLSession::Impl::runBlocks() {
-  std::vector<Task> blocks;
+  std::vector<Task>& blocks = blocksTaken;
   {
     std::lock_guard lock(mutex);
+    if (toRun.empty()) return;
     blocks.swap(toRun);
   }
   for (auto& block : blocks) {
@@ -491,6 +504,7 @@ void URLSession::Impl::runBlocks() {
     block = nullptr;  // what it holds goes before the scheduler hears it ended
     Scheduler::shared().endActivity();
   }
+  blocks.clear();
 }
 
 void URLSession::Impl::shutdown() {
@@ -522,17 +536,17 @@ void URLSession::Impl::run() {
   for (;;) {
     // Blocks first: the tasks they resume start in this same turn.
     runBlocks();
-    std::vector<StatePtr> starts;
-    std::vector<StatePtr> cancels;
     bool stop = false;
     {
       std::lock_guard lock(mutex);
-      starts.swap(toStart);
-      cancels.swap(toCancel);
+      startsTaken.swap(toStart);
+      cancelsTaken.swap(toCancel);
       stop = stopping;
     }
-    for (const auto& task : cancels) cancelActive(task);
-    for (const auto& task : starts) begin(task);
+    for (const auto& task : cancelsTaken) cancelActive(task);
+    cancelsTaken.clear();
+    for (const auto& task : startsTaken) begin(task);
+    startsTaken.clear();
     if (stop) break;
 
     int running = 0;
@@ -563,7 +577,7 @@ void URLSession::Impl::run() {
   // this one (the session's owner at exit may be about to destroy what they
   // use; a block handed on would race that), else on the global queue. The
   // tasks they resume end at once as cancelled.
-  while (!active.empty()) cancelActive(active.begin()->second->task);
+  while (!active.empty()) cancelActive(active.front()->task);
   std::vector<StatePtr> left;
   std::vector<Task> blocks;
   bool runHere = false;
@@ -629,8 +643,7 @@ void URLSession::Impl::startHop(TransferPtr transfer) {
     finishWithError(transfer->task, kURLErrorUnknown);
     return;
   }
-  CURL* easy = transfer->easy;
-  active.emplace(easy, std::move(transfer));
+  active.push_back(std::move(transfer));
   observe(TransferEdge::Started);
 }
 
@@ -886,7 +899,7 @@ int URLSession::Impl::endOverdueTransfers() {
   const auto now = Clock::now();
   auto next = std::chrono::milliseconds(kPollMilliseconds);
   std::vector<StatePtr> overdue;
-  for (const auto& [easy, transfer] : active) {
+  for (const auto& transfer : active) {
     const auto deadline =
         std::min(transfer->lastActivity + transfer->idleLimit, transfer->resourceDeadline);
     if (deadline <= now) {
@@ -907,11 +920,12 @@ void URLSession::Impl::drainFinishedTransfers() {
 }
 
 void URLSession::Impl::complete(CURL* easy, CURLcode result) {
-  auto found = active.find(easy);
+  const auto found = std::find_if(active.begin(), active.end(), [easy](const TransferPtr& running) {
+    return running->easy == easy;
+  });
   if (found == active.end()) return;
   observe(TransferEdge::Finished);
-  TransferPtr transfer = std::move(found->second);
-  active.erase(found);
+  TransferPtr transfer = takeActive(found);
 
   if (result == CURLE_OK) {
     long status = 0;
@@ -979,12 +993,12 @@ void URLSession::Impl::followRedirect(TransferPtr transfer, int status) {
 }
 
 void URLSession::Impl::endActive(StatePtr task, long code) {
-  for (auto it = active.begin(); it != active.end(); ++it) {
-    if (it->second->task != task) continue;
-    TransferPtr transfer = std::move(it->second);
-    active.erase(it);
+  const auto found =
+      std::find_if(active.begin(), active.end(),
+                   [&task](const TransferPtr& running) { return running->task == task; });
+  if (found != active.end()) {
+    TransferPtr transfer = takeActive(found);
     release(*transfer);
-    break;
   }
   finishWithError(task, code);
 }
@@ -1072,7 +1086,12 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(URLRequest request,
   state->request = std::move(request);
   state->completion = std::move(completion);
   state->session = impl_;
-  return std::shared_ptr<URLSessionDataTask>(new URLSessionDataTask(std::move(state)));
+  // The task and its count of owners in one allocation.
+  struct Made : URLSessionDataTask {
+    explicit Made(std::shared_ptr<URLSessionTaskState> made)
+        : URLSessionDataTask(std::move(made)) {}
+  };
+  return std::make_shared<Made>(std::move(state));
 }
 
 DispatchQueue& URLSession::delegateQueue() {

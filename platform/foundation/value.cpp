@@ -1,6 +1,7 @@
 #include "platform/foundation/value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -561,6 +562,57 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
   for (const auto& entry : entries) set(entry.first, entry.second);
 }
 
+Dictionary::Dictionary(const Dictionary& other) {
+  if (!other.storage_) return;
+  adopt(other.storage_->shareable
+            ? other.storage_
+            : std::make_shared<Storage>(Storage{other.storage_->entries, other.storage_->index}));
+}
+
+Dictionary::Dictionary(Dictionary&& other) noexcept {
+  adopt(std::move(other.storage_));
+  other.adopt(nullptr);
+}
+
+Dictionary& Dictionary::operator=(const Dictionary& other) {
+  if (this != &other) *this = Dictionary(other);
+  return *this;
+}
+
+Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
+  if (this != &other) {
+    // `other` may live in this dictionary's entries: it is left before they go.
+    std::shared_ptr<Storage> taken = std::move(other.storage_);
+    other.adopt(nullptr);
+    adopt(std::move(taken));
+  }
+  return *this;
+}
+
+void Dictionary::adopt(std::shared_ptr<Storage> storage) {
+  storage_ = std::move(storage);
+  entries_ = storage_ ? &storage_->entries : &noEntries_;
+}
+
+Dictionary::Storage& Dictionary::ownStorage() {
+  if (!storage_) {
+    adopt(std::make_shared<Storage>());
+  } else if (storage_.use_count() > 1) {
+    adopt(std::make_shared<Storage>(Storage{storage_->entries, storage_->index}));
+  } else {
+    // The last other owner may have let go on another thread: its reads of
+    // the entries come before the changes made here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *storage_;
+}
+
+std::vector<Dictionary::Entry>& Dictionary::mutableEntries() {
+  Storage& own = ownStorage();
+  if (own.shareable) own.shareable = false;  // once: readers that only look do not write
+  return own.entries;
+}
+
 namespace {
 
 std::size_t keyHash(std::string_view key) {
@@ -569,63 +621,70 @@ std::size_t keyHash(std::string_view key) {
 
 }  // namespace
 
-std::size_t Dictionary::find(std::string_view key) const {
-  if (!index_.empty()) {
-    const std::size_t mask = index_.size() - 1;
+std::size_t Dictionary::Storage::find(std::string_view key) const {
+  if (!index.empty()) {
+    const std::size_t mask = index.size() - 1;
     for (std::size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t entry = index_[slot];
-      if (entry == 0) return entries_.size();
-      if (entries_[entry - 1].first == key) return entry - 1;
+      const std::uint32_t entry = index[slot];
+      if (entry == 0) return entries.size();
+      if (entries[entry - 1].first == key) return entry - 1;
     }
   }
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].first == key) return i;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].first == key) return i;
   }
-  return entries_.size();
+  return entries.size();
 }
 
-void Dictionary::indexEntry(std::size_t position) {
-  const std::size_t mask = index_.size() - 1;
-  std::size_t slot = keyHash(entries_[position].first) & mask;
-  while (index_[slot] != 0) slot = (slot + 1) & mask;
-  index_[slot] = static_cast<std::uint32_t>(position + 1);
+void Dictionary::Storage::indexEntry(std::size_t position) {
+  const std::size_t mask = index.size() - 1;
+  std::size_t slot = keyHash(entries[position].first) & mask;
+  while (index[slot] != 0) slot = (slot + 1) & mask;
+  index[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
-void Dictionary::reindex() {
-  index_.clear();
-  if (entries_.size() <= kIndexThreshold) {
-    index_.shrink_to_fit();  // small: plain search
+void Dictionary::Storage::reindex() {
+  index.clear();
+  if (entries.size() <= kIndexThreshold) {
+    index.shrink_to_fit();  // small: plain search
     return;
   }
-  index_.assign(std::bit_ceil(entries_.size() * 2), 0);
-  for (std::size_t i = 0; i < entries_.size(); ++i) indexEntry(i);
+  index.assign(std::bit_ceil(entries.size() * 2), 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) indexEntry(i);
 }
 
-void Dictionary::append(std::string_view key, Value value) {
-  entries_.emplace_back(std::string(key), std::move(value));
-  if (!index_.empty() && entries_.size() * 2 <= index_.size()) {
-    indexEntry(entries_.size() - 1);
-  } else if (entries_.size() > kIndexThreshold) {
+void Dictionary::Storage::append(std::string_view key, Value value) {
+  entries.emplace_back(std::string(key), std::move(value));
+  if (!index.empty() && entries.size() * 2 <= index.size()) {
+    indexEntry(entries.size() - 1);
+  } else if (entries.size() > kIndexThreshold) {
     reindex();
   }
 }
 
 const Value* Dictionary::get(std::string_view key) const {
-  const std::size_t i = find(key);
-  return i < entries_.size() ? &entries_[i].second : nullptr;
+  if (!storage_) return nullptr;
+  const std::size_t i = storage_->find(key);
+  return i < storage_->entries.size() ? &storage_->entries[i].second : nullptr;
 }
 
 Value* Dictionary::get(std::string_view key) {
-  const std::size_t i = find(key);
-  return i < entries_.size() ? &entries_[i].second : nullptr;
+  if (!storage_) return nullptr;
+  const std::size_t i = storage_->find(key);
+  if (i == storage_->entries.size()) return nullptr;
+  return &mutableEntries()[i].second;  // a copy keeps the same positions
 }
 
 void Dictionary::set(std::string_view key, Value value) {
-  if (Value* existing = get(key)) {
-    *existing = std::move(value);
-  } else {
-    append(key, std::move(value));
+  if (storage_) {
+    const std::size_t i = storage_->find(key);
+    if (i < storage_->entries.size()) {
+      ownStorage().entries[i].second = std::move(value);
+      return;
+    }
   }
+  // `key` may view a shared storage's entry, which outlives the copy made.
+  ownStorage().append(key, std::move(value));
 }
 
 void Dictionary::setIfPresent(std::string_view key, const Value* value) {
@@ -633,36 +692,41 @@ void Dictionary::setIfPresent(std::string_view key, const Value* value) {
 }
 
 bool Dictionary::erase(std::string_view key) {
-  const std::size_t position = find(key);
-  if (position == entries_.size()) return false;
+  if (!storage_) return false;
+  const std::size_t position = storage_->find(key);
+  if (position == storage_->entries.size()) return false;
+  Storage& own = ownStorage();
   // `key` may view the entry's own string: it is not read again.
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+  own.entries.erase(own.entries.begin() + static_cast<std::ptrdiff_t>(position));
   // The entries behind the removed one moved up by one.
-  if (!index_.empty()) reindex();
+  if (!own.index.empty()) own.reindex();
   return true;
 }
 
 void Dictionary::merge(const Dictionary& other) {
-  if (&other == this) return;
-  for (const auto& entry : other.entries_) set(entry.first, entry.second);
+  if (&other == this || !other.storage_) return;
+  const std::shared_ptr<Storage> theirs = other.storage_;  // alive while this one changes
+  for (const auto& entry : theirs->entries) set(entry.first, entry.second);
 }
 
 Value& Dictionary::operator[](std::string_view key) {
   if (Value* existing = get(key)) return *existing;
-  append(key, Value());
-  return entries_.back().second;
+  Storage& own = ownStorage();
+  own.append(key, Value());
+  own.shareable = false;
+  return own.entries.back().second;
 }
 
 std::vector<std::string> Dictionary::keys() const {
   std::vector<std::string> result;
-  result.reserve(entries_.size());
-  for (const auto& entry : entries_) result.push_back(entry.first);
+  result.reserve(size());
+  for (const auto& entry : *entries_) result.push_back(entry.first);
   return result;
 }
 
 bool Dictionary::operator==(const Dictionary& other) const {
-  if (entries_.size() != other.entries_.size()) return false;
-  for (const auto& entry : entries_) {
+  if (size() != other.size()) return false;
+  for (const auto& entry : *entries_) {
     const Value* theirs = other.get(entry.first);
     if (!theirs || !(*theirs == entry.second)) return false;
   }

@@ -151,11 +151,25 @@ std::string describe(const std::optional<Value>& value);
 // index from key to position keeps look-ups and insertions constant-time, so
 // building one from a large JSON object stays linear. Keys must not be changed
 // through the mutable iterators.
+//
+// A copy shares its entries with the original until either is changed (the
+// one changed then copies them), so handing a dictionary on by value (a
+// request's parameters to the thread that sends it) costs no copy of its
+// entries. Copies may be read and changed on different threads, as separate
+// dictionaries can. Once a dictionary has handed out a mutable reference into
+// its entries (non-const get(), operator[], non-const iteration), its copies
+// copy the entries at once, so a value changed through such a reference is
+// never seen by a copy.
 class Dictionary {
  public:
   using Entry = std::pair<std::string, Value>;
   Dictionary() = default;
   Dictionary(std::initializer_list<Entry> entries);
+  Dictionary(const Dictionary& other);
+  Dictionary& operator=(const Dictionary& other);
+  Dictionary(Dictionary&& other) noexcept;
+  Dictionary& operator=(Dictionary&& other) noexcept;
+  ~Dictionary() = default;
 
   const Value* get(std::string_view key) const;
   Value* get(std::string_view key);
@@ -168,32 +182,51 @@ class Dictionary {
   void merge(const Dictionary& other);
   Value& operator[](std::string_view key);  // inserts null when absent
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_->size(); }
+  bool empty() const { return size() == 0; }
   std::vector<std::string> keys() const;
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  auto begin() { return entries_.begin(); }
-  auto end() { return entries_.end(); }
+  auto begin() const { return entries_->cbegin(); }
+  auto end() const { return entries_->cend(); }
+  auto begin() { return storage_ ? mutableEntries().begin() : std::vector<Entry>::iterator(); }
+  auto end() { return storage_ ? mutableEntries().end() : std::vector<Entry>::iterator(); }
 
   bool operator==(const Dictionary& other) const;  // order-insensitive
 
   static constexpr std::size_t kIndexThreshold = 16;
 
  private:
-  // The position of `key` in entries_, or entries_.size() when absent.
-  std::size_t find(std::string_view key) const;
-  void append(std::string_view key, Value value);
-  // Indexes every entry again (or none while the dictionary is small).
-  void reindex();
-  void indexEntry(std::size_t position);
+  struct Storage {
+    std::vector<Entry> entries;
+    // The keys' index, empty until the dictionary outgrows kIndexThreshold:
+    // an open-addressed table of entry positions + 1 (0: a free slot) by the
+    // keys' hashes, its size a power of two at least twice the entries'.
+    std::vector<std::uint32_t> index;
+    // False once a mutable reference into the entries has been handed out:
+    // a copy then copies the entries instead of sharing them.
+    bool shareable = true;
 
-  std::vector<Entry> entries_;
-  // The keys' index, empty until the dictionary outgrows kIndexThreshold: an
-  // open-addressed table of entry positions + 1 (0: a free slot) by the
-  // keys' hashes, its size a power of two at least twice the entries', so
-  // that a copy of the dictionary copies it in one piece.
-  std::vector<std::uint32_t> index_;
+    // The position of `key` in entries, or entries.size() when absent.
+    std::size_t find(std::string_view key) const;
+    void append(std::string_view key, Value value);
+    // Indexes every entry again (or none while the dictionary is small).
+    void reindex();
+    void indexEntry(std::size_t position);
+  };
+
+  // The entries, for mutable references (the storage made unshareable);
+  // only with a storage.
+  std::vector<Entry>& mutableEntries();
+  static inline const std::vector<Entry> noEntries_;
+  // This dictionary's own storage, made (or copied from a shared one) when
+  // needed, to change.
+  Storage& ownStorage();
+
+  // Points storage_ at `storage` (null: empty), and entries_ at its entries.
+  void adopt(std::shared_ptr<Storage> storage);
+
+  std::shared_ptr<Storage> storage_;  // null: empty
+  // storage_'s entries, or noEntries_ without storage: read without a test.
+  const std::vector<Entry>* entries_ = &noEntries_;
 };
 
 }  // namespace platform

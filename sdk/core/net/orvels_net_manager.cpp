@@ -214,6 +214,34 @@ struct OrvelsNetManager::Impl {
   // background queue (the URL session's thread for the URL session).
   platform::DispatchQueue& requestQueue() { return currentTransport()->requestQueue(); }
 
+  // The last form post's address, percent-encoded, by server and path: a
+  // client sends to few paths, mostly one after another to the same, so it
+  // is put together again only when either changes.
+  std::mutex addressMutex;
+  std::size_t addressServer = SIZE_MAX;
+  std::string addressTarget;
+  std::string address;
+
+  // base + "/" (unless it ends in one) + target, percent-encoded.
+  std::string formPostAddress(const std::string& base, std::size_t server,
+                              const std::string& target) {
+    {
+      std::lock_guard lock(addressMutex);
+      if (server == addressServer && target == addressTarget) return address;
+    }
+    std::string joined;
+    joined.reserve(base.size() + 1 + target.size());
+    joined = base;
+    if (joined.empty() || joined.back() != '/') joined += '/';
+    joined += target;
+    std::string encoded = platform::percentEncode(joined, platform::EscapeSet::LegacyURL);
+    std::lock_guard lock(addressMutex);
+    addressServer = server;
+    addressTarget = target;
+    address = encoded;
+    return encoded;
+  }
+
   // Starts the attempts of one request; the result is delivered on the main
   // queue once the last attempt has ended.
   void perform(OrvelsNetManager& manager, Outgoing request, RequestCompletion completion);
@@ -281,22 +309,30 @@ void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
 
   std::string url;
   if (request->variant == Variant::FormPost || once) {
-    const std::string& base = manager.servers_[manager.selectedIndex_.load() % serverCount];
-    std::string joined = base;
-    if (joined.empty() || joined.back() != '/') joined += '/';
-    joined += request->target;
-    url = platform::percentEncode(joined, platform::EscapeSet::LegacyURL);
+    const std::size_t server = manager.selectedIndex_.load() % serverCount;
+    url = formPostAddress(manager.servers_[server], server, request->target);
   } else {
     url = platform::percentEncode(request->target, platform::EscapeSet::Gateway13);
   }
-  if (once) {
-    platform::logLine("posturlrequest：" + url);
-  } else {
-    platform::logLine(std::to_string(number) + "timePost：" + url);  // "%dtimePost：%s"
+  {
+    // "posturlrequest：%s" or "%dtimePost：%s", put together in one piece.
+    constexpr std::string_view kOnce = "posturlrequest：";
+    constexpr std::string_view kNumbered = "timePost：";
+    char digits[16];
+    const auto [digitsEnd, ignored] = std::to_chars(digits, digits + sizeof digits, number);
+    const std::string_view prefix =
+        once ? std::string_view() : std::string_view(digits, digitsEnd - digits);
+    const std::string_view label = once ? kOnce : kNumbered;
+    std::string line;
+    line.reserve(prefix.size() + label.size() + url.size());
+    line += prefix;
+    line += label;
+    line += url;
+    platform::logLine(line);
   }
 
-  TransportRequest sent{url, request->method, request->headers, platform::toBytes(request->body),
-                        kRequestTimeout};
+  TransportRequest sent{std::move(url), request->method, request->headers,
+                        platform::toBytes(request->body), kRequestTimeout};
   currentTransport()->send(
       std::move(sent), [this, &manager, request, number, limit, serverCount, once,
                         completion = std::move(completion)](TransportOutcome outcome) mutable {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "value_printer.h"
@@ -320,6 +321,71 @@ TEST(ValueTest, CopiesAreDeep) {
   copy.asDictionary()->get("list")->asArray()->push_back(Value(2));
   EXPECT_EQ(original.get("list")->asArray()->size(), 1u);
   EXPECT_EQ(copy.get("list")->asArray()->size(), 2u);
+}
+
+TEST(ValueTest, ADictionaryCopyNeverSeesTheOriginalChangeNorTheOtherWay) {
+  Dictionary original{{"a", Value(1)}, {"b", Value("two")}};
+  Dictionary copy = original;
+  copy.set("a", Value(10));
+  copy.set("c", Value(3));
+  EXPECT_EQ(describe(original.get("a")), "1");
+  EXPECT_FALSE(original.contains("c"));
+  original.erase("b");
+  EXPECT_EQ(describe(copy.get("b")), "two");
+  EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(original.keys(), (std::vector<std::string>{"a"}));
+
+  Dictionary assigned;
+  assigned = copy;
+  assigned["d"] = Value(4);
+  EXPECT_FALSE(copy.contains("d"));
+  EXPECT_EQ(assigned.size(), 4u);
+}
+
+TEST(ValueTest, AValueChangedThroughAReferenceIsNotSeenByLaterCopies) {
+  Dictionary original{{"a", Value(1)}, {"b", Value(2)}};
+  Value* a = original.get("a");
+  Dictionary afterGet = original;
+  *a = Value(100);
+  EXPECT_EQ(describe(afterGet.get("a")), "1");
+  EXPECT_EQ(describe(original.get("a")), "100");
+
+  Value& b = original["b"];
+  Dictionary afterSubscript = original;
+  b = Value(200);
+  EXPECT_EQ(describe(afterSubscript.get("b")), "2");
+
+  Dictionary shared = original;
+  for (auto& entry : shared) entry.second = Value(0);
+  EXPECT_EQ(describe(original.get("a")), "100");
+  EXPECT_EQ(describe(original.get("b")), "200");
+  Dictionary afterIteration = shared;
+  shared.begin()->second = Value(7);
+  EXPECT_EQ(describe(afterIteration.get("a")), "0");
+  EXPECT_EQ(describe(shared.get("a")), "7");
+}
+
+TEST(ValueTest, CopiesOfOneDictionaryChangeOnSeveralThreadsApart) {
+  Dictionary original;
+  for (int i = 0; i < 40; ++i) original.set("key" + std::to_string(i), Value(i));
+  std::vector<std::thread> threads;
+  std::vector<Dictionary> results(4);
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([copy = original, &result = results[t], t]() mutable {
+      copy.set("key0", Value(static_cast<int>(t)));
+      copy.erase("key1");
+      result = std::move(copy);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(original.size(), 40u);
+  EXPECT_EQ(describe(original.get("key0")), "0");
+  EXPECT_TRUE(original.contains("key1"));
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    EXPECT_EQ(results[t].size(), 39u);
+    EXPECT_EQ(describe(results[t].get("key0")), std::to_string(t));
+    EXPECT_EQ(describe(results[t].get("key39")), "39");
+  }
 }
 
 }  // namespace
