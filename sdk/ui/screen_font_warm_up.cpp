@@ -9,6 +9,14 @@ namespace sdk::screen_fonts {
 
 namespace ui = platform::ui;
 
+namespace {
+
+// After the launch's own work and the fonts' warm-up; long before a binding
+// tip or a user centre is shown.
+constexpr double kIconWarmUpDelay = 1.0;
+
+}  // namespace
+
 std::vector<ui::Font> screenFonts() {
   std::vector<ui::Font> fonts;
   // Most used first: the forms' texts and buttons, then titles and notes.
@@ -46,7 +54,11 @@ void decodeScreenIconsAndTexts() {
 void warmUpAfterLaunch() {
   platform::DispatchQueue::main().async([] {
     ui::TextMeasurer::current().warmUp(screenFonts());
-    platform::DispatchQueue::global().async([] { decodeScreenIconsAndTexts(); });
+    // A moment later, when the fonts' warm-up thread is idle again: handing
+    // work to a busy pool starts a thread in the handing task.
+    platform::DispatchQueue::main().after(kIconWarmUpDelay, [] {
+      platform::DispatchQueue::global().async([] { decodeScreenIconsAndTexts(); });
+    });
   });
 }
 

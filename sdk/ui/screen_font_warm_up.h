@@ -31,9 +31,8 @@ const std::vector<std::string_view>& screenIcons();
 void decodeScreenIconsAndTexts();
 
 // Hands screenFonts() to the installed text measurer in the next main-queue
-// task (by then the app has installed its measurer), and queues
-// decodeScreenIconsAndTexts() on the global queue from that task. Main
-// thread.
+// task (by then the app has installed its measurer), and a second later
+// queues decodeScreenIconsAndTexts() on the global queue. Main thread.
 void warmUpAfterLaunch();
 
 }  // namespace sdk::screen_fonts
