@@ -74,6 +74,7 @@
 #include "sdk/ui/orvels_window.h"
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/ui/time_count_manager.h"
+#include "sdk/ui/view_tools.h"
 #include "tests/support/product_code.h"
 #include "tests/support/screen_harness.h"
 #include "tests/support/scripted_transport.h"
@@ -337,6 +338,39 @@ void userCentreReply(benchmark::State& state, const std::string& language, Texts
             });
 }
 
+// ---- the guest tip after a purchase ------------------------------------------------
+
+// The binding tip a guest's purchase brings up: the task the hub queues once
+// the game heard of the purchase (`PelnorManager::completedPurchaseFollowUp`,
+// "guest tip after a purchase"), then the layout pass. The guest screens'
+// banners are decoded before, as the guest's login has them decoded off the
+// main thread.
+void guestTip(benchmark::State& state, const std::string& language, Texts texts) {
+  const ScreenCase& c = screenCase("GuestTipViewController_AfterOrder");
+  TaskCounters counters;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      ScreenStage stage(ui::SimulatedDevice::iPhone8(), ui::InterfaceOrientation::Portrait,
+                        language);
+      c.prepare(stage);
+      c.useLanguage(stage.language());
+      sdk::User::sharedInstance().updateCurrentUser(test_support::guestAccount());
+      platform::Scheduler::shared().settle();
+      stage.sim().runUntilIdle();
+      platform::DispatchQueue::main().async(
+          [] { sdk::ViewTools::sharedInstance().showGuestBindTipView(); },
+          "guest tip after a purchase");
+      const TimedPart timed = runTimed(state, stage.sim(), texts);
+      counters.add("task_ms", timed.heaviestTaskMs);
+      counters.note(timed.heaviestTaskName);
+      takeDown(stage);
+    }
+    state.ResumeTiming();
+  }
+  counters.publish(state);
+}
+
 // ---- the transaction's completion --------------------------------------------------
 
 constexpr const char* kGold = "com.velmora.gold100";
@@ -438,7 +472,8 @@ std::vector<Handler> allHandlers() {
   using Reply = void (*)(benchmark::State&, const std::string&, Texts);
   const std::pair<const char*, Reply> replies[] = {{"bind_reply", bindReply},
                                                    {"login_reply", loginReply},
-                                                   {"user_centre_reply", userCentreReply}};
+                                                   {"user_centre_reply", userCentreReply},
+                                                   {"guest_tip", guestTip}};
   for (const auto& [name, reply] : replies) {
     for (const char* language : {"en", "zh-Hans-CN"}) {
       const std::string tag = std::string(name) + (std::string(language) == "en" ? "/en" : "/zh");

@@ -466,7 +466,17 @@ void UserCenterRegisterViewController::bindFollowUp() {
     ScreenRequest request;
     request.type = 1;
     auto centre = SdkScreens::shared().make(screen_name::kRegisteredCentre, request);
-    if (centre && navigation) navigation->pushViewController(centre, false);
+    if (centre && navigation) {
+      // The centre's view is built in this task and shown in the next: two
+      // main-queue tasks of about half the work each. The game hears of the
+      // binding once the centre is shown, as before.
+      centre->loadViewAhead();
+      platform::DispatchQueue::main().async([centre, weakNavigation = ui::weakOf(navigation)] {
+        if (auto shown = weakNavigation.lock()) shown->pushViewController(centre, false);
+        user_center_register_screen::post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
+      });
+      return;
+    }
   } else if (type == 4) {
     const auto stack = navigation ? navigation->viewControllers()
                                   : std::vector<std::shared_ptr<ui::ViewController>>{};

@@ -2,10 +2,20 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/text/text_measurer.h"
+#include "sdk/ui/localized_language.h"
+#include "sdk/ui/orvel_image.h"
 
 namespace sdk::screen_fonts {
 
 namespace ui = platform::ui;
+
+namespace {
+
+// After the launch's own work and the fonts' warm-up; long before a binding
+// tip or a user centre is shown.
+constexpr double kIconWarmUpDelay = 1.0;
+
+}  // namespace
 
 std::vector<ui::Font> screenFonts() {
   std::vector<ui::Font> fonts;
@@ -24,8 +34,32 @@ std::vector<ui::Font> screenFonts() {
   return fonts;
 }
 
+const std::vector<std::string_view>& screenIcons() {
+  static const std::vector<std::string_view> icons = {
+      // Both user centres and the binding tip.
+      "velmora_logo", "logo_head", "icon_close", "icon_back", "Iconusercenterleftdire1",
+      "Iconusercenterleftdire2", "Iconusercenterrightdire1", "Iconusercenterrightdire2",
+      "IconAccountUserCenter9", "IconUserCenterGuestPlaceImg", "IconAccountUserCenter10.png",
+      "IconAccountUserCenter11.png", "defaultImageHead.png",
+      // The wait and result boxes over them.
+      "waitlog bg", "autolog bg", "indicatorwait.png", "indicatorsuccess.png", "icon_error"};
+  return icons;
+}
+
+void decodeScreenIconsAndTexts() {
+  for (std::string_view name : screenIcons()) (void)orvelImgWithNamed(name);
+  (void)LocalizedLanguage::sharedInstance();
+}
+
 void warmUpAfterLaunch() {
-  platform::DispatchQueue::main().async([] { ui::TextMeasurer::current().warmUp(screenFonts()); });
+  platform::DispatchQueue::main().async([] {
+    ui::TextMeasurer::current().warmUp(screenFonts());
+    // A moment later, when the fonts' warm-up thread is idle again: handing
+    // work to a busy pool starts a thread in the handing task.
+    platform::DispatchQueue::main().after(kIconWarmUpDelay, [] {
+      platform::DispatchQueue::global().async([] { decodeScreenIconsAndTexts(); });
+    });
+  });
 }
 
 }  // namespace sdk::screen_fonts

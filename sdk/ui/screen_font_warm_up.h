@@ -1,12 +1,17 @@
-// Prepares the fonts of the SDK's screens ahead of their first showing.
+// Prepares the fonts, icons and text table of the SDK's screens ahead of
+// their first showing.
 //
 // The first text measured in a font finds its fall-back fonts (fontconfig)
 // and opens the font files, in the main-queue task that shows the screen.
 // Once the app has launched, the installed text measurer is asked to warm up
 // the screens' fonts instead (TextMeasurer::warmUp: the Pango measurer does
-// it on a global-queue thread).
+// it on a global-queue thread). Likewise a screen's first showing would
+// find, read and decode its icons and read the text table on the main
+// thread: a global-queue thread does it once the app has launched, and the
+// screens find the icons in the bundle's image cache (orvelImgWithNamed).
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/text/font.h"
@@ -18,8 +23,16 @@ namespace sdk::screen_fonts {
 // the localized styles.
 std::vector<platform::ui::Font> screenFonts();
 
+// The icons the screens name (as they write them) that every showing of the
+// binding tip and the user centres asks for.
+const std::vector<std::string_view>& screenIcons();
+
+// Looks up and decodes screenIcons() and reads the text table. Any thread.
+void decodeScreenIconsAndTexts();
+
 // Hands screenFonts() to the installed text measurer in the next main-queue
-// task (by then the app has installed its measurer). Main thread.
+// task (by then the app has installed its measurer), and a second later
+// queues decodeScreenIconsAndTexts() on the global queue. Main thread.
 void warmUpAfterLaunch();
 
 }  // namespace sdk::screen_fonts

@@ -445,12 +445,13 @@ void AccountUserCenterViewController::configTiles() {
     if (auto self = weak.lock()) self->showMoreInfomation(platform::Value(url));
   };
   const std::size_t count = buttons->size();
+  const UserCenterMoreBtnView::Icons icons = UserCenterMoreBtnView::Icons::lookUp();
 
   const user_center::TileGrid portrait = user_center::portraitGrid(
       sides.shortSide, account_user_center_screen::constantOf(bottomViewHeight), count);
   auto portraitScroll = ui::ScrollView::make(portrait.frame);
   for (std::size_t i = 0; i < count; ++i) {
-    auto tile = UserCenterMoreBtnView::make(portrait.tileFrame(i));
+    auto tile = UserCenterMoreBtnView::make(portrait.tileFrame(i), icons);
     tile->setDataDict((*buttons)[i]);
     tile->setClickBlock(click);
     portraitScroll->addSubview(tile);
@@ -462,7 +463,7 @@ void AccountUserCenterViewController::configTiles() {
       sides.longSide, account_user_center_screen::constantOf(bottomViewHeight), count);
   auto landscapeScroll = ui::ScrollView::make(landscape.frame);
   for (std::size_t i = 0; i < count; ++i) {
-    auto tile = UserCenterMoreBtnView::make(landscape.tileFrame(i));
+    auto tile = UserCenterMoreBtnView::make(landscape.tileFrame(i), icons);
     tile->contentLabel().setFont(ui::Font::systemFontOfSize(10));
     tile->setDataDict((*buttons)[i]);
     tile->setClickBlock(click);

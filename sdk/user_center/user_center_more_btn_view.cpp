@@ -23,16 +23,25 @@ UserCenterMoreBtnView::UserCenterMoreBtnView(ui::Rect frame, bool isLandscape)
   setBackgroundColor(user_center_more_btn_view::kTileBackground);
 }
 
+UserCenterMoreBtnView::Icons UserCenterMoreBtnView::Icons::lookUp() {
+  return {orvelImgWithNamed("IconAccountUserCenter11.png"),
+          orvelImgWithNamed("IconAccountUserCenter10.png")};
+}
+
 ui::Ref<UserCenterMoreBtnView> UserCenterMoreBtnView::make(ui::Rect frame) {
+  return make(frame, Icons::lookUp());
+}
+
+ui::Ref<UserCenterMoreBtnView> UserCenterMoreBtnView::make(ui::Rect frame, const Icons& icons) {
   auto tile = std::make_shared<UserCenterMoreBtnView>(frame, false);
-  tile->buildSubviews();
+  tile->buildSubviews(icons);
   return tile;
 }
 
 ui::Ref<UserCenterMoreBtnView> UserCenterMoreBtnView::make(ui::Rect frame,
                                                            bool /*andIsLandscape*/) {
   auto tile = std::make_shared<UserCenterMoreBtnView>(frame, true);
-  tile->buildSubviews();
+  tile->buildSubviews(Icons::lookUp());
   return tile;
 }
 
@@ -41,7 +50,8 @@ double UserCenterMoreBtnView::iconSide(double width, bool isLandscape) {
   return width - 48 > 56 ? 56 : width - 48;
 }
 
-void UserCenterMoreBtnView::buildSubviews() {
+void UserCenterMoreBtnView::buildSubviews(const Icons& icons) {
+  placeholder_ = icons.placeholder;
   const ui::Rect b = bounds();
   const double w = b.width();
   const double h = b.height();
@@ -56,7 +66,7 @@ void UserCenterMoreBtnView::buildSubviews() {
       ui::ControlEvent::TouchUpInside, "actionOnButton:");
   addSubview(button_);
 
-  pointView_ = ui::ImageView::make(orvelImgWithNamed("IconAccountUserCenter11.png"));
+  pointView_ = ui::ImageView::make(icons.redDot);
   pointView_->setFrame({w - 20, 4, 16, 16});
   pointView_->setHidden(true);
   addSubview(pointView_);
@@ -88,7 +98,7 @@ void UserCenterMoreBtnView::setDataDict(const platform::Value& dataDict) {
   pointView_->setHidden(!(red && red->boolValue()));
   const platform::Value* icon = entry->get("icon");
   platform::widgets::setImageWithURL(*imageView_, icon ? icon->description() : std::string(),
-                                     orvelImgWithNamed("IconAccountUserCenter10.png"));
+                                     placeholder_);
   const platform::Value* name = entry->get("name");
   contentLabel_->setText(name ? name->description() : std::string());
 }

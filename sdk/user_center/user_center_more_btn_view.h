@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/foundation/value.h"
@@ -20,8 +21,19 @@ class UserCenterMoreBtnView : public platform::ui::View {
  public:
   using ClickBlock = std::function<void(const std::string& url)>;
 
+  // The bundle icons every tile shows: its red dot and its icon's
+  // placeholder. A grid looks them up once for all its tiles.
+  struct Icons {
+    std::shared_ptr<platform::ui::Image> redDot;
+    std::shared_ptr<platform::ui::Image> placeholder;
+    static Icons lookUp();
+  };
+
   // initWithFrame: - the portrait tile (12-point name, icon up to 56).
   static platform::ui::Ref<UserCenterMoreBtnView> make(platform::ui::Rect frame);
+  // The same with the icons looked up before.
+  static platform::ui::Ref<UserCenterMoreBtnView> make(platform::ui::Rect frame,
+                                                       const Icons& icons);
   // initWithFrame:andIsLandscape: - always the landscape tile (10-point
   // name, icon up to 54), whatever the flag; the centre does not use it.
   static platform::ui::Ref<UserCenterMoreBtnView> make(platform::ui::Rect frame,
@@ -48,9 +60,10 @@ class UserCenterMoreBtnView : public platform::ui::View {
   std::string className() const override { return "UserCenterMoreBtnView"; }
 
  private:
-  void buildSubviews();
+  void buildSubviews(const Icons& icons);
 
   platform::Value dataDict_;
+  std::shared_ptr<platform::ui::Image> placeholder_;
   ClickBlock clickBlock_;
   bool isLandscape_ = false;
   platform::ui::Ref<platform::ui::Button> button_;

@@ -33,6 +33,7 @@ ViewController::ViewController(std::string nibName, std::string bundle)
 ViewController::~ViewController() {
   tearDownPresentation();
   if (view_) view_->setOwningController({});
+  if (viewMadeAhead_) viewMadeAhead_->setOwningController({});
 }
 
 void ViewController::tearDownPresentation() {
@@ -62,9 +63,23 @@ Ref<View> ViewController::viewRef() {
 void ViewController::loadViewIfNeeded() {
   UI_ASSERT_MAIN_THREAD();
   if (view_) return;
+  if (viewMadeAhead_) {
+    view_ = std::move(viewMadeAhead_);
+    viewMadeAhead_ = nullptr;
+  } else {
+    loadView();
+    if (!view_) setView(View::make(Screen::mainScreen().bounds()));
+  }
+  viewDidLoad();
+}
+
+void ViewController::loadViewAhead() {
+  UI_ASSERT_MAIN_THREAD();
+  if (view_ || viewMadeAhead_) return;
   loadView();
   if (!view_) setView(View::make(Screen::mainScreen().bounds()));
-  viewDidLoad();
+  viewMadeAhead_ = std::move(view_);
+  view_ = nullptr;
 }
 
 void ViewController::setView(Ref<View> view) {

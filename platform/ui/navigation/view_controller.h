@@ -58,6 +58,12 @@ class ViewController : public Responder, public OutletOwner {
   View* viewIfLoaded() const { return view_.get(); }
   bool isViewLoaded() const { return view_ != nullptr; }
   void loadViewIfNeeded();
+  // Builds the view now (loadView()) and keeps it aside: the controller
+  // still counts as without a view, and its next loadViewIfNeeded() takes
+  // the view made here and calls viewDidLoad(). Lets a screen that is shown
+  // in a later main-queue task be built in a task of its own. Nothing when
+  // the view is loaded or made ahead already.
+  void loadViewAhead();
   // Builds the view: the registered interface, else a plain view of the
   // screen's size. Overrides call setView().
   virtual void loadView();
@@ -150,6 +156,7 @@ class ViewController : public Responder, public OutletOwner {
   std::string nibName_;
   std::string nibBundle_;
   Ref<View> view_;
+  Ref<View> viewMadeAhead_;  // loadViewAhead()'s, until the view is loaded
   std::vector<std::string> problems_;
   ViewController* parent_ = nullptr;
   ViewController* presenting_ = nullptr;

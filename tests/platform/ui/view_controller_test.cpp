@@ -94,6 +94,38 @@ TEST_F(ViewControllerTest, CreatingAControllerLoadsNothingAndOpenersSetPropertie
   EXPECT_EQ(builds(), 1);
 }
 
+// A view made ahead is built at once; viewDidLoad() waits for the push,
+// which takes that same view.
+TEST_F(ViewControllerTest, AViewMadeAheadIsTakenByThePushWhichCallsViewDidLoad) {
+  auto login = std::make_shared<Screen1>("login");
+  auto nav = std::make_shared<NavigationController>(login);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  sim.runUntilIdle();
+  take();
+
+  builds() = 0;
+  auto next = std::make_shared<Screen1>("next", "Screen1");
+  next->loadViewAhead();
+  EXPECT_EQ(builds(), 1);
+  EXPECT_FALSE(next->isViewLoaded());
+  EXPECT_EQ(next->viewIfLoaded(), nullptr);
+  ASSERT_TRUE(next->titleLabel);
+  Label* title = next->titleLabel.get();
+  EXPECT_TRUE(take().empty());
+  next->loadViewAhead();  // once only
+  EXPECT_EQ(builds(), 1);
+
+  nav->pushViewController(next, false);
+  EXPECT_EQ(builds(), 1);
+  EXPECT_TRUE(next->isViewLoaded());
+  EXPECT_EQ(next->titleLabel.get(), title);
+  EXPECT_TRUE(title->isDescendantOfView(&next->view()));
+  EXPECT_EQ(take(), (std::vector<std::string>{"next viewDidLoad type=", "login willDisappear",
+                                              "next willAppear"}));
+  sim.runUntilIdle();
+}
+
 TEST_F(ViewControllerTest, PlainInitUsesTheInterfaceNamedAfterTheClass) {
   class Screen1Plain : public ViewController {};
   ScreenRegistry::shared().registerScreen("Screen1Plain", [](ScreenBuilder& b) {
