@@ -242,6 +242,29 @@ void takeDown(ScreenStage& stage) {
   platform::Scheduler::shared().settle();
 }
 
+// Runs `body` once per iteration on a fresh stage of the case (the 4.7-inch
+// phone in portrait, the case's language), taken down after it; the
+// iteration's timing is paused but for the part `body` times itself
+// (runTimed). Stops after a body that returns false.
+template <typename Body>
+void onFreshStages(benchmark::State& state, const ScreenCase& c, const std::string& language,
+                   Body&& body) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool goOn = true;
+    {
+      ScreenStage stage(ui::SimulatedDevice::iPhone8(), ui::InterfaceOrientation::Portrait,
+                        language);
+      c.prepare(stage);
+      c.useLanguage(stage.language());
+      goOn = body(stage);
+      takeDown(stage);
+    }
+    state.ResumeTiming();
+    if (!goOn) break;
+  }
+}
+
 // ---- the replies -------------------------------------------------------------------
 
 // Times the task a screen's reply queues, once per iteration on a fresh
@@ -254,35 +277,23 @@ using ShowScreen = std::function<std::shared_ptr<ui::ViewController>(ScreenStage
 void timeReply(benchmark::State& state, const std::string& caseName, const std::string& language,
                Texts texts, const std::string& path, const platform::Bytes& reply,
                const ShowScreen& show) {
-  const ScreenCase& c = screenCase(caseName);
   TaskCounters counters;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      ScreenStage stage(ui::SimulatedDevice::iPhone8(), ui::InterfaceOrientation::Portrait,
-                        language);
-      c.prepare(stage);
-      c.useLanguage(stage.language());
-      auto transport = holdRequests();
-      std::shared_ptr<ui::ViewController> screen;
-      {
-        HeldPictures pictures;
-        screen = show(stage);
-        platform::Scheduler::shared().settle();
-        stage.sim().runUntilIdle();
-        if (!transport->answer(path, reply)) {
-          state.SkipWithError(("no request to " + path + " was sent").c_str());
-          break;
-        }
-        const TimedPart timed = runTimed(state, stage.sim(), texts);
-        counters.add("task_ms", timed.heaviestTaskMs);
-        counters.note(timed.heaviestTaskName);
-      }
-      screen.reset();
-      takeDown(stage);
+  onFreshStages(state, screenCase(caseName), language, [&](ScreenStage& stage) {
+    auto transport = holdRequests();
+    std::shared_ptr<ui::ViewController> screen;  // outlives the held pictures
+    HeldPictures pictures;
+    screen = show(stage);
+    platform::Scheduler::shared().settle();
+    stage.sim().runUntilIdle();
+    if (!transport->answer(path, reply)) {
+      state.SkipWithError(("no request to " + path + " was sent").c_str());
+      return false;
     }
-    state.ResumeTiming();
-  }
+    const TimedPart timed = runTimed(state, stage.sim(), texts);
+    counters.add("task_ms", timed.heaviestTaskMs);
+    counters.note(timed.heaviestTaskName);
+    return true;
+  });
   counters.publish(state);
 }
 
@@ -346,28 +357,20 @@ void userCentreReply(benchmark::State& state, const std::string& language, Texts
 // banners are decoded before, as the guest's login has them decoded off the
 // main thread.
 void guestTip(benchmark::State& state, const std::string& language, Texts texts) {
-  const ScreenCase& c = screenCase("GuestTipViewController_AfterOrder");
   TaskCounters counters;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      ScreenStage stage(ui::SimulatedDevice::iPhone8(), ui::InterfaceOrientation::Portrait,
-                        language);
-      c.prepare(stage);
-      c.useLanguage(stage.language());
-      sdk::User::sharedInstance().updateCurrentUser(test_support::guestAccount());
-      platform::Scheduler::shared().settle();
-      stage.sim().runUntilIdle();
-      platform::DispatchQueue::main().async(
-          [] { sdk::ViewTools::sharedInstance().showGuestBindTipView(); },
-          "guest tip after a purchase");
-      const TimedPart timed = runTimed(state, stage.sim(), texts);
-      counters.add("task_ms", timed.heaviestTaskMs);
-      counters.note(timed.heaviestTaskName);
-      takeDown(stage);
-    }
-    state.ResumeTiming();
-  }
+  onFreshStages(state, screenCase("GuestTipViewController_AfterOrder"), language,
+                [&](ScreenStage& stage) {
+                  sdk::User::sharedInstance().updateCurrentUser(test_support::guestAccount());
+                  platform::Scheduler::shared().settle();
+                  stage.sim().runUntilIdle();
+                  platform::DispatchQueue::main().async(
+                      [] { sdk::ViewTools::sharedInstance().showGuestBindTipView(); },
+                      "guest tip after a purchase");
+                  const TimedPart timed = runTimed(state, stage.sim(), texts);
+                  counters.add("task_ms", timed.heaviestTaskMs);
+                  counters.note(timed.heaviestTaskName);
+                  return true;
+                });
   counters.publish(state);
 }
 
