@@ -2,15 +2,15 @@
 // see them: runs the headless demo (the host test app's tour of every button
 // and flow against the local account service) several times, each in a fresh
 // process and sandbox, and reports per run and as a median:
-//  - the longest single task on the main queue (goal: 2 ms of a 16 ms frame),
+//  - the longest single task on the main queue (a frame is 16 ms),
 //    timed by the scheduler (`demo --stats`), with the most CPU time one task
 //    used (what a busy machine's preemptions cannot stretch) and the blocks
 //    the scheduler names for both, and at the end every task of any run that
-//    used more CPU time than the goal (from the demo's list of the tasks
+//    used more than 2 ms of CPU time (from the demo's list of the tasks
 //    with the most CPU time);
 //  - the longest stretch of the web engine's (GLib's) loop that the
 //    scheduler ran on the main thread between tasks: no task, but it holds
-//    the main thread as one does (same goal);
+//    the main thread as one does;
 //  - the SDK's start-up, initSDK to its init success, beyond the 0.2 s the
 //    SDK always waits (goal: 15 ms);
 //  - process start (the fork) to init success, with the web engine (the
@@ -18,7 +18,7 @@
 //    one X display given to both runs (an Xvfb the bench starts when none is
 //    set: a player's machine has a display): the engine may cost the game's
 //    launch at most 50 ms;
-//  - the peak resident set (goal: 30 MB, the web engine aside), from the
+//  - the peak resident set (the web engine aside), from the
 //    kernel's accounting of the child: of `demo_without_web`, the same
 //    program and tour without the web engine in the process (WebKitGTK and
 //    GTK linked but never started, web pages on the placeholder pages), run after each
@@ -76,9 +76,13 @@
 
 namespace {
 
-constexpr double kLongestTaskGoalMs = 2.0;
+// A task above this much CPU time is listed at the end. The goals of the
+// main queue are per kind of task (main_task_kinds.h), and the memory goal
+// is the SDK's own anonymous memory (reportSdkMemory()): the session-wide
+// longest task, the loop's stretches and the resident set are printed
+// without a goal of their own.
+constexpr double kListedTaskCpuMs = 2.0;
 constexpr double kStartupGoalMs = 15.0;
-constexpr double kPeakRssGoalMb = 30.0;
 constexpr double kEngineLaunchCostGoalMs = 50.0;
 
 struct Run {
@@ -436,15 +440,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "main_thread_bench: no X display is set and Xvfb did not start\n");
     return 1;
   }
-  Figure longest{"longest main-queue task", kLongestTaskGoalMs, "ms", {}};
-  Figure longestCpu{"most CPU time in one task", kLongestTaskGoalMs, "ms", {}};
-  Figure longestPump{"longest stretch of the web engine's loop", kLongestTaskGoalMs, "ms", {}};
-  Figure longestPumpCpu{"most CPU time in one such stretch", kLongestTaskGoalMs, "ms", {}};
+  Figure longest{"longest main-queue task", 0, "ms", {}};
+  Figure longestCpu{"most CPU time in one task", 0, "ms", {}};
+  Figure longestPump{"longest stretch of the web engine's loop", 0, "ms", {}};
+  Figure longestPumpCpu{"most CPU time in one such stretch", 0, "ms", {}};
   Figure startup{"SDK start-up beyond the 0.2 s", kStartupGoalMs, "ms", {}};
   Figure launch{"process start to init success", 0, "ms", {}};
   Figure launchWithoutWeb{"the same without the web engine", 0, "ms", {}};
   Figure launchCost{"what the web engine adds to that", kEngineLaunchCostGoalMs, "ms", {}};
-  Figure rssWithoutWeb{"peak RSS, the web engine aside", kPeakRssGoalMb, "MB", {}};
+  Figure rssWithoutWeb{"peak RSS, the web engine aside", 0, "MB", {}};
   Figure rss{"peak RSS with the web engine in the process", 0, "MB", {}};
   Figure longestWithoutWeb{"without it: longest main-queue task", 0, "ms", {}};
   Figure longestCpuWithoutWeb{"without it: most CPU time in one task", 0, "ms", {}};
@@ -493,7 +497,7 @@ int main(int argc, char** argv) {
     ++longestNames["real time: " + run.longestTaskName];
     ++longestNames["CPU time:  " + run.longestCpuName];
     for (const auto& [cpu, name] : run.mostCpu) {
-      if (cpu <= kLongestTaskGoalMs) continue;
+      if (cpu <= kListedTaskCpuMs) continue;
       auto& [count, most] = overGoal[name];
       ++count;
       most = std::max(most, cpu);
@@ -508,7 +512,7 @@ int main(int argc, char** argv) {
   std::printf("\nthe longest tasks (runs: the block queued):\n");
   for (const auto& [name, count] : longestNames) std::printf("%3d  %s\n", count, name.c_str());
   std::printf("\ntasks above %.1f ms of CPU in all runs (tasks, most ms: the block queued):\n",
-              kLongestTaskGoalMs);
+              kListedTaskCpuMs);
   if (overGoal.empty()) std::printf("  none\n");
   for (const auto& [name, figures] : overGoal) {
     std::printf("%3d %6.2f  %s\n", figures.first, figures.second, name.c_str());
