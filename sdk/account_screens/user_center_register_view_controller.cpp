@@ -71,6 +71,11 @@ void post(const char* name, platform::Dictionary userInfo = {}) {
   platform::NotificationCenter::defaultCenter().post(name, {}, std::move(userInfo));
 }
 
+// Tells the game that the guest's account is bound.
+void postBound() {
+  post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
+}
+
 }  // namespace user_center_register_screen
 
 UserCenterRegisterViewController::UserCenterRegisterViewController(long long type,
@@ -473,7 +478,7 @@ void UserCenterRegisterViewController::bindFollowUp() {
       centre->loadViewAhead();
       platform::DispatchQueue::main().async([centre, weakNavigation = ui::weakOf(navigation)] {
         if (auto shown = weakNavigation.lock()) shown->pushViewController(centre, false);
-        user_center_register_screen::post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
+        user_center_register_screen::postBound();
       });
       return;
     }
@@ -491,7 +496,7 @@ void UserCenterRegisterViewController::bindFollowUp() {
   } else {
     OrvelsWindow::sharedInstance().dissmissWindow();
   }
-  user_center_register_screen::post(kConstBind, platform::Dictionary{{"bindType", 1LL}});
+  user_center_register_screen::postBound();
 }
 
 // ---- errors ---------------------------------------------------------------------

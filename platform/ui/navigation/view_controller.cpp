@@ -1,5 +1,7 @@
 #include "platform/ui/navigation/view_controller.h"
 
+#include <utility>
+
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/navigation/navigation_controller.h"
@@ -64,11 +66,9 @@ void ViewController::loadViewIfNeeded() {
   UI_ASSERT_MAIN_THREAD();
   if (view_) return;
   if (viewMadeAhead_) {
-    view_ = std::move(viewMadeAhead_);
-    viewMadeAhead_ = nullptr;
+    view_ = std::exchange(viewMadeAhead_, nullptr);
   } else {
-    loadView();
-    if (!view_) setView(View::make(Screen::mainScreen().bounds()));
+    makeView();
   }
   viewDidLoad();
 }
@@ -76,10 +76,13 @@ void ViewController::loadViewIfNeeded() {
 void ViewController::loadViewAhead() {
   UI_ASSERT_MAIN_THREAD();
   if (view_ || viewMadeAhead_) return;
+  makeView();
+  viewMadeAhead_ = std::exchange(view_, nullptr);
+}
+
+void ViewController::makeView() {
   loadView();
   if (!view_) setView(View::make(Screen::mainScreen().bounds()));
-  viewMadeAhead_ = std::move(view_);
-  view_ = nullptr;
 }
 
 void ViewController::setView(Ref<View> view) {

@@ -150,6 +150,8 @@ class ViewController : public Responder, public OutletOwner {
   friend class Window;
   // Ends what this controller presents at once (its root is going away).
   void tearDownPresentation();
+  // loadView(), then a plain view of the screen's size if it set none.
+  void makeView();
   View* presentationHost();
   ViewController* windowRootController();
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -314,22 +313,17 @@ void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
   } else {
     url = platform::percentEncode(request->target, platform::EscapeSet::Gateway13);
   }
-  {
-    // "posturlrequest：%s" or "%dtimePost：%s", put together in one piece.
-    constexpr std::string_view kOnce = "posturlrequest：";
-    constexpr std::string_view kNumbered = "timePost：";
-    char digits[16];
-    const auto [digitsEnd, ignored] = std::to_chars(digits, digits + sizeof digits, number);
-    const std::string_view prefix =
-        once ? std::string_view() : std::string_view(digits, digitsEnd - digits);
-    const std::string_view label = once ? kOnce : kNumbered;
-    std::string line;
-    line.reserve(prefix.size() + label.size() + url.size());
-    line += prefix;
-    line += label;
-    line += url;
-    platform::logLine(line);
+  // "posturlrequest：%s" or "%dtimePost：%s", in one allocation.
+  std::string line;
+  line.reserve(url.size() + 32);
+  if (once) {
+    line += "posturlrequest：";
+  } else {
+    line += std::to_string(number);
+    line += "timePost：";
   }
+  line += url;
+  platform::logLine(line);
 
   TransportRequest sent{std::move(url), request->method, request->headers,
                         platform::toBytes(request->body), kRequestTimeout};
