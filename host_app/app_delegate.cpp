@@ -28,6 +28,7 @@ bool AppDelegate::didFinishLaunching(const platform::Dictionary&) {
   window_->makeKeyAndVisible();
   platform::logLine("初始化");
   auto& facade = HostFacade::shared();
+  sdkInitCalledAt_ = std::chrono::steady_clock::now();
   facade.initSDKWithProductCode(productCode(), weak_from_this());
   facade.guestBingTipDisable(true);
   facade.configFireBase();

@@ -8,7 +8,9 @@
 // (the SDK then keeps the project's orientations). Main thread only.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/app/application.h"
@@ -45,6 +47,11 @@ class AppDelegate : public platform::ApplicationDelegate,
 
   platform::ui::Window* window() const override { return window_.get(); }
   std::shared_ptr<ViewController> rootScreen() const { return root_; }
+  // When the launch called initSDK: the SDK's start-up is timed from here,
+  // after the game's own window and test screen are made.
+  std::optional<std::chrono::steady_clock::time_point> sdkInitCalledAt() const {
+    return sdkInitCalledAt_;
+  }
 
   // Logs kDeferredTransactionLine once for every deferred transaction (Ask
   // to Buy, waiting for approval) of the default payment queue. Nothing
@@ -64,6 +71,7 @@ class AppDelegate : public platform::ApplicationDelegate,
  private:
   platform::ui::Ref<platform::ui::Window> window_;
   std::shared_ptr<ViewController> root_;
+  std::optional<std::chrono::steady_clock::time_point> sdkInitCalledAt_;
 };
 
 }  // namespace host

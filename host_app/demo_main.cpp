@@ -225,8 +225,9 @@ void printStats() {
   std::fflush(stdout);
 }
 
-// The launch (which initialises the SDK) to the init success, beyond the
-// 0.2 s by which the SDK always delays it (--stats).
+// The game's call of initSDK (at its launch, once its own window is made) to
+// the init success, beyond the 0.2 s by which the SDK always delays it
+// (--stats).
 void printStartUp(std::chrono::steady_clock::duration took,
                   std::chrono::steady_clock::time_point initDone) {
   const double ms = std::chrono::duration<double, std::milli>(took).count();
@@ -301,13 +302,13 @@ int playTour(platform::ui::Simulator& simulator, const demo::DemoOptions& option
       "CONST_INIT_SUCCESS", [&initDone](const platform::Notification&) {
         if (!initDone) initDone = std::chrono::steady_clock::now();
       });
-  const auto launched = std::chrono::steady_clock::now();
-  simulator.launch(std::make_shared<host::AppDelegate>());
+  const auto delegate = std::make_shared<host::AppDelegate>();
+  simulator.launch(delegate);
   if (tour.waitUntil([&initLog] { return initLog.contains(host::AppDelegate::kInitDoneLine); },
                      options.timeLimit) &&
-      platform::Scheduler::shared().recordsMainTaskDurations()) {
-    printStartUp(initDone.value_or(std::chrono::steady_clock::now()) - launched,
-                 initDone.value_or(std::chrono::steady_clock::now()));
+      platform::Scheduler::shared().recordsMainTaskDurations() && delegate->sdkInitCalledAt()) {
+    const auto done = initDone.value_or(std::chrono::steady_clock::now());
+    printStartUp(done - *delegate->sdkInitCalledAt(), done);
   }
   const demo::TourResult result = tour.play(script.steps());
   tour.pause(kSettleBeforeExit);
