@@ -1,7 +1,11 @@
 #include "sdk/ui/screen_font_warm_up.h"
 
+#include <set>
+#include <string>
+
 #include "platform/foundation/dispatch.h"
 #include "platform/ui/text/text_measurer.h"
+#include "platform/ui/text/utf16.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 
@@ -14,6 +18,10 @@ namespace {
 // After the launch's own work and the fonts' warm-up; long before a binding
 // tip or a user centre is shown.
 constexpr double kIconWarmUpDelay = 1.0;
+
+// Titles the screens show as they are, outside the text table: the user
+// centre's menu handle.
+constexpr std::string_view kSymbolTitles = "\u22ef";
 
 }  // namespace
 
@@ -51,13 +59,36 @@ void decodeScreenIconsAndTexts() {
   (void)LocalizedLanguage::sharedInstance();
 }
 
+std::string screenCharacters() {
+  std::set<char32_t> seen;
+  std::string characters;
+  const auto add = [&](std::string_view text) {
+    for (const char32_t character : ui::decodeUtf8(text)) {
+      if (seen.insert(character).second) characters += ui::encodeUtf8(character);
+    }
+  };
+  add(kSymbolTitles);
+  if (const auto table = LocalizedLanguage::sharedInstance().langDic()) {
+    for (const auto& [english, value] : *table) {
+      add(english);
+      if (const std::string* text = value.asString()) add(*text);
+    }
+  }
+  return characters;
+}
+
 void warmUpAfterLaunch() {
   platform::DispatchQueue::main().async([] {
     ui::TextMeasurer::current().warmUp(screenFonts());
     // A moment later, when the fonts' warm-up thread is idle again: handing
     // work to a busy pool starts a thread in the handing task.
     platform::DispatchQueue::main().after(kIconWarmUpDelay, [] {
-      platform::DispatchQueue::global().async([] { decodeScreenIconsAndTexts(); });
+      platform::DispatchQueue::global().async([] {
+        decodeScreenIconsAndTexts();
+        platform::DispatchQueue::main().async([characters = screenCharacters()] {
+          ui::TextMeasurer::current().warmUpCharacters(characters);
+        });
+      });
     });
   });
 }

@@ -9,8 +9,11 @@
 // find, read and decode its icons and read the text table on the main
 // thread: a global-queue thread does it once the app has launched, and the
 // screens find the icons in the bundle's image cache (orvelImgWithNamed).
+// The table's characters are then warmed up in the screens' fonts, so that a
+// screen's first texts do not load their glyphs one by one.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,9 +33,16 @@ const std::vector<std::string_view>& screenIcons();
 // Looks up and decodes screenIcons() and reads the text table. Any thread.
 void decodeScreenIconsAndTexts();
 
+// Every character of the player's text table (its English texts and their
+// translations) and of the few titles the screens show outside it, once
+// each, as one UTF-8 text. Reads the table; any thread.
+std::string screenCharacters();
+
 // Hands screenFonts() to the installed text measurer in the next main-queue
 // task (by then the app has installed its measurer), and a second later
-// queues decodeScreenIconsAndTexts() on the global queue. Main thread.
+// queues decodeScreenIconsAndTexts() on the global queue, which then hands
+// screenCharacters() to the measurer in a main-queue task
+// (TextMeasurer::warmUpCharacters). Main thread.
 void warmUpAfterLaunch();
 
 }  // namespace sdk::screen_fonts

@@ -15,6 +15,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/locale.h"
 #include "platform/ui/text/text_measure_cache.h"
+#include "platform/ui/text/utf16.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its configuration for the whole process (it is loaded by
@@ -33,11 +34,12 @@ constexpr double kDefaultFontSize = 12;
 
 // What a warm-up measures in each font: the first piece finds the font's
 // fall-backs and opens its file, the second loads the glyphs of the screens'
-// Latin letters, digits and punctuation, the third finds the CJK fall-back
-// face and loads a few ideographs.
+// Latin letters, digits and punctuation and of the ellipsis that ends a text
+// cut short, the third finds the CJK fall-back face and loads a few
+// ideographs. The characters asked for (warmUpCharacters) come after them.
 constexpr const char* kWarmUpPieces[] = {
     "A",
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?@'\"-_()/+&%#*",
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?@'\"-_()/+&%#*\u2026",
     "\u8d26\u53f7\u767b\u5f55",
 };
 
@@ -124,6 +126,9 @@ struct PangoTextMeasurer::Impl {
   };
   std::set<std::string> warmKeys;
   std::vector<WarmFont> warmFonts;
+  // The characters asked to be warmed up, and the same as one text.
+  std::set<char32_t> warmCharacterSet;
+  std::string warmCharacters;
   std::uint64_t warmUpsAsked = 0;
   std::uint64_t warmUpInUse = 0;
   std::size_t warmedInUse = 0;
@@ -200,22 +205,41 @@ struct PangoTextMeasurer::Impl {
     }
   };
 
-  static void measureSamples(PangoContext* context, const std::vector<WarmFont>& fonts) {
+  static void measureSample(PangoContext* context, const PangoFontDescription* desc,
+                            std::string_view piece) {
+    PangoLayout* sample = pango_layout_new(context);
+    pango_layout_set_font_description(sample, desc);
+    pango_layout_set_text(sample, piece.data(), static_cast<int>(piece.size()));
+    PangoRectangle logical{};
+    pango_layout_get_extents(sample, nullptr, &logical);
+    g_object_unref(sample);
+  }
+
+  static void measureSamples(PangoContext* context, const std::vector<WarmFont>& fonts,
+                             std::string_view characters) {
     for (const WarmFont& font : fonts) {
       PangoFontDescription* desc = pango_font_description_new();
       pango_font_description_set_family(desc, font.families.c_str());
       pango_font_description_set_weight(desc, font.weight);
       pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
-      for (const char* piece : kWarmUpPieces) {
-        PangoLayout* sample = pango_layout_new(context);
-        pango_layout_set_font_description(sample, desc);
-        pango_layout_set_text(sample, piece, -1);
-        PangoRectangle logical{};
-        pango_layout_get_extents(sample, nullptr, &logical);
-        g_object_unref(sample);
-      }
+      for (const char* piece : kWarmUpPieces) measureSample(context, desc, piece);
+      if (!characters.empty()) measureSample(context, desc, characters);
       pango_font_description_free(desc);
     }
+  }
+
+  // A new font map with every font and character asked so far, warmed off
+  // the main thread; the main thread only swaps it in.
+  static void startWarmUp(const std::shared_ptr<Impl>& self) {
+    const std::uint64_t number = ++self->warmUpsAsked;
+    DispatchQueue::global().async([weak = std::weak_ptr<Impl>(self), fonts = self->warmFonts,
+                                   characters = self->warmCharacters, number] {
+      auto map = std::make_shared<WarmMap>();
+      measureSamples(map->context, fonts, characters);
+      DispatchQueue::main().async([weak, map, number, count = fonts.size()] {
+        if (const std::shared_ptr<Impl> impl = weak.lock()) impl->adopt(*map, number, count);
+      });
+    });
   }
 
   // Measures from then on in the warmed font map of warm-up `number`
@@ -289,18 +313,20 @@ void PangoTextMeasurer::warmUp(const std::vector<Font>& fonts) {
     impl_->warmFonts.push_back({familiesFor(font), pangoWeight(font.weight), font.size});
     fresh = true;
   }
-  if (!fresh) return;
-  // A new font map with every font asked so far, warmed off the main
-  // thread; the main thread only swaps it in.
-  const std::uint64_t number = ++impl_->warmUpsAsked;
-  DispatchQueue::global().async(
-      [weak = std::weak_ptr<Impl>(impl_), fonts = impl_->warmFonts, number] {
-        auto map = std::make_shared<Impl::WarmMap>();
-        Impl::measureSamples(map->context, fonts);
-        DispatchQueue::main().async([weak, map, number, count = fonts.size()] {
-          if (const std::shared_ptr<Impl> self = weak.lock()) self->adopt(*map, number, count);
-        });
-      });
+  if (fresh) Impl::startWarmUp(impl_);
+}
+
+void PangoTextMeasurer::warmUpCharacters(std::string_view characters) {
+  bool fresh = false;
+  for (const char32_t character : decodeUtf8(characters)) {
+    // Line breaks and other controls draw no glyph.
+    if (character < 0x20 || character == 0x7f) continue;
+    if (!impl_->warmCharacterSet.insert(character).second) continue;
+    impl_->warmCharacters += encodeUtf8(character);
+    fresh = true;
+  }
+  // Without a font yet, the first font's warm-up takes them.
+  if (fresh && !impl_->warmFonts.empty()) Impl::startWarmUp(impl_);
 }
 
 std::size_t PangoTextMeasurer::warmedFonts() const {

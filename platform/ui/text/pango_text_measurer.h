@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/text/text_measurer.h"
 
@@ -32,6 +33,10 @@ class PangoTextMeasurer : public TextMeasurer {
   // texts), then measures in that font map: the main thread only swaps it
   // in, in one short main-queue task.
   void warmUp(const std::vector<Font>& fonts) override;
+  // Adds the characters not asked for before to what every warm-up measures
+  // in each font, and warms them up like a new font (a new font map with
+  // every font and character so far) once a font has been asked for.
+  void warmUpCharacters(std::string_view characters) override;
   // How many fonts the font map in use was warmed up with (0: none).
   std::size_t warmedFonts() const;
 

@@ -39,6 +39,13 @@ class TextMeasurer {
   // queue only short tasks. It changes no measurement. Default: nothing to
   // prepare.
   virtual void warmUp(const std::vector<Font>& fonts) { (void)fonts; }
+  // Prepares the glyphs of `characters` (UTF-8; once each is enough) in
+  // every font warmed up, before or after, ahead of the first text that
+  // needs them: a screen's first texts in a script such as Chinese load
+  // glyphs one by one as they are measured. Like warmUp(): a measurer may do
+  // it later, off the main thread, and it changes no measurement. Default:
+  // nothing to prepare.
+  virtual void warmUpCharacters(std::string_view characters) { (void)characters; }
 
   // The installed measurer (the fixed-metrics one unless another was installed).
   static TextMeasurer& current();

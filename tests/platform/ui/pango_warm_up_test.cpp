@@ -100,6 +100,36 @@ TEST_F(PangoWarmUpTest, WarmsEachFontOnceAndKeepsTheFontsWarmedBefore) {
   EXPECT_EQ(measurer.warmedFonts(), fonts().size() + 1);
 }
 
+// Characters are warmed up like a new font: later, in a new font map with
+// every font, in one main-queue task; only characters not asked for before
+// start one, and none starts before a font has been asked for.
+TEST_F(PangoWarmUpTest, CharactersAreWarmedUpOnceEachInEveryFontAndChangeNoMeasurement) {
+  const std::vector<Size> cold = coldMeasurements();
+  PangoTextMeasurer measurer;
+  scheduler.setRecordsMainTaskDurations(true);
+  measurer.warmUpCharacters("\u6e38\u5ba2");
+  finishWarmUp();
+  EXPECT_EQ(mainTasks(), 0u);  // no font yet
+  measurer.warmUp(fonts());
+  finishWarmUp();
+  EXPECT_EQ(mainTasks(), 1u);
+  measurer.warmUpCharacters("\u8d26\u53f7\n\u8d26\u2026");
+  EXPECT_EQ(mainTasks(), 1u);  // nothing runs inside the call
+  finishWarmUp();
+  EXPECT_EQ(mainTasks(), 2u);
+  EXPECT_EQ(measurer.warmedFonts(), fonts().size());
+  measurer.warmUpCharacters("\u6e38\u53f7\u2026");  // all asked for before
+  finishWarmUp();
+  EXPECT_EQ(mainTasks(), 2u);
+  std::size_t at = 0;
+  for (const Font& font : fonts()) {
+    for (const std::string& sample : samples()) {
+      EXPECT_EQ(measurer.measure(text(sample, font), 300), cold[at]) << font.describe() << sample;
+      ++at;
+    }
+  }
+}
+
 TEST_F(PangoWarmUpTest, TwoWarmUpsUnderWayEndWithTheLaterOnesFontMap) {
   PangoTextMeasurer measurer;
   measurer.warmUp({fonts()[0]});

@@ -6,11 +6,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/locale.h"
 #include "platform/ui/text/fixed_text_measurer.h"
 #include "platform/ui/text/text_measurer.h"
+#include "platform/ui/text/utf16.h"
+#include "sdk/ui/localized_language.h"
+#include "tests/sdk/ui/resource_bundle_fixture.h"
 
 namespace sdk {
 namespace {
@@ -20,7 +27,9 @@ namespace ui = platform::ui;
 class RecordingMeasurer : public ui::FixedTextMeasurer {
  public:
   void warmUp(const std::vector<ui::Font>& fonts) override { asked.push_back(fonts); }
+  void warmUpCharacters(std::string_view text) override { characters.emplace_back(text); }
   std::vector<std::vector<ui::Font>> asked;
+  std::vector<std::string> characters;
 };
 
 TEST(ScreenFontWarmUpTest, HandsTheScreensFontsToTheMeasurerAfterLaunch) {
@@ -34,6 +43,38 @@ TEST(ScreenFontWarmUpTest, HandsTheScreensFontsToTheMeasurerAfterLaunch) {
   ASSERT_EQ(measurer->asked.size(), 1u);
   EXPECT_EQ(measurer->asked[0], screen_fonts::screenFonts());
   ui::TextMeasurer::install(nullptr);
+}
+
+// A second after the fonts, every character of the player's table (here the
+// Simplified Chinese one) reaches the measurer, once each.
+TEST(ScreenFontWarmUpTest, HandsTheTextTablesCharactersToTheMeasurerOnceEach) {
+  platform::Scheduler::shared().advance(2.0);  // what earlier tests left queued
+  ui_test::useShippedMainBundle();
+  platform::Locale::setOverride("zh_CN", {"zh-Hans-CN"});
+  auto measurer = std::make_shared<RecordingMeasurer>();
+  ui::TextMeasurer::install(measurer);
+  screen_fonts::warmUpAfterLaunch();
+  platform::Scheduler::shared().drainMain();
+  EXPECT_TRUE(measurer->characters.empty());  // the fonts come first
+  platform::Scheduler::shared().advance(2.0);
+  ASSERT_EQ(measurer->characters.size(), 1u);
+  const std::vector<char32_t> handed = ui::decodeUtf8(measurer->characters[0]);
+  const std::set<char32_t> once(handed.begin(), handed.end());
+  EXPECT_EQ(once.size(), handed.size());
+  EXPECT_TRUE(once.contains(U'\u22ef'));  // the menu handle's title
+  EXPECT_EQ(LocalizedLanguage::sharedInstance().currentTable(), "zh");
+  const auto table = LocalizedLanguage::sharedInstance().langDic();
+  ASSERT_TRUE(table);
+  std::size_t missing = 0;
+  for (const auto& [english, value] : *table) {
+    std::string text = english;
+    if (const std::string* translation = value.asString()) text += *translation;
+    for (const char32_t character : ui::decodeUtf8(text))
+      missing += once.contains(character) ? 0 : 1;
+  }
+  EXPECT_EQ(missing, 0u);
+  ui::TextMeasurer::install(nullptr);
+  platform::Locale::clearOverride();
 }
 
 TEST(ScreenFontWarmUpTest, TheListHoldsTheFormsFontsOnceEach) {
