@@ -79,14 +79,17 @@ std::string screenCharacters() {
 
 void warmUpAfterLaunch() {
   platform::DispatchQueue::main().async([] {
-    ui::TextMeasurer::current().warmUp(screenFonts());
-    // A moment later, when the fonts' warm-up thread is idle again: handing
-    // work to a busy pool starts a thread in the handing task.
-    platform::DispatchQueue::main().after(kIconWarmUpDelay, [] {
-      platform::DispatchQueue::global().async([] {
-        decodeScreenIconsAndTexts();
-        platform::DispatchQueue::main().async([characters = screenCharacters()] {
-          ui::TextMeasurer::current().warmUpCharacters(characters);
+    // The text table is read off the main thread; its characters then go to
+    // the measurer with the fonts, so that one warm-up makes one font map.
+    platform::DispatchQueue::global().async([] {
+      platform::DispatchQueue::main().async([characters = screenCharacters()] {
+        ui::TextMeasurer& measurer = ui::TextMeasurer::current();
+        measurer.warmUpCharacters(characters);
+        measurer.warmUp(screenFonts());
+        // A moment later, when the fonts' warm-up thread is idle again:
+        // handing work to a busy pool starts a thread in the handing task.
+        platform::DispatchQueue::main().after(kIconWarmUpDelay, [] {
+          platform::DispatchQueue::global().async([] { decodeScreenIconsAndTexts(); });
         });
       });
     });

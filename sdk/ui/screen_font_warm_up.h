@@ -9,7 +9,7 @@
 // find, read and decode its icons and read the text table on the main
 // thread: a global-queue thread does it once the app has launched, and the
 // screens find the icons in the bundle's image cache (orvelImgWithNamed).
-// The table's characters are then warmed up in the screens' fonts, so that a
+// The table's characters are warmed up with the screens' fonts, so that a
 // screen's first texts do not load their glyphs one by one.
 #pragma once
 
@@ -38,11 +38,11 @@ void decodeScreenIconsAndTexts();
 // each, as one UTF-8 text. Reads the table; any thread.
 std::string screenCharacters();
 
-// Hands screenFonts() to the installed text measurer in the next main-queue
-// task (by then the app has installed its measurer), and a second later
-// queues decodeScreenIconsAndTexts() on the global queue, which then hands
-// screenCharacters() to the measurer in a main-queue task
-// (TextMeasurer::warmUpCharacters). Main thread.
+// In the next main-queue task (by then the app has installed its text
+// measurer) queues the reading of the text table on the global queue, which
+// then hands screenCharacters() and screenFonts() to the measurer in one
+// main-queue task (TextMeasurer::warmUpCharacters, then warmUp); a second
+// later decodeScreenIconsAndTexts() runs on the global queue. Main thread.
 void warmUpAfterLaunch();
 
 }  // namespace sdk::screen_fonts

@@ -32,31 +32,44 @@ class RecordingMeasurer : public ui::FixedTextMeasurer {
   std::vector<std::string> characters;
 };
 
-TEST(ScreenFontWarmUpTest, HandsTheScreensFontsToTheMeasurerAfterLaunch) {
+// The shipped text tables, with Simplified Chinese the player's language
+// (the table is read once per process, by whichever test comes first).
+class ScreenFontWarmUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Scheduler::shared().advance(2.0);  // what an earlier test left queued
+    ui_test::useShippedMainBundle();
+    platform::Locale::setOverride("zh_CN", {"zh-Hans-CN"});
+  }
+  void TearDown() override {
+    ui::TextMeasurer::install(nullptr);
+    platform::Locale::clearOverride();
+  }
+};
+
+TEST_F(ScreenFontWarmUpTest, HandsTheScreensFontsToTheMeasurerAfterLaunch) {
   auto measurer = std::make_shared<RecordingMeasurer>();
   screen_fonts::warmUpAfterLaunch();
   // Installed after the call, as an app may do in its launch: the measurer
   // in place when the task runs is the one asked.
   ui::TextMeasurer::install(measurer);
   EXPECT_TRUE(measurer->asked.empty());
-  platform::Scheduler::shared().drainMain();
+  // The launch's next task, the table read off the main thread, and the
+  // task that hands over the table's characters and the fonts.
+  ASSERT_TRUE(platform::Scheduler::shared().settle());
   ASSERT_EQ(measurer->asked.size(), 1u);
   EXPECT_EQ(measurer->asked[0], screen_fonts::screenFonts());
-  ui::TextMeasurer::install(nullptr);
+  EXPECT_EQ(measurer->characters.size(), 1u);
 }
 
-// A second after the fonts, every character of the player's table (here the
+// With the fonts, every character of the player's table (here the
 // Simplified Chinese one) reaches the measurer, once each.
-TEST(ScreenFontWarmUpTest, HandsTheTextTablesCharactersToTheMeasurerOnceEach) {
-  platform::Scheduler::shared().advance(2.0);  // what earlier tests left queued
-  ui_test::useShippedMainBundle();
-  platform::Locale::setOverride("zh_CN", {"zh-Hans-CN"});
+TEST_F(ScreenFontWarmUpTest, HandsTheTextTablesCharactersToTheMeasurerOnceEach) {
   auto measurer = std::make_shared<RecordingMeasurer>();
   ui::TextMeasurer::install(measurer);
   screen_fonts::warmUpAfterLaunch();
-  platform::Scheduler::shared().drainMain();
-  EXPECT_TRUE(measurer->characters.empty());  // the fonts come first
-  platform::Scheduler::shared().advance(2.0);
+  ASSERT_TRUE(platform::Scheduler::shared().settle());
+  EXPECT_EQ(measurer->asked.size(), 1u);
   ASSERT_EQ(measurer->characters.size(), 1u);
   const std::vector<char32_t> handed = ui::decodeUtf8(measurer->characters[0]);
   const std::set<char32_t> once(handed.begin(), handed.end());
@@ -73,11 +86,9 @@ TEST(ScreenFontWarmUpTest, HandsTheTextTablesCharactersToTheMeasurerOnceEach) {
       missing += once.contains(character) ? 0 : 1;
   }
   EXPECT_EQ(missing, 0u);
-  ui::TextMeasurer::install(nullptr);
-  platform::Locale::clearOverride();
 }
 
-TEST(ScreenFontWarmUpTest, TheListHoldsTheFormsFontsOnceEach) {
+TEST_F(ScreenFontWarmUpTest, TheListHoldsTheFormsFontsOnceEach) {
   const std::vector<ui::Font> fonts = screen_fonts::screenFonts();
   const auto has = [&](const ui::Font& font) {
     return std::count(fonts.begin(), fonts.end(), font) == 1;
