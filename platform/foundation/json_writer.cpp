@@ -199,22 +199,18 @@ bool Writer::writeQuickMember(bool& first, std::size_t level, const std::string&
   const std::string* text = value.asString();
   if (type > Value::Type::String) return false;  // bytes, dates, containers
   // Room for the separator, the key and its quotes and ": ", and the value:
-  // a plain string with its quotes, or any scalar's text (a real's in the
-  // 64 bytes writeReal gives it).
-  constexpr std::size_t kScalarRoom = 64;
+  // a plain string with its quotes, or any scalar's text (a real's takes
+  // the most room).
   // A short key's or string's sixteen-byte store reaches at most sixteen
   // bytes past its room.
   constexpr std::size_t kShortReach = 16;
-  const std::size_t valueRoom = text ? text->size() + kQuotedRoom : kScalarRoom;
+  const std::size_t valueRoom = text ? text->size() + kQuotedRoom : kRealRoom;
   char* const start =
       out_.room(2 + kQuickIndent + key.size() + kQuotedRoom + valueRoom + kShortReach);
   const std::size_t comma = first ? 0 : 1;
   std::memcpy(start, kBreak + 1 - comma, 2 + kQuickIndent);
   char* at = start + comma + 1 + 2 * level;
-  if (key.size() <= 16 && sixteenReadable(key) ? !copyShortPlainQuoted(at, key.data(), key.size())
-                                               : !copyPlainQuoted(at, key)) {
-    return false;
-  }
+  if (!copyQuoted(at, key)) return false;
   std::memcpy(at + key.size() + 2, kKeyEnd, 4);
   at += key.size() + 4;
   switch (type) {
@@ -232,22 +228,14 @@ bool Writer::writeQuickMember(bool& first, std::size_t level, const std::string&
       }
       break;
     case Value::Type::Integer:
-      at = numbers_ ? numbers_->writeInteger(at, *value.asInteger())
-                    : platform::writeInteger(at, *value.asInteger());
+      at = integerText(at, *value.asInteger());
       break;
-    case Value::Type::Real: {
-      const double number = *value.asReal();
-      if (!std::isfinite(number)) return false;
-      char* end = writeShortDecimal(at, number);
-      at = end != nullptr ? end : nlohmann::detail::to_chars(at, at + kScalarRoom, number);
+    case Value::Type::Real:
+      if (!std::isfinite(*value.asReal())) return false;
+      at = realText(at, *value.asReal());
       break;
-    }
     default:
-      if (text->size() <= 16 && sixteenReadable(*text)
-              ? !copyShortPlainQuoted(at, text->data(), text->size())
-              : !copyPlainQuoted(at, *text)) {
-        return false;
-      }
+      if (!copyQuoted(at, *text)) return false;
       at += text->size() + 2;
       break;
   }
@@ -315,17 +303,23 @@ void Writer::newLine(std::size_t level) {
 }
 
 void Writer::writeInteger(long long number) {
-  char* at = out_.room(kIntegerTextRoom);
-  out_.commitTo(numbers_ ? numbers_->writeInteger(at, number) : platform::writeInteger(at, number));
+  out_.commitTo(integerText(out_.room(kIntegerTextRoom), number));
 }
 
 bool Writer::writeReal(double number) {
   if (!std::isfinite(number)) return false;
-  char* at = out_.room(64);
-  char* end = writeShortDecimal(at, number);
-  if (end == nullptr) end = nlohmann::detail::to_chars(at, at + 64, number);
-  out_.commitTo(end);
+  out_.commitTo(realText(out_.room(kRealRoom), number));
   return true;
+}
+
+// From the thread's run of numbers when it holds the integer's text.
+char* Writer::integerText(char* at, long long number) const {
+  return numbers_ ? numbers_->writeInteger(at, number) : platform::writeInteger(at, number);
+}
+
+char* Writer::realText(char* at, double number) {
+  char* end = writeShortDecimal(at, number);
+  return end != nullptr ? end : nlohmann::detail::to_chars(at, at + kRealRoom, number);
 }
 
 // A short decimal (short_decimal.h) well inside its real's rounding
@@ -335,7 +329,7 @@ bool Writer::writeReal(double number) {
 // The two fixed layouts most reals take (a whole number with ".0", or a
 // point among the digits) are written here with fixed-size copies; the
 // others (leading zeros after the point, exponents) by nlohmann's layout.
-// The caller's room is 64 bytes.
+// The caller's room is kRealRoom bytes.
 char* Writer::writeShortDecimal(char* at, double number) {
   if (number == 0) return nullptr;
   const auto decimal = shortDecimalOf(std::fabs(number));
@@ -380,6 +374,12 @@ bool Writer::writePlainString(std::string_view text, std::size_t after) {
   std::memcpy(at + text.size() + 2, kKeyEnd, 4);
   out_.commit(text.size() + 2 + after);
   return true;
+}
+
+bool Writer::copyQuoted(char* to, const std::string& text) {
+  return text.size() <= 16 && sixteenReadable(text)
+             ? copyShortPlainQuoted(to, text.data(), text.size())
+             : copyPlainQuoted(to, text);
 }
 
 // Writes the string quoted at `to` (its size and two bytes) when it has

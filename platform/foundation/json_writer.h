@@ -38,11 +38,18 @@ class Writer {
   void newLine(std::size_t level);
   void writeInteger(long long number);
   bool writeReal(double number);
+  // A number's text at `at`, with kIntegerTextRoom or kRealRoom bytes of
+  // room (a real must be finite); returns the end.
+  char* integerText(char* at, long long number) const;
+  static char* realText(char* at, double number);
   static char* writeShortDecimal(char* at, double number);
   // A string, then the first `after` bytes of a key's ": " (none for a value).
   void writeString(std::string_view text, std::size_t after = 0);
   bool writePlainString(std::string_view text, std::size_t after);
   static bool copyPlainQuoted(char* to, std::string_view text);
+  // copyPlainQuoted(), with one sixteen-byte load and store for a short
+  // string; up to sixteen bytes past the quoted text may be written.
+  static bool copyQuoted(char* to, const std::string& text);
   void writeEscapedString(std::string_view text);
   void writeEscape(unsigned char c);
   void writeIllFormedString(std::string_view text);
@@ -50,6 +57,8 @@ class Writer {
   // What a quoted plain string takes at most besides its bytes: its quotes
   // and what is copied after it (": " in a four-byte copy).
   static constexpr std::size_t kQuotedRoom = 2 + 4;
+  // The room a real's text is written in.
+  static constexpr std::size_t kRealRoom = 64;
 
   void put(char c) { out_.append(c); }
   void put(std::string_view text) { out_.append(text); }

@@ -54,9 +54,8 @@ const std::vector<std::string_view>& screenIcons() {
   return icons;
 }
 
-void decodeScreenIconsAndTexts() {
+void decodeScreenIcons() {
   for (std::string_view name : screenIcons()) (void)orvelImgWithNamed(name);
-  (void)LocalizedLanguage::sharedInstance();
 }
 
 std::string screenCharacters() {
@@ -89,7 +88,7 @@ void warmUpAfterLaunch() {
         // A moment later, when the fonts' warm-up thread is idle again:
         // handing work to a busy pool starts a thread in the handing task.
         platform::DispatchQueue::main().after(kIconWarmUpDelay, [] {
-          platform::DispatchQueue::global().async([] { decodeScreenIconsAndTexts(); });
+          platform::DispatchQueue::global().async([] { decodeScreenIcons(); });
         });
       });
     });

@@ -30,8 +30,8 @@ std::vector<platform::ui::Font> screenFonts();
 // binding tip and the user centres asks for.
 const std::vector<std::string_view>& screenIcons();
 
-// Looks up and decodes screenIcons() and reads the text table. Any thread.
-void decodeScreenIconsAndTexts();
+// Looks up and decodes screenIcons(). Any thread.
+void decodeScreenIcons();
 
 // Every character of the player's text table (its English texts and their
 // translations) and of the few titles the screens show outside it, once
@@ -42,7 +42,7 @@ std::string screenCharacters();
 // measurer) queues the reading of the text table on the global queue, which
 // then hands screenCharacters() and screenFonts() to the measurer in one
 // main-queue task (TextMeasurer::warmUpCharacters, then warmUp); a second
-// later decodeScreenIconsAndTexts() runs on the global queue. Main thread.
+// later decodeScreenIcons() runs on the global queue. Main thread.
 void warmUpAfterLaunch();
 
 }  // namespace sdk::screen_fonts

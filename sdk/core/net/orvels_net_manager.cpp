@@ -213,20 +213,19 @@ struct OrvelsNetManager::Impl {
   // background queue (the URL session's thread for the URL session).
   platform::DispatchQueue& requestQueue() { return currentTransport()->requestQueue(); }
 
-  // The last form post's address, percent-encoded, by server and path: a
-  // client sends to few paths, mostly one after another to the same, so it
-  // is put together again only when either changes.
+  // The last form post's address, percent-encoded, with the server and path
+  // it was made of: a client sends to few paths, mostly one after another
+  // to the same, so it is put together again only when either changes.
   std::mutex addressMutex;
-  std::size_t addressServer = SIZE_MAX;
+  std::string addressBase;
   std::string addressTarget;
   std::string address;
 
   // base + "/" (unless it ends in one) + target, percent-encoded.
-  std::string formPostAddress(const std::string& base, std::size_t server,
-                              const std::string& target) {
+  std::string formPostAddress(const std::string& base, const std::string& target) {
     {
       std::lock_guard lock(addressMutex);
-      if (server == addressServer && target == addressTarget) return address;
+      if (!address.empty() && base == addressBase && target == addressTarget) return address;
     }
     std::string joined;
     joined.reserve(base.size() + 1 + target.size());
@@ -235,7 +234,7 @@ struct OrvelsNetManager::Impl {
     joined += target;
     std::string encoded = platform::percentEncode(joined, platform::EscapeSet::LegacyURL);
     std::lock_guard lock(addressMutex);
-    addressServer = server;
+    addressBase = base;
     addressTarget = target;
     address = encoded;
     return encoded;
@@ -308,8 +307,8 @@ void OrvelsNetManager::Impl::attempt(OrvelsNetManager& manager,
 
   std::string url;
   if (request->variant == Variant::FormPost || once) {
-    const std::size_t server = manager.selectedIndex_.load() % serverCount;
-    url = formPostAddress(manager.servers_[server], server, request->target);
+    const std::string& base = manager.servers_[manager.selectedIndex_.load() % serverCount];
+    url = formPostAddress(base, request->target);
   } else {
     url = platform::percentEncode(request->target, platform::EscapeSet::Gateway13);
   }
