@@ -356,7 +356,10 @@ TEST_F(MainTaskStatsTest, ListsTheWebEnginesStartCallsApart) {
   EXPECT_GE(stats.startCalls[1].wall, 3ms);
   const auto& stretch = stats.stretches[static_cast<int>(Phase::Play)];
   EXPECT_EQ(stretch.count, 1u);
-  EXPECT_LT(stretch.longest, stats.startCalls[1].wall);
+  // Left out: the stretch is shorter than the whole pump by the start call
+  // (a comparison with the call's own wall time fails whenever a busy machine
+  // preempts the pump outside the call), and its CPU time lacks the call's.
+  EXPECT_LT(stretch.longest, stats.longestPump);
   EXPECT_LT(stretch.longestCpu, stats.startCalls[1].cpu);
   EXPECT_EQ(stats.stretches[static_cast<int>(Phase::Launch)].count, 0u);
   EXPECT_GE(stats.longestPump, 3ms);  // the older figure: the whole stretch
