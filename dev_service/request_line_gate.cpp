@@ -122,15 +122,15 @@ bool RequestLineGate::start(int listening, std::size_t limit) {
     std::lock_guard lock(handedMutex_);
     handed_ = 0;
     notYetTaken_.clear();
-    freed_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    serverEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   }
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (epoll_ < 0 || wake_ < 0 || freed_ < 0) {
+  if (epoll_ < 0 || wake_ < 0 || serverEvent_ < 0) {
     stop();
     return false;
   }
-  for (const int fd : {listening_, wake_, freed_}) {
+  for (const int fd : {listening_, wake_, serverEvent_}) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = fd;
@@ -154,8 +154,8 @@ void RequestLineGate::stop() {
   linesWhole_.clear();
   {
     std::lock_guard lock(handedMutex_);
-    if (freed_ >= 0) ::close(freed_);
-    freed_ = -1;
+    if (serverEvent_ >= 0) ::close(serverEvent_);
+    serverEvent_ = -1;
   }
   for (int* fd : {&listening_, &epoll_, &wake_}) {
     if (*fd >= 0) ::close(*fd);
@@ -166,16 +166,20 @@ void RequestLineGate::stop() {
 void RequestLineGate::taken(int socket) {
   std::lock_guard lock(handedMutex_);
   notYetTaken_.erase(socket);
+  signalServerEvent();
 }
 
 void RequestLineGate::released(int socket) {
   std::lock_guard lock(handedMutex_);
   notYetTaken_.erase(socket);
   if (handed_ > 0) --handed_;
-  if (freed_ >= 0) {
-    const std::uint64_t one = 1;
-    (void)!::write(freed_, &one, sizeof one);
-  }
+  signalServerEvent();
+}
+
+void RequestLineGate::signalServerEvent() {
+  if (serverEvent_ < 0) return;
+  const std::uint64_t one = 1;
+  (void)!::write(serverEvent_, &one, sizeof one);
 }
 
 void RequestLineGate::run() {
@@ -187,9 +191,10 @@ void RequestLineGate::run() {
     for (int i = 0; i < ready; ++i) {
       const int fd = events[i].data.fd;
       if (fd == wake_) return;
-      if (fd == freed_) {
+      if (fd == serverEvent_) {
         std::uint64_t count = 0;
-        (void)!::read(freed_, &count, sizeof count);
+        (void)!::read(serverEvent_, &count, sizeof count);
+        makeRoom();
         handOnWaitingLines();
         watchListening(true);
       } else if (fd == listening_) {
@@ -226,7 +231,8 @@ void RequestLineGate::acceptAll() {
       continue;
     }
     waiting_[socket] = Waiting{peer, Clock::now(), false};
-    if (makeRoom(socket)) look(socket);
+    makeRoom();
+    if (waiting_.contains(socket)) look(socket);
   }
 }
 
@@ -309,16 +315,29 @@ void RequestLineGate::closeOverdue(Clock::time_point now) {
   for (int socket : overdue) drop(socket);
 }
 
-// At the limit, a connection whose request is incomplete goes for the
-// newcomer; when none can, the newcomer is refused. False when it was.
-bool RequestLineGate::makeRoom(int newcomer) {
+// Over the limit, a connection whose request is incomplete goes for the
+// newest connection. When none can, the newest is refused, unless the
+// server has yet to register some it was given (they can go once it has).
+void RequestLineGate::makeRoom() {
   while (openCount() > limit_) {
-    if (!shedLongestIncomplete(newcomer)) {
-      answerAndClose(newcomer, kServiceUnavailable);
-      return false;
+    const int newest = newestWaiting();
+    if (newest < 0) return;
+    if (shedLongestIncomplete(newest)) continue;
+    if (serverIsTakingSome()) return;
+    answerAndClose(newest, kServiceUnavailable);
+  }
+}
+
+int RequestLineGate::newestWaiting() const {
+  int newest = -1;
+  Clock::time_point since{};
+  for (const auto& [socket, waiting] : waiting_) {
+    if (newest < 0 || waiting.since > since) {
+      newest = socket;
+      since = waiting.since;
     }
   }
-  return true;
+  return newest;
 }
 
 // Closes the connection (other than `newcomer`) whose request has been
@@ -354,6 +373,11 @@ std::size_t RequestLineGate::openCount() {
 bool RequestLineGate::serverHasRoom() {
   std::lock_guard lock(handedMutex_);
   return handed_ < limit_;
+}
+
+bool RequestLineGate::serverIsTakingSome() {
+  std::lock_guard lock(handedMutex_);
+  return !notYetTaken_.empty();
 }
 
 // A new connection has this socket: a connection handed on with the same

@@ -21,7 +21,8 @@
 // silent or not, waiting here or in the server (ConnectionWatch); a
 // connection whose request line is whole here, or whose request is whole or
 // being answered in the server, never goes. When none can go, the new client
-// is answered "503 Service Unavailable" at once.
+// is answered "503 Service Unavailable" at once (once the server has
+// registered every connection handed to it: until then they may go).
 //
 // Out of descriptors, the gate stops watching the listening socket and makes
 // room the same way; it watches again once a descriptor is free (a
@@ -92,10 +93,13 @@ class RequestLineGate {
   void handOnWaitingLines();
   bool handOn(int socket);
   void closeOverdue(Clock::time_point now);
-  bool makeRoom(int newcomer);
+  void makeRoom();
+  int newestWaiting() const;
   bool shedLongestIncomplete(int newcomer);
   std::size_t openCount();
   bool serverHasRoom();
+  bool serverIsTakingSome();
+  void signalServerEvent();  // with handedMutex_ held
   void forgetLost(int socket);
   void drop(int socket);
   void answerAndClose(int socket, std::string_view reply);
@@ -106,8 +110,8 @@ class RequestLineGate {
   HandOff handOff_;
   int listening_ = -1;
   int epoll_ = -1;
-  int wake_ = -1;   // an eventfd: stop
-  int freed_ = -1;  // an eventfd: a connection handed on is closing
+  int wake_ = -1;         // an eventfd: stop
+  int serverEvent_ = -1;  // an eventfd: a connection handed on was registered or is closing
   bool listeningWatched_ = true;
   bool sheddingForDescriptor_ = false;
   std::map<int, Waiting> waiting_;

@@ -11,17 +11,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -90,6 +93,23 @@ class ServiceProcess {
     long long system = 0;
     fields >> user >> system;
     return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
+  }
+
+  // Waits (at most `bound`) until the program has no more than `most`
+  // descriptors open; how many it has.
+  std::size_t descriptorsAfterSettling(std::size_t most, Clock::duration bound) const {
+    const auto end = Clock::now() + bound;
+    for (;;) {
+      std::size_t count = 0;
+      std::error_code error;
+      for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid_) + "/fd", error),
+           last;
+           !error && it != last; it.increment(error)) {
+        ++count;
+      }
+      if (count <= most || Clock::now() >= end) return count;
+      std::this_thread::sleep_for(20ms);
+    }
   }
 
   // Sends SIGTERM and waits for the program to end, at most `bound`; how
@@ -186,16 +206,19 @@ TEST(DevServiceConnectionLimit, RequestLinesOverTheLimitNeverWedgeTheService) {
   ASSERT_TRUE(connectAll(trickling, service.port(), kClients,
                          "POST /v2/system/init HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: p"));
   for (auto& client : trickling) client->send("p");  // fails for those already closed
-
-  EXPECT_LT(timedCall(service.port(), "NEWCOMER"), 1s);
-  for (auto& client : trickling) client->send("p");
-  EXPECT_LT(timedCall(service.port(), "SECOND"), 1s);
-
   Clients all;
   for (Clients* group : {&lineOnly, &trickling}) {
     for (auto& client : *group) all.push_back(std::move(client));
   }
+  // Taking 2,200 connections in takes a moment (those closed to make room
+  // are closed by the HTTP library as it gets to them); then no more than
+  // the limit are open.
   EXPECT_LE(openAfterSettling(all, 1024, 5s), 1024u);
+  EXPECT_LE(service.descriptorsAfterSettling(1024 + 40, 10s), 1024u + 40);
+
+  EXPECT_LT(timedCall(service.port(), "NEWCOMER"), 1s);
+  for (auto& client : all) client->send("p");
+  EXPECT_LT(timedCall(service.port(), "SECOND"), 1s);
 
   const auto took = service.terminate(2s);
   ASSERT_TRUE(took) << "SIGTERM did not end the service";
@@ -278,6 +301,84 @@ TEST(DevServiceConnectionLimit, ANewClientIsRefused503WhenNoConnectionCanMakeRoo
   release = true;
   const std::string reply = answered.readReply(3s);
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;
+  server.stop();
+}
+
+// The highest descriptor open in this process.
+int highestDescriptor() {
+  int highest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+  }
+  return highest;
+}
+
+std::chrono::microseconds cpuTimeOfThisProcess() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto of = [](const timeval& time) {
+    return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+  };
+  return of(usage.ru_utime) + of(usage.ru_stime);
+}
+
+bool connectTo(int socket, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// Out of descriptors (the process's limit lowered under a running server,
+// its clients' sockets made beforehand): the server stops watching for new
+// clients until it has freed a descriptor by closing the connection silent
+// longest, takes the next client then, and never spins.
+TEST(DevServiceConnectionLimit, OutOfDescriptorsTheServerMakesRoomWithoutSpinning) {
+  constexpr int kSilent = 300;
+  HttpServer server({}, [](const HttpRequest&) { return HttpResponse{200, "{}"}; });
+  std::string error;
+  ASSERT_TRUE(server.start(error)) << error;
+  std::vector<int> sockets;
+  for (int i = 0; i <= kSilent; ++i) {
+    sockets.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_GE(sockets.back(), 0);
+  }
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(highestDescriptor()) + 1 + 16;  // 16 more, and any gaps
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+  for (int i = 0; i < kSilent; ++i) ASSERT_TRUE(connectTo(sockets[i], server.port())) << i;
+  std::this_thread::sleep_for(200ms);  // the server takes what it can
+  const auto cpuBefore = cpuTimeOfThisProcess();
+  const auto start = Clock::now();
+  const int request = sockets.back();
+  ASSERT_TRUE(connectTo(request, server.port()));
+  const std::string_view get = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(request, get.data(), get.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(get.size()));
+  std::string reply;
+  char buffer[512];
+  while (!holdsWholeReply(reply) && Clock::now() - start < 3s) {
+    pollfd entry{request, POLLIN, 0};
+    if (::poll(&entry, 1, 50) <= 0) continue;
+    const ssize_t got = ::recv(request, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_LT(Clock::now() - start, 1s);
+  std::this_thread::sleep_until(start + 1s);
+  const auto cpu = cpuTimeOfThisProcess() - cpuBefore;
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;
+  EXPECT_LT(cpu, 200ms) << "over one second";
+  // The oldest were closed to make room.
+  pollfd oldest{sockets.front(), POLLIN, 0};
+  EXPECT_EQ(::poll(&oldest, 1, 0), 1);
+  EXPECT_LE(::recv(sockets.front(), buffer, sizeof buffer, MSG_DONTWAIT), 0);
+  for (const int socket : sockets) ::close(socket);
   server.stop();
 }
 
