@@ -1,7 +1,5 @@
 #include "dev_service/connection_watch.h"
 
-#include <linux/tcp.h>  // tcp_info with tcpi_bytes_received
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -14,17 +12,6 @@ namespace {
 // is cut at most a fifth of the deadline late.
 std::chrono::milliseconds pollInterval(std::chrono::milliseconds deadline) {
   return std::clamp(deadline / 5, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
-}
-
-// Every byte the socket has received so far, read or not (0 when unknown).
-std::uint64_t bytesReceived(int socket) {
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
-    return 0;
-  }
-  return info.tcpi_bytes_received;
 }
 
 }  // namespace
@@ -59,9 +46,7 @@ void ConnectionWatch::add(const void* id, int socket) {
     since = it->second;
     expected_.erase(it);
   }
-  // What the socket received before (its request line) counts as the
-  // request's, not as silence broken.
-  entries_[id] = Entry{socket, since, 0, false, false};
+  entries_[id] = Entry{socket, since, false, false};
 }
 
 void ConnectionWatch::remove(const void* id) {
@@ -82,7 +67,6 @@ void ConnectionWatch::markWaiting(const void* id) {
   if (auto it = entries_.find(id); it != entries_.end()) {
     it->second.replying = false;
     it->second.since = Clock::now();
-    it->second.receivedBySince = bytesReceived(it->second.socket);
   }
 }
 
@@ -91,33 +75,19 @@ void ConnectionWatch::expect(int socket, Clock::time_point since) {
   expected_[socket] = since;
 }
 
-std::size_t ConnectionWatch::openCount() {
+std::size_t ConnectionWatch::cutCount() {
   std::lock_guard lock(mutex_);
-  return entries_.size() - cutCount_;
+  return cutCount_;
 }
 
-ConnectionWatch::Entry* ConnectionWatch::longestSilentLocked() {
+bool ConnectionWatch::shedLongestIncomplete(std::optional<Clock::time_point> startedBefore) {
+  std::lock_guard lock(mutex_);
   Entry* longest = nullptr;
   for (auto& [id, entry] : entries_) {
     if (entry.cut || entry.replying) continue;
-    if (longest && longest->since <= entry.since) continue;
-    if (bytesReceived(entry.socket) != entry.receivedBySince) continue;
-    longest = &entry;
+    if (!longest || entry.since < longest->since) longest = &entry;
   }
-  return longest;
-}
-
-std::optional<ConnectionWatch::Clock::time_point> ConnectionWatch::longestSilence() {
-  std::lock_guard lock(mutex_);
-  const Entry* longest = longestSilentLocked();
-  if (!longest) return std::nullopt;
-  return longest->since;
-}
-
-bool ConnectionWatch::shedLongestSilent() {
-  std::lock_guard lock(mutex_);
-  Entry* longest = longestSilentLocked();
-  if (!longest) return false;
+  if (!longest || (startedBefore && longest->since >= *startedBefore)) return false;
   cut(*longest);
   return true;
 }

@@ -6,9 +6,9 @@
 // and restarts when the reply is done.
 //
 // When a new client comes while the server is at its connection limit, the
-// connection silent longest can be shut down the same way
-// (RequestLineGate), so that the new client is served instead of waiting
-// behind clients that send nothing.
+// connection whose request has been incomplete longest can be shut down the
+// same way (RequestLineGate), so that the new client is served instead of
+// waiting behind clients that never finish a request.
 //
 // Threads: register/markReplying/markWaiting/unregister come from the server's
 // polling thread; a watchdog thread of its own does the shutting down.
@@ -20,7 +20,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -51,21 +50,17 @@ class ConnectionWatch {
   // The next connection with this socket started `since` (it waited for its
   // request line elsewhere first): its clock runs from then.
   void expect(int socket, Clock::time_point since);
-  // Connections open (not counting those already shut down).
-  std::size_t openCount();
-  // Since when the connection silent longest has been (waiting for a
-  // request, no byte received since it began to wait), if any.
-  std::optional<Clock::time_point> longestSilence();
-  // Shuts that connection down; false when there is none.
-  bool shedLongestSilent();
+  // Connections shut down and not yet removed.
+  std::size_t cutCount();
+  // Shuts down the connection whose request has been incomplete longest
+  // (waiting for or reading a request, not replying), if it began to wait
+  // before `startedBefore` (when given); false when there is none.
+  bool shedLongestIncomplete(std::optional<Clock::time_point> startedBefore);
 
  private:
   struct Entry {
     int socket = -1;
     Clock::time_point since;
-    // Bytes the socket had received by `since`: more now means the client
-    // has sent something of its next request.
-    std::uint64_t receivedBySince = 0;
     bool replying = false;
     bool cut = false;
   };
@@ -73,7 +68,6 @@ class ConnectionWatch {
   void run();
   void cutOverdue(Clock::time_point now);
   void cut(Entry& entry);
-  Entry* longestSilentLocked();
 
   const std::chrono::milliseconds deadline_;
   std::mutex mutex_;

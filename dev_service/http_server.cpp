@@ -4,12 +4,15 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "dev_service/connection_watch.h"
 #include "dev_service/request_line_gate.h"
@@ -18,9 +21,38 @@ namespace dev_service {
 
 namespace {
 
-// Room in the HTTP library beyond the limit for connections that have been
-// shut down to make room (RequestLineGate) and are still closing.
+// Room in the HTTP library beyond the limit for connections that it has
+// closed but not yet cleaned up.
 constexpr unsigned kSheddingHeadroom = 64;
+
+// Descriptors the server needs besides its connections' (the listening
+// socket, the gate's epoll and event descriptors, the library's), with a
+// margin for the rest of the process (the database and its journal, logs).
+constexpr unsigned kOwnDescriptors = 32;
+
+// Descriptors open in the process now.
+std::size_t openDescriptors() {
+  std::error_code error;
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+// The connection limit the descriptors allow: `configured`, or fewer when the
+// process may not open that many more (with the library's headroom and the
+// newcomer a full server takes in before making room).
+unsigned connectionLimitFor(unsigned configured) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return configured;
+  }
+  const rlim_t needed = openDescriptors() + kOwnDescriptors + kSheddingHeadroom + 1;
+  const rlim_t spare = limit.rlim_cur > needed ? limit.rlim_cur - needed : 0;
+  return static_cast<unsigned>(std::clamp<rlim_t>(spare, 1, std::max(configured, 1u)));
+}
 
 // A non-blocking socket listening on 127.0.0.1:port, or -1.
 int listenOn(int port, unsigned backlog) {
@@ -122,12 +154,11 @@ struct HttpServer::Impl {
       : settings(std::move(s)),
         handler(std::move(h)),
         watch(settings.requestDeadline),
-        gate(settings.requestDeadline, settings.connectionLimit, watch,
-             [this](int socket, const sockaddr_in& peer) {
-               // The library closes the socket if it cannot take it.
-               MHD_add_connection(daemon, socket, reinterpret_cast<const sockaddr*>(&peer),
-                                  sizeof peer);
-             }) {}
+        gate(settings.requestDeadline, watch, [this](int socket, const sockaddr_in& peer) {
+          // The library closes the socket if it cannot take it.
+          return MHD_add_connection(daemon, socket, reinterpret_cast<const sockaddr*>(&peer),
+                                    sizeof peer) == MHD_YES;
+        }) {}
 
   HttpServerSettings settings;
   HttpHandler handler;
@@ -158,12 +189,17 @@ struct HttpServer::Impl {
   static void onConnection(void* cls, MHD_Connection* connection, void**,
                            MHD_ConnectionNotificationCode code) {
     auto* self = static_cast<Impl*>(cls);
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const int socket = info ? info->connect_fd : -1;
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-      const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-      if (info) self->watch.add(connection, info->connect_fd);
+      if (info) self->watch.add(connection, socket);
+      self->gate.taken(socket);
     } else {
-      // Called before the server closes the socket.
+      // Called before the server closes the socket. The gate counts the
+      // connection until after the watch has let it go: for a moment it may
+      // count one connection too many, never one too few.
       self->watch.remove(connection);
+      self->gate.released(socket);
     }
   }
 };
@@ -239,18 +275,19 @@ bool HttpServer::start(std::string& error) {
   const unsigned idleSeconds = static_cast<unsigned>(
       std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(deadline).count()));
 
+  const unsigned connectionLimit = connectionLimitFor(impl_->settings.connectionLimit);
+
   impl_->watch.startWatchdog();
   // The library listens on nothing itself: connections come from the gate
-  // once their request line has arrived.
+  // once their request line has arrived, never more than the limit at once.
   impl_->daemon = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET, 0,
-      nullptr, nullptr, &Impl::onAccess, impl_.get(),  //
-      MHD_OPTION_CONNECTION_LIMIT,
-      impl_->settings.connectionLimit + kSheddingHeadroom,             //
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,                          // every client is local
-      MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                      //
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),    //
-      MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),  //
+      nullptr, nullptr, &Impl::onAccess, impl_.get(),                    //
+      MHD_OPTION_CONNECTION_LIMIT, connectionLimit + kSheddingHeadroom,  //
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,                            // every client is local
+      MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                        //
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),      //
+      MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),    //
       MHD_OPTION_END);
   if (!impl_->daemon) {
     ::close(listening);
@@ -259,7 +296,7 @@ bool HttpServer::start(std::string& error) {
     return false;
   }
   impl_->boundPort = boundPortOf(listening);
-  if (!impl_->gate.start(listening)) {
+  if (!impl_->gate.start(listening, connectionLimit)) {
     stop();
     error = "cannot serve 127.0.0.1:" + std::to_string(impl_->settings.port);
     return false;

@@ -7,9 +7,19 @@
 // that miss it. An inactivity time-out alone would let a client trickling a
 // byte every second hold a connection for ever. A connection's request line
 // is looked at before the library reads anything (RequestLineGate): a
-// malformed one is answered 400 at once. When `connectionLimit` connections
-// are open, a new client is still taken: the connection silent longest (no
-// byte of a request yet, or idle after a reply) is closed for it.
+// malformed one (a carriage return not followed by a line feed included) is
+// answered 400 at once. On later requests of a kept-alive connection the
+// library reads the line itself: a line led by a zero byte with nothing after
+// it waits for the deadline, and a malformed line is closed without a reply.
+//
+// At most `connectionLimit` connections are open, fewer when the process's
+// descriptor limit allows fewer after the server's own descriptors and the
+// library's headroom. When a new client comes at the limit, the connection
+// whose request has been incomplete longest (silent or not; idle after a
+// reply counts) is closed for it; a connection whose request is whole or
+// being answered is never closed for another, and when none can go the new
+// client is answered 503 at once. Out of descriptors, the server stops
+// taking clients until one is free, and does not spin.
 //
 // Bodies are collected up to `maxBodyBytes`; a larger body is read to its end
 // and dropped, and the handler sees `bodyTooLarge`.
@@ -62,7 +72,7 @@ struct HttpServerSettings {
   int port = 0;  // 0 picks a free port
   std::size_t maxBodyBytes = 4 * 1024 * 1024;
   std::chrono::milliseconds requestDeadline{10000};
-  unsigned connectionLimit = 1024;
+  unsigned connectionLimit = 1024;  // fewer when the descriptors allow fewer
   unsigned listenBacklog = 1024;
   // Keep connections open between requests (each new request then has the
   // deadline again); off: every reply closes its connection.

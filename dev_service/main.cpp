@@ -8,6 +8,10 @@
 // /_dev/ routes) on the second, and serves until SIGINT or SIGTERM.
 // Unless --quiet, it logs one line per request and prints every verification
 // code it "e-mails" (it sends no mail), so a player can type the code in.
+// It raises its soft limit of open descriptors to the hard one, so that the
+// service's connection limit is not cut short by the usual soft limit.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,14 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) {
   stopRequested = 1;
+}
+
+// Each connection holds a descriptor: as many as the process may have.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void usage() {
@@ -63,6 +75,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  raiseDescriptorLimit();
   dev_service::DevService service(options);
   if (!service.start()) return 1;
   std::printf("%s\n", service.baseUrl().c_str());

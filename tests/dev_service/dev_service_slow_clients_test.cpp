@@ -2,19 +2,14 @@
 // request, a stalled client holds up nobody, and a hundred clients at once
 // are all answered without a dropped handshake. Deadlines are fractions of a
 // second; every wait is a bounded loop. Clients connect to 127.0.0.1 only.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "raw_client.h"
 #include "service_client.h"
 
 namespace dev_service {
@@ -22,91 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using testing::allowOpenFiles;
 using testing::call;
 using testing::deviceParams;
-
-// True when `received` holds a whole reply: the header block and as many
-// body bytes as its Content-Length says.
-bool holdsWholeReply(const std::string& received) {
-  const auto headerEnd = received.find("\r\n\r\n");
-  if (headerEnd == std::string::npos) return false;
-  const auto field = received.find("Content-Length: ");
-  if (field == std::string::npos || field > headerEnd) return true;
-  const std::size_t length = std::stoul(received.substr(field + 16));
-  return received.size() >= headerEnd + 4 + length;
-}
-
-// A raw client socket, closed on destruction.
-class RawClient {
- public:
-  explicit RawClient(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~RawClient() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  bool connected() const { return fd_ >= 0; }
-
-  bool send(std::string_view bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(bytes.size());
-  }
-
-  // Everything the server sends until it closes the connection, waiting at
-  // most `bound` in all.
-  std::string readAll(std::chrono::milliseconds bound) {
-    std::string received;
-    const auto end = Clock::now() + bound;
-    char buffer[4096];
-    while (Clock::now() < end) {
-      pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, 50) <= 0) continue;
-      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(got));
-    }
-    return received;
-  }
-
-  // One reply: the header block and as many body bytes as its Content-Length
-  // says, waiting at most `bound`. The connection stays open.
-  std::string readReply(std::chrono::milliseconds bound) {
-    std::string received;
-    const auto end = Clock::now() + bound;
-    char buffer[4096];
-    while (Clock::now() < end && !holdsWholeReply(received)) {
-      pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, 50) <= 0) continue;
-      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(got));
-    }
-    return received;
-  }
-
-  // True once the server has closed the connection (end of stream or reset).
-  bool closedByServer() {
-    pollfd entry{fd_, POLLIN, 0};
-    if (::poll(&entry, 1, 0) <= 0) return false;
-    char buffer[512];
-    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-    return got <= 0;
-  }
-
- private:
-  int fd_ = -1;
-};
+using testing::RawClient;
 
 ServiceOptions withDeadline(std::chrono::milliseconds deadline) {
   ServiceOptions options;
@@ -176,15 +90,6 @@ TEST(DevServiceSlowClients, HalfSentRequestLinesDelayNobody) {
   bool closed = false;
   while (!(closed = allClosed()) && Clock::now() - start < 3s) std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(closed);
-}
-
-// Room for this many descriptors (clients and the server's sockets), when the
-// process may have them.
-void allowOpenFiles(rlim_t wanted) {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = std::min(wanted, limit.rlim_max);
-  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 // More silent connections than the server's limit of 1,024: a new client does
