@@ -53,12 +53,13 @@ inline bool harnessFailed() {
 }
 
 // As in the test programs: this thread is main, time runs on the manual
-// clock, a fresh sandbox, the keychain in the sandbox's files. The sandbox
-// goes when the stage does.
+// clock, the main bundle is the repository's resources, a fresh sandbox, the
+// keychain in the sandbox's files. The sandbox goes when the stage does.
 class BenchStage {
  public:
   BenchStage() {
     setenv("SDK_SOURCE_DIR", SDK_SOURCE_TREE, /*overwrite=*/0);
+    setenv("SDK_MAIN_BUNDLE", SDK_SOURCE_TREE "/resources", /*overwrite=*/0);
     setenv("SDK_KEYCHAIN_STORE", "files", /*overwrite=*/1);
     auto& scheduler = platform::Scheduler::shared();
     scheduler.adoptCurrentThreadAsMain();

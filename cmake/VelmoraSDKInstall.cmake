@@ -7,6 +7,13 @@
 #     find_package(VelmoraSDK CONFIG REQUIRED)
 #     target_link_libraries(game PRIVATE VelmoraSDK::sdk)
 #     velmora_sdk_add_resources(game)   # KQBundle.bundle into the main bundle
+# Two install components: "sdk" (the above) and "desktop_shell", what a game
+# needs to show the SDK's screens in a desktop window as host_test_app does:
+# the desktop shell's library (platform_render, VelmoraSDK::desktop_shell;
+# SDL2 and libpng) with its headers, the simulator's and the Pango text
+# measurer's (kind desktop_shell of sdk/include/platform_headers.txt):
+#     find_package(VelmoraSDK CONFIG REQUIRED COMPONENTS desktop_shell)
+#     target_link_libraries(game PRIVATE VelmoraSDK::sdk VelmoraSDK::desktop_shell)
 # The libraries stay static, as in the build: one link of the game's program
 # takes only what it uses, and nothing of the SDK is loaded at run time.
 include(CMakePackageConfigHelpers)
@@ -43,6 +50,17 @@ install(EXPORT VelmoraSDKTargets
   DESTINATION ${VELMORA_SDK_CONFIG_DIR}
   COMPONENT sdk)
 
+# The desktop shell in an export set of its own, loaded only for a game that
+# asks for the component (it links the libraries above).
+set_target_properties(platform_render PROPERTIES EXPORT_NAME desktop_shell)
+install(TARGETS platform_render
+  EXPORT VelmoraSDKDesktopShellTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT desktop_shell)
+install(EXPORT VelmoraSDKDesktopShellTargets
+  NAMESPACE VelmoraSDK::
+  DESTINATION ${VELMORA_SDK_CONFIG_DIR}
+  COMPONENT desktop_shell)
+
 # The SDK's own resource bundle only: Info.plist, StoreKitConfiguration.plist
 # and events.csv belong to the game's main bundle.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/KQBundle.bundle
@@ -64,5 +82,6 @@ install(FILES
   ${CMAKE_CURRENT_LIST_DIR}/VelmoraSDKDependencies.cmake
   ${CMAKE_CURRENT_LIST_DIR}/VelmoraSDKResources.cmake
   ${CMAKE_CURRENT_LIST_DIR}/set_main_url.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/record_main_bundle.cmake
   DESTINATION ${VELMORA_SDK_CONFIG_DIR}
   COMPONENT sdk)

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <string>
 
 #include "platform/foundation/property_list.h"
 
@@ -18,18 +20,30 @@ struct Bundle::Info {
 
 namespace {
 
-fs::path executableDirectory() {
+// The running program's file; empty when /proc does not tell.
+fs::path executablePath() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path(ec) : exe.parent_path();
+  return ec ? fs::path() : exe;
+}
+
+// The first line of a small text file, without its line end; empty when the
+// file cannot be read.
+std::string firstLine(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 fs::path defaultMainBundlePath() {
-  if (const char* env = std::getenv("SDK_MAIN_BUNDLE"); env && *env) return env;
-  if (const char* source = std::getenv("SDK_SOURCE_DIR"); source && *source) {
-    return fs::path(source) / "resources";
+  const fs::path program = executablePath();
+  if (program.empty()) {
+    std::error_code ec;
+    return fs::current_path(ec) / "resources";
   }
-  return executableDirectory() / "resources";
+  return Bundle::mainBundlePathFor(program);
 }
 
 std::mutex& mainMutex() {
@@ -57,6 +71,17 @@ Bundle& Bundle::main() {
 void Bundle::setMainBundlePath(const fs::path& path) {
   std::lock_guard lock(mainMutex());
   mainSlot() = Bundle(path);
+}
+
+fs::path Bundle::mainBundlePathFor(const fs::path& program) {
+  if (const char* env = std::getenv("SDK_MAIN_BUNDLE"); env && *env) return env;
+  const fs::path directory = program.parent_path();
+  fs::path record = program;
+  record += kMainBundleRecordSuffix;
+  if (const std::string recorded = firstLine(record); !recorded.empty()) {
+    return directory / recorded;  // an absolute path stays as it is
+  }
+  return directory / "resources";
 }
 
 std::optional<Bundle> Bundle::withPath(const fs::path& path) {

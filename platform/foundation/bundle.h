@@ -3,9 +3,11 @@
 //
 // The main bundle is the host app's bundle directory. Its path is, in order:
 // the path given to Bundle::setMainBundlePath(), the environment variable
-// SDK_MAIN_BUNDLE, "$SDK_SOURCE_DIR/resources", and
-// "<directory of the executable>/resources". A main bundle whose
-// directory does not exist still answers (no resources, empty Info.plist).
+// SDK_MAIN_BUNDLE, the directory that the file "<program>.main-bundle"
+// beside the program records (velmora_sdk_add_resources writes it for a
+// MAIN_BUNDLE of the game's choice), and "<directory of the
+// program>/resources". A main bundle whose directory does not exist still
+// answers (no resources, empty Info.plist).
 #pragma once
 
 #include <filesystem>
@@ -26,6 +28,13 @@ class Bundle {
   // Sets the main bundle's directory (tests: a temporary directory). Drops
   // the cached Info.plist. Call it before other threads use the main bundle.
   static void setMainBundlePath(const std::filesystem::path& path);
+  // The main bundle's directory for the program file `program` when none was
+  // set: SDK_MAIN_BUNDLE; else the first line of "<program>.main-bundle", a
+  // path relative to the program's directory (so that a program installed
+  // elsewhere with its bundle still finds it) or absolute; else
+  // "<program's directory>/resources".
+  static std::filesystem::path mainBundlePathFor(const std::filesystem::path& program);
+  static constexpr std::string_view kMainBundleRecordSuffix = ".main-bundle";
 
   // A bundle for an existing directory; empty when it is not a directory.
   static std::optional<Bundle> withPath(const std::filesystem::path& path);

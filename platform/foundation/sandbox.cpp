@@ -121,7 +121,17 @@ void Sandbox::configureFromArguments(int& argc, char** argv) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.argument = found;
-  if (!s.chosen) s.resolved = found;
+  if (s.chosen) return;
+  // The option still decides where the SDK keeps its state; what was set up
+  // in the earlier sandbox stays there (the web engine's caches, when
+  // VirnelLoginKit::prepareForLaunch came first).
+  if (s.resolved && *s.resolved != *found) {
+    logLine("Sandbox: --sandbox " + found->string() + " comes after the sandbox " +
+            s.resolved->string() +
+            " was in use: the SDK's state goes to the new one, what was set up before (the web "
+            "engine's caches) stays in the earlier one; choose the sandbox first");
+  }
+  s.resolved = found;
 }
 
 fs::path Sandbox::preferencesDirectory() {

@@ -24,7 +24,10 @@ class Sandbox {
   // Waits for the writes queued on the I/O queue first (tests move between
   // sandboxes).
   static void setDirectory(const std::filesystem::path& dir);
-  // Reads and removes "--sandbox DIR" from argv.
+  // Reads and removes "--sandbox DIR" from argv. Call it first, before
+  // anything uses the sandbox (VirnelLoginKit::prepareForLaunch puts the web
+  // engine's caches there): a sandbox already resolved changes all the same,
+  // with a log line, but what was set up in the earlier one stays there.
   static void configureFromArguments(int& argc, char** argv);
 
   static std::filesystem::path preferencesDirectory();  // Library/Preferences

@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/log.h"
 
 namespace platform::web {
 namespace {
@@ -15,6 +20,14 @@ namespace {
 // started together (a test run) rarely try the same one.
 constexpr int kFirstDisplay = 100;
 constexpr int kDisplayRange = 800;
+
+// The size of one read of the server's output.
+constexpr std::size_t kOutputChunk = 4096;
+
+void logOutputLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!line.empty()) logLine("Xvfb: " + std::string(line));
+}
 
 bool looksFree(int number) {
   std::error_code error;
@@ -30,14 +43,24 @@ bool looksFree(int number) {
 int VirtualDisplay::fork(const std::string& display) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
-  pid_ = ::fork();
-  if (pid_ < 0) {
+  // The server's output: it writes without waiting (O_NONBLOCK on its end).
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) {
     ::close(fds[0]);
     ::close(fds[1]);
     return -1;
   }
+  ::fcntl(output[1], F_SETFL, O_NONBLOCK);
+  ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+  pid_ = ::fork();
+  if (pid_ < 0) {
+    for (int fd : {fds[0], fds[1], output[0], output[1]}) ::close(fd);
+    return -1;
+  }
   if (pid_ == 0) {
     ::close(fds[0]);
+    ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(output[1], STDERR_FILENO);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the program
     const std::string fd = std::to_string(fds[1]);
     if (display.empty()) {
@@ -50,8 +73,42 @@ int VirtualDisplay::fork(const std::string& display) {
     ::_exit(127);
   }
   ::close(fds[1]);
+  ::close(output[1]);
+  closeOutput();
+  output_ = output[0];
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   return fds[0];
+}
+
+bool VirtualDisplay::relayOutput() {
+  if (output_ < 0) return false;
+  char chunk[kOutputChunk];
+  for (;;) {
+    const ssize_t got = ::read(output_, chunk, sizeof chunk);
+    if (got > 0) {
+      partialLine_.append(chunk, static_cast<std::size_t>(got));
+      std::size_t start = 0;
+      for (std::size_t end; (end = partialLine_.find('\n', start)) != std::string::npos;
+           start = end + 1) {
+        logOutputLine(std::string_view(partialLine_).substr(start, end - start));
+      }
+      partialLine_.erase(0, start);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    break;  // the end of the output (or a broken pipe)
+  }
+  closeOutput();
+  return false;
+}
+
+void VirtualDisplay::closeOutput() {
+  if (output_ < 0) return;
+  ::close(output_);
+  output_ = -1;
+  logOutputLine(partialLine_);
+  partialLine_.clear();
 }
 
 bool VirtualDisplay::readReady(int fd) {
@@ -90,10 +147,15 @@ int VirtualDisplay::begin() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  // What the server wrote last (a helper it started may still hold the pipe:
+  // what is there now).
+  relayOutput();
+  closeOutput();
 }
 
 }  // namespace platform::web

@@ -9,6 +9,12 @@
 // without a word when the server fails (a missing program, a number taken
 // meanwhile). Fork from a thread that lives as long as the program: the
 // server's end follows the forking thread's.
+//
+// What the server writes (its standard output and error) goes to the log,
+// one line "Xvfb: ..." each, never to the program's own console: the owner
+// that watches outputFd() calls relayOutput() when it is readable, and what
+// is left is logged when the display stops. The server never waits for its
+// output to be read (it drops what a full pipe does not take).
 #pragma once
 
 #include <sys/types.h>
@@ -35,11 +41,22 @@ class VirtualDisplay {
   // ":N"; after start() once started, after begin() at once.
   const std::string& display() const { return display_; }
 
+  // The read end of the server's output, or -1 (none started, or its
+  // output has ended). Owned by this object.
+  int outputFd() const { return output_; }
+  // Logs each whole line the server wrote so far, without waiting; false
+  // once its output has ended (then the pipe is closed and a last partial
+  // line logged).
+  bool relayOutput();
+
  private:
   int fork(const std::string& display);
+  void closeOutput();
 
   pid_t pid_ = -1;
   std::string display_;
+  int output_ = -1;
+  std::string partialLine_;
 };
 
 }  // namespace platform::web

@@ -1380,6 +1380,11 @@ gboolean onDisplayReady(gint fd, GIOCondition, gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// Xvfb wrote something: into the log.
+gboolean onDisplayOutput(gint, GIOCondition, gpointer display) {
+  return static_cast<VirtualDisplay*>(display)->relayOutput() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
 std::string beginEngine() {
   startBegan = g_get_monotonic_time();
   static VirtualDisplay display;
@@ -1402,12 +1407,17 @@ std::string beginEngine() {
   // listens fails at once instead, with the same outcome: no bus.
   if (!hasSessionBusAddress()) ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
   // Mesa's shader cache goes to the sandbox, not the home folder, in a folder
-  // made owner-only first, whatever modes Mesa gives what it puts there.
-  const std::filesystem::path shaderCache = Sandbox::directory() / "mesa-cache";
-  FileManager::createDirectory(shaderCache, 0700);
-  std::error_code ignored;
-  std::filesystem::permissions(shaderCache, std::filesystem::perms::owner_all, ignored);
-  ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.string().c_str(), 1);
+  // made owner-only first, whatever modes Mesa gives what it puts there;
+  // unless the game chose a cache itself (the variable is the process's:
+  // the game's own GL reads it too).
+  if (const char* cache = std::getenv("MESA_SHADER_CACHE_DIR");
+      cache == nullptr || *cache == '\0') {
+    const std::filesystem::path shaderCache = Sandbox::directory() / "mesa-cache";
+    FileManager::createDirectory(shaderCache, 0700);
+    std::error_code ignored;
+    std::filesystem::permissions(shaderCache, std::filesystem::perms::owner_all, ignored);
+    ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.string().c_str(), 1);
+  }
   startState = StartState::Starting;
   Scheduler::shared().setMainThreadPump(
       [] { return g_main_context_iteration(nullptr, FALSE) == TRUE; });
@@ -1415,6 +1425,10 @@ std::string beginEngine() {
   if (readyPipe >= 0) {
     g_unix_fd_add(readyPipe, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                   onDisplayReady, nullptr);
+    if (display.outputFd() >= 0) {
+      g_unix_fd_add(display.outputFd(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                    onDisplayOutput, &display);
+    }
   } else {
     displayReady = true;
   }

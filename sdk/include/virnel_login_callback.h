@@ -27,7 +27,12 @@ class VirnelLoginCallback {
   virtual void bindUid(const std::string& uid, const std::string& userToken, long long type) = 0;
   // An account was unbound (nothing in the SDK announces one today).
   virtual void unBindUid(const std::string& uid, const std::string& userToken, long long type) = 0;
-  // The player logged out from an SDK screen, or the service ended the session.
+  // The player logged out from an SDK screen (the user centre), or the
+  // service ended the session: then after the player confirmed the SDK's
+  // "Please login again!" alert, and only for a login the game was told of
+  // (a loginUid came for it). A session whose login never reached the game
+  // (a guest's login still waiting at the guest tip, a refusal during the
+  // login itself) ends without this call.
   virtual void userLogout() = 0;
 };
 

@@ -45,7 +45,29 @@ class VirnelLoginKit {
   // The facade singleton, created once (thread-safe).
   static VirnelLoginKit& defaultManager();
   // Has the application's entry point wire the SDK at load (before the
-  // launch): the host calls it once, before platform::ApplicationMain.
+  // launch): the host calls it once, on the main thread, before
+  // platform::ApplicationMain and before the program starts any thread of
+  // its own (it sets environment variables, which other threads may read).
+  //
+  // Choose the sandbox first (platform::Sandbox::configureFromArguments for
+  // "--sandbox DIR", or SDK_SANDBOX_DIR): this call resolves it and puts the
+  // web engine's caches there. A sandbox chosen afterwards still holds the
+  // SDK's state from then on, but the caches stay in the earlier one (a log
+  // line says so).
+  //
+  // It starts the web engine (WebKitGTK) unless the program chose a page
+  // engine itself (platform::web::WebView::useEngine), and for that changes
+  // the process:
+  // - without DISPLAY: starts Xvfb (its output goes to the SDK's log; it is
+  //   stopped when the process ends) and sets DISPLAY, and, when they are not
+  //   set, GSETTINGS_BACKEND=memory and GST_REGISTRY=<sandbox>/gstreamer-registry.bin;
+  // - without a session bus (DBUS_SESSION_BUS_ADDRESS unset and none in
+  //   XDG_RUNTIME_DIR), display or not: sets DBUS_SESSION_BUS_ADDRESS to an
+  //   address where nothing listens (no bus is launched);
+  // - MESA_SHADER_CACHE_DIR=<sandbox>/mesa-cache, only when the game has not
+  //   set it;
+  // - from then on the main loop also runs GLib's default main context on the
+  //   main thread.
   static void prepareForLaunch();
 
   // Starts the SDK with the game's product code; `callback` is held weakly

@@ -25,7 +25,9 @@
 // The platform headers installed with the public headers are declared in
 // sdk/include/platform_headers.txt: "public" ones are exactly what
 // sdk/include reaches through its #include lines, "run" ones what a game
-// needs beyond them; what any of them includes is installed too.
+// needs beyond them, "desktop_shell" ones what it needs to show the SDK's
+// screens in a desktop window (a component of its own); what any of them
+// includes is installed with them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -262,7 +264,8 @@ std::set<std::string> includeClosure(const fs::path& root, std::vector<std::stri
   return reached;
 }
 
-// The headers of one kind ("public" or "run") in sdk/include/platform_headers.txt.
+// The headers of one kind ("public", "run" or "desktop_shell") in
+// sdk/include/platform_headers.txt.
 std::set<std::string> declaredPlatformHeaders(const fs::path& root, std::string_view kind) {
   std::ifstream in(root / "sdk/include/platform_headers.txt");
   std::set<std::string> headers;
@@ -303,21 +306,43 @@ TEST(IncludeLayers, PublicHeadersReachExactlyTheDeclaredPlatformHeaders) {
   }
 }
 
+// Each install component's headers include only headers installed with it or
+// with the components it needs: the "sdk" component installs the public and
+// the run headers; the "desktop_shell" component adds its own kind to those.
 TEST(IncludeLayers, InstalledPlatformHeadersIncludeOnlyInstalledHeaders) {
   const char* source = std::getenv("SDK_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "SDK_SOURCE_DIR names the repository root";
   const fs::path root(source);
-  std::set<std::string> installed = declaredPlatformHeaders(root, "public");
-  const std::set<std::string> run = declaredPlatformHeaders(root, "run");
-  EXPECT_FALSE(run.empty()) << "the application entry and the main loop are declared";
-  installed.insert(run.begin(), run.end());
-  for (const std::string& header : installed) {
-    EXPECT_TRUE(fs::is_regular_file(root / header)) << header << " is declared but missing";
+  const struct {
+    const char* component;
+    std::vector<std::string_view> kinds;  // beside "public"
+  } components[] = {
+      {"sdk", {"run"}},
+      {"desktop_shell", {"run", "desktop_shell"}},
+  };
+  std::set<std::string> declaredOnce = declaredPlatformHeaders(root, "public");
+  for (const auto& component : components) {
+    SCOPED_TRACE(component.component);
+    std::set<std::string> installed = declaredPlatformHeaders(root, "public");
+    for (std::string_view kind : component.kinds) {
+      const std::set<std::string> ofKind = declaredPlatformHeaders(root, kind);
+      EXPECT_FALSE(ofKind.empty()) << "platform_headers.txt declares the " << kind << " ones";
+      installed.insert(ofKind.begin(), ofKind.end());
+    }
+    for (const std::string& header : installed) {
+      EXPECT_TRUE(fs::is_regular_file(root / header)) << header << " is declared but missing";
+    }
+    const std::set<std::string> reached =
+        includeClosure(root, std::vector<std::string>(installed.begin(), installed.end()));
+    for (const std::string& header : reached) {
+      EXPECT_TRUE(installed.count(header) == 1) << header << " is included by an installed header";
+    }
   }
-  const std::set<std::string> reached =
-      includeClosure(root, std::vector<std::string>(installed.begin(), installed.end()));
-  for (const std::string& header : reached) {
-    EXPECT_TRUE(installed.count(header) == 1) << header << " is included by an installed header";
+  // One kind per header: each is installed with one component.
+  for (std::string_view kind : {"run", "desktop_shell"}) {
+    for (const std::string& header : declaredPlatformHeaders(root, kind)) {
+      EXPECT_TRUE(declaredOnce.insert(header).second) << header << " is declared twice";
+    }
   }
 }
 

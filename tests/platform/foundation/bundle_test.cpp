@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/property_list.h"
@@ -120,6 +122,50 @@ TEST_F(BundleTest, SettingTheMainBundleDropsTheOldInfo) {
   EXPECT_EQ(Bundle::main().bundleIdentifier(), "com.example.host");
   Bundle::setMainBundlePath(root / "KQBundle.bundle");
   EXPECT_FALSE(Bundle::main().bundleIdentifier());
+}
+
+// Where a program finds its main bundle when nothing set it: the
+// environment first, then the record velmora_sdk_add_resources leaves beside
+// the program, then "resources" beside the program.
+TEST(MainBundlePathTest, EnvironmentThenRecordThenResourcesBesideTheProgram) {
+  const fs::path games = Sandbox::directory() / "games";
+  const fs::path program = games / "bin" / "game";
+  ASSERT_TRUE(FileManager::createDirectory(program.parent_path()));
+  const fs::path record = program.string() + std::string(Bundle::kMainBundleRecordSuffix);
+  const struct {
+    const char* environment;  // SDK_MAIN_BUNDLE; null: unset
+    const char* record;       // the record's text; null: no record
+    fs::path expected;
+  } cases[] = {
+      {nullptr, nullptr, games / "bin" / "resources"},
+      {nullptr, "../share/game/bundle\n", games / "bin" / "../share/game/bundle"},
+      {nullptr, "bundle\r\n", games / "bin" / "bundle"},
+      {nullptr, "/opt/game/bundle", "/opt/game/bundle"},
+      {nullptr, "", games / "bin" / "resources"},
+      {"/elsewhere", "bundle\n", "/elsewhere"},
+      {"", "bundle\n", games / "bin" / "bundle"},
+  };
+  const char* kept = std::getenv("SDK_MAIN_BUNDLE");
+  const std::string keptValue = kept ? kept : "";
+  for (const auto& c : cases) {
+    if (c.environment) {
+      ::setenv("SDK_MAIN_BUNDLE", c.environment, 1);
+    } else {
+      ::unsetenv("SDK_MAIN_BUNDLE");
+    }
+    std::error_code ignored;
+    fs::remove(record, ignored);
+    if (c.record) {
+      ASSERT_TRUE(FileManager::writeAtomically(record, toBytes(c.record)));
+    }
+    EXPECT_EQ(Bundle::mainBundlePathFor(program), c.expected)
+        << (c.environment ? c.environment : "(unset)") << " / " << (c.record ? c.record : "(none)");
+  }
+  if (kept) {
+    ::setenv("SDK_MAIN_BUNDLE", keptValue.c_str(), 1);
+  } else {
+    ::unsetenv("SDK_MAIN_BUNDLE");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the commit and a stalled load, script messages and script calls, script
 // panels through the UI delegate, new-window requests, the drawn page and a
 // clear background.
+#include "platform/web/webkit_engine.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -382,15 +385,29 @@ TEST_F(WebKitEngineTest, AFramesNavigationReachesTheDecisionAsTheMainFramesWould
   EXPECT_EQ(view->URL(), odd.origin() + "/framed");
 }
 
-// Mesa's shader cache in the sandbox is owner-only from the start.
-TEST_F(WebKitEngineTest, TheShaderCacheFolderIsOwnerOnly) {
-  ASSERT_TRUE(webkit_test::pumpUntil([] { return std::getenv("MESA_SHADER_CACHE_DIR"); }));
+// Without a shader cache of the game's, Mesa's goes to the sandbox, in a
+// folder that is owner-only from the start.
+TEST(WebKitEngineEnvironmentTest, TheShaderCacheFolderIsInTheSandboxAndOwnerOnly) {
+  ::unsetenv("MESA_SHADER_CACHE_DIR");
+  ASSERT_EQ(WebKitEngine::begin(), "");
+  ASSERT_NE(std::getenv("MESA_SHADER_CACHE_DIR"), nullptr);
   const std::string folder = std::getenv("MESA_SHADER_CACHE_DIR");
   EXPECT_EQ(folder, (Sandbox::directory() / "mesa-cache").string());
   struct stat info {};
   ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+// A game that chose its own shader cache keeps it: the engine's start leaves
+// the variable, and makes no cache folder in the sandbox.
+TEST(WebKitEngineEnvironmentTest, TheGamesOwnShaderCacheIsKept) {
+  const std::string own = (Sandbox::directory() / "the-games-shader-cache").string();
+  ::setenv("MESA_SHADER_CACHE_DIR", own.c_str(), 1);
+  ASSERT_EQ(WebKitEngine::begin(), "");
+  ASSERT_NE(std::getenv("MESA_SHADER_CACHE_DIR"), nullptr);
+  EXPECT_EQ(std::string(std::getenv("MESA_SHADER_CACHE_DIR")), own);
+  EXPECT_FALSE(std::filesystem::exists(Sandbox::directory() / "mesa-cache"));
 }
 
 }  // namespace
