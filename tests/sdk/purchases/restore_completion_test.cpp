@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/io_queue.h"
 #include "platform/foundation/log.h"
 #include "purchase_flow_fixture.h"
 #include "tests/support/io_gate.h"
@@ -58,21 +57,27 @@ class RestoreCompletionTest : public PurchaseFlowTest {
 
   // The store lists its restored transactions once its delay is over; their
   // report (with the restore's end right behind it) waits for the store's
-  // files. Once they are on disk the I/O queue is held, then the report
-  // runs: a receipt record that its completion queues waits for the gate.
-  // Without `receiptOnDisk` the receipt file is gone by then.
-  void reportRestoreWithWritesHeld(std::optional<test_support::IoGate>& gate, bool receiptOnDisk) {
+  // files. `held` holds the I/O queue right behind those files, so that the
+  // report runs with the queue held: a receipt record that its completion
+  // queues waits for `held` to open. Without `receiptOnDisk` the receipt
+  // file is gone by the time of the report.
+  void reportRestoreWithWritesHeld(std::optional<test_support::IoGate>& held, bool receiptOnDisk) {
     auto& scheduler = platform::Scheduler::shared();
     scheduler.drainMain();
-    scheduler.skip(store().paymentDelay());
-    scheduler.drainMain();
-    platform::IoQueue::shared().flush();
-    ASSERT_NE(restoredNoAds(), nullptr) << "the store listed nothing";
+    {
+      test_support::IoGate storeFiles;
+      scheduler.skip(store().paymentDelay());
+      scheduler.drainMain();
+      ASSERT_NE(restoredNoAds(), nullptr) << "the store listed nothing";
+      held.emplace();
+      storeFiles.open();
+      // The store's files are on disk and the report waits on the main queue.
+      ASSERT_TRUE(held->waitUntilHolding());
+    }
     if (!receiptOnDisk) {
       ASSERT_TRUE(std::filesystem::remove(store().receiptPath()));
       ASSERT_FALSE(store().receiptData().has_value());
     }
-    gate.emplace();
     scheduler.drainMain();
   }
 
