@@ -154,6 +154,10 @@ class IAPTool : public GameIAPBuyDelegate,
   // run, to refresh the receipt, then completes what is still open.
   void askForReceiptRefresh();
   void completeOpenPurchases();
+  // The transaction was handed to completeTransaction and is not finished:
+  // its record is being written, or it was left open (no receipt, or the
+  // record not saved). Only that road finishes it.
+  bool isBeingCompleted(const platform::storekit::SKPaymentTransaction& t) const;
   // Answers every waiting restore request with `productIds` (or the failure).
   void answerRestoreRequests(const std::vector<std::string>& productIds);
   void failRestoreRequests();

@@ -29,9 +29,13 @@ void IAPTool::paymentQueueRestoreCompletedTransactionsFinished(sk::SKPaymentQueu
   platform::logLine("paymentQueueRestoreCompletedTransactionsFinished");
   HandOvers::alerts().hideAllHUDs();
   // Restored transactions not yet delivered are finished here; purchasing or
-  // purchased ones are left to the observer.
+  // purchased ones are left to the observer, and so are restored ones it
+  // completes as purchases (outside restore mode): those are finished only
+  // once their receipt record is saved, or stay open, and the answer does
+  // not name them.
   for (const auto& transaction : queue.transactions()) {
     if (transaction->transactionState() != sk::SKPaymentTransactionState::Restored) continue;
+    if (isBeingCompleted(*transaction)) continue;
     restoredProductIds_.push_back(transaction->payment().productIdentifier());
     finish(transaction);
   }
@@ -52,6 +56,11 @@ void IAPTool::restoreCompletedTransactionsFailedWithError(sk::SKPaymentQueue& /*
   restoreRunning_ = false;
   restoredProductIds_.clear();
   failRestoreRequests();
+}
+
+bool IAPTool::isBeingCompleted(const sk::SKPaymentTransaction& t) const {
+  const std::string id = t.transactionIdentifier();
+  return saving_.contains(id) || announcedUnsettled_.contains(id);
 }
 
 // A restore the store ran on its own (no request waiting) is answered once,

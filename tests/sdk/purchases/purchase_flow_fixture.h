@@ -20,6 +20,7 @@
 #include "sdk/include/virnel_restore_callback.h"
 #include "sdk/purchases/iap_purchase_flow.h"
 #include "sdk/purchases/iap_tool.h"
+#include "sdk/purchases/receipt_history_store.h"
 #include "tests/sdk/core/manager_fixture.h"
 
 namespace purchase_flow_test {
@@ -71,6 +72,26 @@ class PurchaseGame : public manager_test::Game,
     for (const auto& item : items) out += (out.empty() ? "" : ",") + item;
     return out;
   }
+};
+
+// Hears the store drop a finished transaction, and reads the stored receipt
+// history at that moment.
+class FinishWatcher : public sk::SKPaymentTransactionObserver {
+ public:
+  void updatedTransactions(sk::SKPaymentQueue&, const sk::SKPaymentTransactions&) override {}
+  void removedTransactions(sk::SKPaymentQueue&,
+                           const sk::SKPaymentTransactions& transactions) override {
+    const auto stored = sdk::ReceiptHistoryStore().read();
+    for (const auto& transaction : transactions) {
+      bool saved = false;
+      for (const auto& record : stored.records) {
+        saved = saved || platform::describe(record.get("transactionIdentifier")) ==
+                             transaction->transactionIdentifier();
+      }
+      savedWhenFinished.push_back(saved);
+    }
+  }
+  std::vector<bool> savedWhenFinished;
 };
 
 class HostDelegate : public platform::ApplicationDelegate {

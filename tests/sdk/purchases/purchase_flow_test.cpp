@@ -9,32 +9,14 @@
 #include "sdk/purchases/purchase_step_hook.h"
 #include "sdk/purchases/receipt_history_store.h"
 #include "tests/support/io_gate.h"
+#include "tests/support/request_parameters.h"
+#include "tests/support/scripted_transport.h"
 
 namespace purchase_flow_test {
 namespace {
 
 using dev_service::Fault;
 using dev_service::FaultKind;
-
-// Hears the store drop a finished transaction, and reads the stored receipt
-// history at that moment.
-class FinishWatcher : public sk::SKPaymentTransactionObserver {
- public:
-  void updatedTransactions(sk::SKPaymentQueue&, const sk::SKPaymentTransactions&) override {}
-  void removedTransactions(sk::SKPaymentQueue&,
-                           const sk::SKPaymentTransactions& transactions) override {
-    const auto stored = sdk::ReceiptHistoryStore().read();
-    for (const auto& transaction : transactions) {
-      bool saved = false;
-      for (const auto& record : stored.records) {
-        saved = saved || platform::describe(record.get("transactionIdentifier")) ==
-                             transaction->transactionIdentifier();
-      }
-      savedWhenFinished.push_back(saved);
-    }
-  }
-  std::vector<bool> savedWhenFinished;
-};
 
 TEST_F(PurchaseFlowTest, HappyPathSavesTheReceiptBeforeFinishingAndUploadsIt) {
   ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
@@ -69,6 +51,54 @@ TEST_F(PurchaseFlowTest, HappyPathSavesTheReceiptBeforeFinishingAndUploadsIt) {
   const std::string next = service.journalFor(kPostTicket).back().text("orderNo").value_or("");
   EXPECT_NE(next, orderNo);
   EXPECT_EQ(sdk::storedOrderNo(kGold), next);
+}
+
+// A server order number that does not have 22 characters travels as it is:
+// the payment carries it, the upload and the game name it, and the order
+// record kept under it is the one the completed purchase removes.
+class OrderNumberLengthTest : public PurchaseFlowTest {
+ protected:
+  void TearDown() override {
+    sdk::OrvelsNetManager::sharedInstance().setTransport(nullptr);
+    PurchaseFlowTest::TearDown();
+  }
+  std::shared_ptr<test_support::ScriptedTransport> transport =
+      std::make_shared<test_support::ScriptedTransport>();
+};
+
+TEST_F(OrderNumberLengthTest, NumberOfAnotherLengthIsCarriedThroughAWholePurchase) {
+  using test_support::ScriptedTransport;
+  ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
+  sdk::OrvelsNetManager::sharedInstance().setTransport(transport);
+  transport->script(kPostTicket, {ScriptedTransport::accepted()});
+  auto& defaults = platform::UserDefaults::standard();
+  for (const std::string number : {"123456789012345678901", "12345678901234567890123", "4711"}) {
+    SCOPED_TRACE(number);
+    transport->script(kCreateOrder, {ScriptedTransport::accepted(platform::Dictionary{
+                                        {"orderNo", number}, {"goodsId", kGold}})});
+    const std::size_t uploads = transport->attempts(kPostTicket);
+    sdk::VirnelLoginKit::IAPWithParameter(order(kGold, "game-" + number));
+    ASSERT_TRUE(waitFor([&] { return !queue().transactions().empty(); })) << "no payment";
+    EXPECT_TRUE(defaults.dictionaryForKey(number).has_value()) << "no order record under it";
+    EXPECT_EQ(queue().transactions().back()->payment().applicationUsername(), number);
+    advance(store().paymentDelay());
+    ASSERT_TRUE(waitFor([&] { return transport->attempts(kPostTicket) == uploads + 1; }));
+    platform::Scheduler::shared().settle();
+
+    EXPECT_EQ(store().purchases().back().applicationUsername, number);
+    std::vector<std::string> uploaded;
+    for (const auto& request : transport->requests()) {
+      if (!request.url.ends_with(kPostTicket)) continue;
+      uploaded.push_back(
+          platform::describe(test_support::requestParameters(request).get("orderNo")));
+    }
+    ASSERT_FALSE(uploaded.empty());
+    EXPECT_EQ(uploaded.back(), number);
+    EXPECT_EQ(game->heard.count("purchaseDone " + std::string(kGold) + " " + number), 1u);
+    EXPECT_FALSE(defaults.objectForKey(number).has_value()) << "its order record is kept";
+    EXPECT_TRUE(queue().transactions().empty());
+    EXPECT_TRUE(flow().history().transactionHistory().empty());
+  }
 }
 
 TEST_F(PurchaseFlowTest, OrderParametersCarryTheRoleFallbacks) {
