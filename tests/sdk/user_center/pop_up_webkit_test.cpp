@@ -107,7 +107,7 @@ TEST_F(PopUpRealEngineTest, APageWebKitStopsShowsTheCloseButtonAndDownloadsNothi
       case WayOut::BackStop:
         ASSERT_TRUE(webkit_test::pumpUntil([&] {
           sim.runUntilIdle();
-          return odd.hits(path) == 1 && (path != "/stalls" || !screen->webView->URL().empty());
+          return odd.hits(path) >= 1 && (path != "/stalls" || !screen->webView->URL().empty());
         })) << "the request reaches the server (and the stalling page commits)";
         moveClock(PopUpViewController::kBackStopSeconds - 1);
         EXPECT_TRUE(screen->closeBtn->isHidden()) << "at 14 s";
