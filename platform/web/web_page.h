@@ -1,7 +1,8 @@
 // The pages the scriptable web engine serves: no HTML, only what the
 // screens and a person need to see and do - a title, links, buttons that run
 // a script, scripts that run once the page has loaded, and how loading goes
-// (its duration, or a failure before or after the page commits).
+// (its duration, its response's status, or a failure before or after the
+// page commits).
 #pragma once
 
 #include <optional>
@@ -71,6 +72,10 @@ struct WebPage {
   // A load that fails: before the commit (provisional) or after it.
   std::optional<WebError> failure;
   bool failsBeforeCommit = true;
+  // The HTTP status of the page's response, which the navigation delegate
+  // sees before the page commits (a page that fails before its commit has
+  // no response).
+  int statusCode = 200;
 };
 
 }  // namespace platform::web

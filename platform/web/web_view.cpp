@@ -230,15 +230,50 @@ void WebView::decided(std::uint64_t id, NavigationActionPolicy policy) {
   active_ = std::move(active);
   setProgress(kProgressStarted);
   if (auto d = delegate()) d->didStartProvisionalNavigation(*this, pending.navigation);
-  later(half, [id](WebView& self) { self.commit(id); });
+  later(half, [id](WebView& self) { self.askResponsePolicy(id); });
 }
 
-void WebView::commit(std::uint64_t id) {
+// The page's response has arrived (half-way): a page that fails before its
+// commit has none; the delegate decides on the others.
+void WebView::askResponsePolicy(std::uint64_t id) {
   if (!active_ || active_->navigation.identifier != id || active_->stage != Stage::Provisional) {
     return;
   }
   if (active_->page.failure && active_->page.failsBeforeCommit) {
     failActive(*active_->page.failure);
+    return;
+  }
+  auto weak = weakOf(this);
+  auto handler = onceHandler<NavigationResponsePolicy>(
+      "WebView: the navigation response policy decision handler",
+      [weak, id](NavigationResponsePolicy policy) {
+        if (auto self = weak.lock()) self->responded(id, policy);
+      });
+  auto d = delegate();
+  if (!d) {
+    handler(NavigationResponsePolicy::Allow);
+    return;
+  }
+  NavigationResponse response;
+  response.url = active_->navigation.url;
+  response.statusCode = active_->page.statusCode;
+  d->decidePolicyForNavigationResponse(*this, response, std::move(handler));
+}
+
+void WebView::responded(std::uint64_t id, NavigationResponsePolicy policy) {
+  UI_ASSERT_MAIN_THREAD();
+  if (!active_ || active_->navigation.identifier != id || active_->stage != Stage::Provisional) {
+    return;  // superseded or stopped meanwhile
+  }
+  if (policy == NavigationResponsePolicy::Cancel) {
+    failActive(WebError::responseRefused(active_->page.statusCode));
+    return;
+  }
+  commit(id);
+}
+
+void WebView::commit(std::uint64_t id) {
+  if (!active_ || active_->navigation.identifier != id || active_->stage != Stage::Provisional) {
     return;
   }
   active_->stage = Stage::Committed;

@@ -14,9 +14,12 @@
 //  3. Allow: a running provisional load is cancelled (its delegate hears
 //     didFailProvisionalNavigation with -999), the new one starts:
 //     didStartProvisionalNavigation, progress 0.1; half the page's load time
-//     later it commits: didCommitNavigation, the address and history change,
-//     the title is set, progress 0.5; at the end progress 1.0,
-//     didFinishNavigation, then the page's on-load scripts run;
+//     later its response arrives: the delegate decides on it
+//     (decidePolicyForNavigationResponse; Cancel fails the load provisionally
+//     with WebError::responseRefused), and once allowed it commits:
+//     didCommitNavigation, the address and history change, the title is set,
+//     progress 0.5; at the end progress 1.0, didFinishNavigation, then the
+//     page's on-load scripts run;
 //  4. a page that fails does so instead of committing
 //     (didFailProvisionalNavigation) or instead of finishing
 //     (didFailNavigation); either way progress goes to 1.0 and loading ends.
@@ -171,6 +174,8 @@ class WebView : public ui::View {
   Navigation begin(const std::string& url, NavigationType type, int historyStep);
   void askPolicy(std::uint64_t id);
   void decided(std::uint64_t id, NavigationActionPolicy policy);
+  void askResponsePolicy(std::uint64_t id);
+  void responded(std::uint64_t id, NavigationResponsePolicy policy);
   void commit(std::uint64_t id);
   void finish(std::uint64_t id);
   void failActive(const WebError& error);

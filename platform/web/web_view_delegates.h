@@ -19,6 +19,7 @@ class WebView;
 
 struct NavigationDelegate {
   using DecisionHandler = std::function<void(NavigationActionPolicy)>;
+  using ResponseDecisionHandler = std::function<void(NavigationResponsePolicy)>;
   virtual ~NavigationDelegate() = default;
 
   // webView:decidePolicyForNavigationAction:decisionHandler: - asked for
@@ -28,6 +29,17 @@ struct NavigationDelegate {
                        const NavigationAction& /*decidePolicyForNavigationAction*/,
                        DecisionHandler decisionHandler) {
     decisionHandler(NavigationActionPolicy::Allow);
+  }
+  // webView:decidePolicyForNavigationResponse:decisionHandler: - asked for
+  // each response the engine would show (the main frame's page and embedded
+  // frames' pages), once it has arrived and before the page commits.
+  // Cancel: the load fails provisionally with WebError::responseRefused
+  // (never as cancelled, -999); an embedded frame's refusal leaves the main
+  // frame's load as it is.
+  virtual void decidePolicyForNavigationResponse(WebView& /*webView*/,
+                                                 const NavigationResponse& /*response*/,
+                                                 ResponseDecisionHandler decisionHandler) {
+    decisionHandler(NavigationResponsePolicy::Allow);
   }
   virtual void didStartProvisionalNavigation(WebView& /*webView*/,
                                              const Navigation& /*navigation*/) {}

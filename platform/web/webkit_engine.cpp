@@ -877,18 +877,52 @@ void WebKitViewEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
 }
 
 // Responses are answered here, never by WebKit's default, which would start
-// a download into the player's folders: a page is shown when WebKit can show
-// its type and it is no attachment; anything else is refused, and the load
-// it ends fails with why.
+// a download into the player's folders: an attachment or a type WebKit
+// cannot show is refused; any other response goes to the navigation
+// delegate's response policy (shown when there is no delegate). A refused
+// main-frame response ends its load as a failure with why.
 void WebKitViewEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
   WebKitPolicyDecision* base = WEBKIT_POLICY_DECISION(decision);
-  const std::optional<WebError> refusal = refusalOf(decision);
-  if (!refusal) {
+  const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+  if (const std::optional<WebError> refusal = refusalOf(decision)) {
+    if (mainFrame) refusal_ = refusal;
+    webkit_policy_decision_ignore(base);
+    return;
+  }
+  auto d = delegate();
+  if (!d) {
     webkit_policy_decision_use(base);
     return;
   }
-  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) refusal_ = refusal;
-  webkit_policy_decision_ignore(base);
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  const char* uri = webkit_uri_response_get_uri(response);
+  NavigationResponse asked;
+  asked.url = uri ? uri : "";
+  asked.statusCode = static_cast<int>(webkit_uri_response_get_status_code(response));
+  asked.forMainFrame = mainFrame;
+  auto pending = std::make_shared<Decision>(base);
+  ++undecided_;
+  holdLoad();
+  const std::uint64_t serial = loadSerial_;
+  std::weak_ptr<WebKitViewEngine*> weak = self_;
+  auto handler = onceHandler<NavigationResponsePolicy>(
+      "WebView: the navigation response policy decision handler",
+      [weak, pending, asked, serial](NavigationResponsePolicy policy) {
+        const bool allow = policy == NavigationResponsePolicy::Allow;
+        auto alive = weak.lock();
+        WebKitViewEngine* engine = alive ? *alive : nullptr;
+        if (engine) {
+          --engine->undecided_;
+          // WebKit reports the stop as a policy change: the load fails with
+          // the refusal, not as cancelled.
+          if (!allow && asked.forMainFrame && engine->loadSerial_ == serial) {
+            engine->refusal_ = WebError::responseRefused(asked.statusCode);
+          }
+        }
+        pending->answer(allow);
+        if (engine) engine->releaseLoadIfIdle();
+      });
+  d->decidePolicyForNavigationResponse(view_, asked, std::move(handler));
 }
 
 gboolean WebKitViewEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*,

@@ -20,7 +20,9 @@
 // kind through the UI delegate, script messages for the names registered in the view's user content
 // controller. Select menus, file choosers, context menus, printing and
 // permission requests are refused. Responses are answered by the engine: an
-// attachment or a type WebKit cannot show is refused, and a download WebKit
+// attachment or a type WebKit cannot show is refused, any other goes to the
+// navigation delegate's response policy (a refused main-frame response fails
+// the load with its status), and a download WebKit
 // starts anyway is cancelled before it has a file: nothing is downloaded. Loads, snapshots and
 // script calls hold a scheduler activity, so Scheduler::settle() waits for them.
 //

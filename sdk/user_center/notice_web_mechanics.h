@@ -111,6 +111,10 @@ class NoticePageDelegate : public platform::web::NavigationDelegate,
     completionHandler(std::nullopt);
   }
 
+ protected:
+  // The screen while it lives.
+  std::shared_ptr<Screen> screen() const { return screen_.lock(); }
+
  private:
   std::weak_ptr<Screen> screen_;
 };

@@ -4,12 +4,14 @@
 #include <memory>
 #include <utility>
 
+#include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/navigation/screen_registry.h"
 #include "platform/ui/text/keyboard.h"
 #include "sdk/core/config/orvel_product.h"
 #include "sdk/core/config/sdk_resources.h"
+#include "sdk/core/support/log_redaction.h"
 #include "sdk/ui/localized_language.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/orvels_window.h"
@@ -51,6 +53,28 @@ ui::Ref<ui::View> buildPopUp(ui::ScreenBuilder& b) {
 
 }  // namespace pop_up_screen
 
+// The notice forwarder, with what only the pop-up answers: the response
+// policy and the start and end of a load.
+class PopUpViewController::PageDelegate : public notice::NoticePageDelegate<PopUpViewController> {
+ public:
+  using NoticePageDelegate::NoticePageDelegate;
+
+  void decidePolicyForNavigationResponse(web::WebView&, const web::NavigationResponse& response,
+                                         ResponseDecisionHandler decisionHandler) override {
+    if (auto screen = this->screen()) {
+      screen->decidePolicyForNavigationResponse(response, std::move(decisionHandler));
+      return;
+    }
+    decisionHandler(web::NavigationResponsePolicy::Cancel);
+  }
+  void didStartProvisionalNavigation(web::WebView&, const web::Navigation& navigation) override {
+    if (auto screen = this->screen()) screen->didStartProvisionalNavigation(navigation);
+  }
+  void didFinishNavigation(web::WebView&, const web::Navigation&) override {
+    if (auto screen = this->screen()) screen->didFinishNavigation();
+  }
+};
+
 PopUpViewController::PopUpViewController(std::string message, platform::Dictionary extraParams)
     : ViewController(kInterfaceName, "KQBundle.bundle"),
       message_(std::move(message)),
@@ -58,6 +82,7 @@ PopUpViewController::PopUpViewController(std::string message, platform::Dictiona
 
 PopUpViewController::~PopUpViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+  disarmBackStop();
   dismissWaitBox();
 }
 
@@ -78,7 +103,7 @@ void PopUpViewController::viewDidLoad() {
   webView->setBackgroundColor(ui::Color::clear());
   webView->scrollView().setBackgroundColor(ui::Color::clear());
   webView->setOpaque(false);
-  pageDelegate_ = std::make_shared<notice::NoticePageDelegate<PopUpViewController>>(
+  pageDelegate_ = std::make_shared<PageDelegate>(
       std::static_pointer_cast<PopUpViewController>(ui::refOf(this)));
   webView->setNavigationDelegate(pageDelegate_);
   webView->setUIDelegate(pageDelegate_);
@@ -97,6 +122,8 @@ void PopUpViewController::viewDidLoad() {
   openedAddress_ = notice::noticeAddress(message_);
   platform::URLRequest request;
   request.url = openedAddress_;
+  loadingAddress_ = openedAddress_;
+  armBackStop();
   webView->loadRequest(request);
 }
 
@@ -113,6 +140,42 @@ void PopUpViewController::showWayOut() {
 
 void PopUpViewController::dismissWaitBox() {
   if (showTipView_) showTipView_->dismiss();
+}
+
+// A load that neither finishes nor fails (a server that never answers, a
+// page that stalls after its commit) would keep the player on the overlay:
+// after kBackStopSeconds the close button shows and the wait box goes. The
+// time runs from the first load's request, or from the start of a later
+// load; a load that replaces a running one keeps the time running.
+void PopUpViewController::armBackStop() {
+  if (backStop_) return;
+  std::weak_ptr<PopUpViewController> weak =
+      std::static_pointer_cast<PopUpViewController>(ui::refOf(this));
+  backStop_ = platform::performAfterDelay(kBackStopSeconds, [weak] {
+    if (auto self = weak.lock()) self->backStopFired();
+  });
+}
+
+void PopUpViewController::disarmBackStop() {
+  if (backStop_) backStop_->invalidate();
+  backStop_.reset();
+}
+
+void PopUpViewController::backStopFired() {
+  backStop_.reset();
+  platform::logLine(platform::stringf(
+      "PopUpViewController: the page has not finished loading after %g s; the close button is "
+      "shown: %s",
+      kBackStopSeconds, addressWithoutQuery(loadingAddress_).c_str()));
+  showWayOut();
+}
+
+// The address is the failed load's, which its start named.
+void PopUpViewController::logFailedLoad(const web::WebError& error) const {
+  platform::logLine(
+      platform::stringf("PopUpViewController: the page failed to load: %s (%s %ld: %s)",
+                        addressWithoutQuery(loadingAddress_).c_str(), error.domain.c_str(),
+                        error.code, error.localizedDescription.c_str()));
 }
 
 // ---- web view -------------------------------------------------------------------------
@@ -148,14 +211,39 @@ void PopUpViewController::decidePolicyForNavigationAction(
   decisionHandler(web::NavigationActionPolicy::Allow);
 }
 
+// A page the service answers with an error status would be shown with no
+// way back to the game (an error page, or nothing at all on the see-through
+// overlay): it is refused, and its load fails.
+void PopUpViewController::decidePolicyForNavigationResponse(
+    const web::NavigationResponse& response,
+    web::NavigationDelegate::ResponseDecisionHandler decisionHandler) {
+  constexpr int kFirstErrorStatus = 400;
+  const bool refused = response.forMainFrame && response.statusCode >= kFirstErrorStatus;
+  decisionHandler(refused ? web::NavigationResponsePolicy::Cancel
+                          : web::NavigationResponsePolicy::Allow);
+}
+
+void PopUpViewController::didStartProvisionalNavigation(const web::Navigation& navigation) {
+  loadingAddress_ = navigation.url;
+  armBackStop();
+}
+
+void PopUpViewController::didFinishNavigation() {
+  disarmBackStop();
+}
+
 void PopUpViewController::didFailProvisionalNavigation(const web::WebError& error) {
   // Replaced by another load: that one goes on.
   if (error.code == platform::kURLErrorCancelled) return;
+  logFailedLoad(error);
+  disarmBackStop();
   showWayOut();
 }
 
 void PopUpViewController::didFailNavigation(const web::WebError& error) {
   if (error.code == platform::kURLErrorCancelled) return;
+  logFailedLoad(error);
+  disarmBackStop();
   showWayOut();
   notice::showLoadFailureAlert(error);
 }

@@ -57,4 +57,8 @@ std::string replyOutline(const platform::Bytes& body, const platform::Dictionary
   return text;
 }
 
+std::string addressWithoutQuery(std::string_view address) {
+  return std::string(address.substr(0, address.find_first_of("?#")));
+}
+
 }  // namespace sdk

@@ -21,4 +21,8 @@ std::string redactedSecret(const std::optional<std::string>& secret);
 // Keys are cut to 64 characters and control characters shown as "?".
 std::string replyOutline(const platform::Bytes& body, const platform::Dictionary& object);
 
+// What a log line may say of a web address whose query could carry a token
+// (a task-centre address): the text before its query and fragment.
+std::string addressWithoutQuery(std::string_view address);
+
 }  // namespace sdk

@@ -248,6 +248,104 @@ TEST_F(WebViewTest, FailuresBeforeAndAfterTheCommit) {
   }
 }
 
+// Answers each response decision with `policy` (or keeps its handler when
+// `hold` is set) and records it among the navigation callbacks.
+struct ResponseDeciding : RecordingNavigationDelegate {
+  NavigationResponsePolicy responsePolicy = NavigationResponsePolicy::Allow;
+  bool holdResponse = false;
+  std::vector<ResponseDecisionHandler> heldResponses;
+
+  void decidePolicyForNavigationResponse(WebView&, const NavigationResponse& response,
+                                         ResponseDecisionHandler handler) override {
+    events.push_back("respond " + response.url + " " + std::to_string(response.statusCode) +
+                     (response.forMainFrame ? " main" : " frame"));
+    if (holdResponse) {
+      heldResponses.push_back(std::move(handler));
+    } else {
+      handler(responsePolicy);
+    }
+  }
+};
+
+TEST_F(WebViewTest, TheResponseIsDecidedBeforeTheCommitAndARefusalFailsTheLoad) {
+  const struct {
+    const char* name;
+    int status;
+    NavigationResponsePolicy policy;
+    std::vector<std::string> events;
+    std::string title;
+  } cases[] = {
+      {"allowed",
+       500,
+       NavigationResponsePolicy::Allow,
+       {"decide https://pages.test/status other", "start https://pages.test/status",
+        "respond https://pages.test/status 500 main", "commit https://pages.test/status",
+        "finish https://pages.test/status"},
+       "Status"},
+      {"refused",
+       404,
+       NavigationResponsePolicy::Cancel,
+       {"decide https://pages.test/status other", "start https://pages.test/status",
+        "respond https://pages.test/status 404 main",
+        "fail-provisional https://pages.test/status 102"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    auto deciding = std::make_shared<ResponseDeciding>();
+    deciding->responsePolicy = c.policy;
+    web->setNavigationDelegate(deciding);
+    WebPage page;
+    page.title = "Status";
+    page.statusCode = c.status;
+    WebEngine::shared().definePage("https://pages.test/status", page);
+    LogCapture log;
+    load("https://pages.test/status");
+    advance(1);
+    EXPECT_EQ(deciding->events, c.events);
+    EXPECT_EQ(web->title(), c.title);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->estimatedProgress(), 1.0);
+    EXPECT_FALSE(log.contains("never called"));
+  }
+}
+
+TEST(WebErrorTest, ARefusedResponseFailsWithItsStatusNotAsCancelled) {
+  const WebError error = WebError::responseRefused(500);
+  EXPECT_EQ(error.domain, "WebKitErrorDomain");
+  EXPECT_EQ(error.code, 102);
+  EXPECT_NE(error.code, kURLErrorCancelled);
+  EXPECT_NE(error.localizedDescription.find("HTTP status 500"), std::string::npos);
+}
+
+TEST_F(WebViewTest, AResponseDecisionMayComeLaterAndAFailingPageHasNone) {
+  auto deciding = std::make_shared<ResponseDeciding>();
+  deciding->holdResponse = true;
+  web->setNavigationDelegate(deciding);
+  load("https://pages.test/home");
+  advance(5);
+  ASSERT_EQ(deciding->heldResponses.size(), 1u);
+  EXPECT_EQ(deciding->events.back(), "respond https://pages.test/home 200 main");
+  EXPECT_TRUE(web->isLoading()) << "waits for the answer";
+  EXPECT_EQ(web->URL(), "");
+  deciding->heldResponses.front()(NavigationResponsePolicy::Allow);
+  EXPECT_EQ(deciding->events.back(), "commit https://pages.test/home");
+  advance(1);
+  EXPECT_EQ(deciding->events.back(), "finish https://pages.test/home");
+
+  deciding->events.clear();
+  WebPage broken;
+  broken.failure = WebError::withURLErrorCode(kURLErrorCannotFindHost);
+  WebEngine::shared().definePage("https://pages.test/broken", broken);
+  load("https://pages.test/broken");
+  advance(1);
+  EXPECT_EQ(deciding->events,
+            (std::vector<std::string>{"decide https://pages.test/broken other",
+                                      "start https://pages.test/broken",
+                                      "fail-provisional https://pages.test/broken -1003"}));
+}
+
 TEST_F(WebViewTest, ANewNavigationCancelsTheProvisionalOne) {
   load("https://pages.test/home");
   Scheduler::shared().drainMain();

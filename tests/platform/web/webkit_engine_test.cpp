@@ -68,7 +68,15 @@ class Recorder : public NavigationDelegate, public UIDelegate, public ScriptMess
     messages.push_back(message.name + " " + json::write(message.body).value_or("?"));
   }
 
+  void decidePolicyForNavigationResponse(WebView&, const NavigationResponse& response,
+                                         ResponseDecisionHandler handler) override {
+    responses.push_back(response);
+    handler(responsePolicy ? responsePolicy(response) : NavigationResponsePolicy::Allow);
+  }
+
   std::function<NavigationActionPolicy(const NavigationAction&)> policy;
+  std::function<NavigationResponsePolicy(const NavigationResponse&)> responsePolicy;
+  std::vector<NavigationResponse> responses;
   bool confirmAnswer = true;
   std::vector<NavigationAction> decisions;
   std::vector<std::string> events;
@@ -369,6 +377,48 @@ TEST_F(WebKitEngineTest, ARedirectThePolicyCancelsEndsAsCancelled) {
             (std::vector<std::string>{"start",
                                       "fail provisional " + std::to_string(kURLErrorCancelled)}));
   EXPECT_EQ(odd.hits("/landing"), 0);
+}
+
+// The response policy sees each page's status and whether it is the main
+// frame's; a refused main-frame response fails the load with the refusal,
+// never as cancelled (-999); a frame's refusal leaves the page loaded.
+TEST_F(WebKitEngineTest, AResponseThePolicyRefusesFailsTheLoadWithItsStatus) {
+  webkit_test::OddPages odd;
+  recorder->responsePolicy = [](const NavigationResponse& response) {
+    return response.statusCode >= 400 || response.url.find("/inner") != std::string::npos
+               ? NavigationResponsePolicy::Cancel
+               : NavigationResponsePolicy::Allow;
+  };
+  const struct {
+    const char* path;
+    int status;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"/broken", 500, {"start", "fail provisional 102"}},
+      {"/missing", 404, {"start", "fail provisional 102"}},
+      {"/landing", 200, {"start", "commit", "finish"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    recorder->events.clear();
+    recorder->responses.clear();
+    loadAndSettle(odd.origin() + c.path);
+    ASSERT_EQ(recorder->responses.size(), 1u);
+    EXPECT_EQ(recorder->responses[0].url, odd.origin() + c.path);
+    EXPECT_EQ(recorder->responses[0].statusCode, c.status);
+    EXPECT_TRUE(recorder->responses[0].forMainFrame);
+    EXPECT_EQ(recorder->events, c.events);
+    EXPECT_EQ(view->estimatedProgress(), 1.0);
+  }
+  recorder->events.clear();
+  recorder->responses.clear();
+  URLRequest framed;
+  framed.url = odd.origin() + "/framed";
+  view->loadRequest(framed);
+  ASSERT_TRUE(webkit_test::pumpUntil([&] { return ended() && recorder->responses.size() == 2; }));
+  EXPECT_TRUE(recorder->responses[0].forMainFrame);
+  EXPECT_FALSE(recorder->responses[1].forMainFrame) << recorder->responses[1].url;
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "commit", "finish"}));
 }
 
 // Pins what WebKitGTK 4.1 tells of embedded frames: a frame's navigation

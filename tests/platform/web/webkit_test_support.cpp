@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -63,12 +64,33 @@ struct OddPages::Server {
   int port = -1;
   mutable std::mutex mutex;
   std::map<std::string, int> hits;
+  std::condition_variable stopping;
+  bool stopped = false;
 
   void count(const httplib::Request& request) {
     std::lock_guard lock(mutex);
     ++hits[request.path];
   }
+  // Holds a reply back until the server stops.
+  void waitForStop() {
+    std::unique_lock lock(mutex);
+    stopping.wait(lock, [this] { return stopped; });
+  }
 };
+
+namespace {
+
+constexpr std::size_t kStalledPageSent = 27 * 1024;
+
+// The first part of a page that never ends: a title and paragraphs.
+std::string stalledPageStart() {
+  std::string page = "<!DOCTYPE html><html><head><title>Stalls</title></head><body>";
+  while (page.size() < kStalledPageSent) page += "<p>A notice that takes its time.</p>\n";
+  page.resize(kStalledPageSent);
+  return page;
+}
+
+}  // namespace
 
 OddPages::OddPages() : server_(std::make_unique<Server>()) {
   Server& s = *server_;
@@ -96,11 +118,45 @@ OddPages::OddPages() : server_(std::make_unique<Server>()) {
   s.http.Get("/landing", html("<p>Landed</p>"));
   s.http.Get("/framed", html("<p>Framed</p><iframe src=\"/inner?qyxsdk=close\"></iframe>"));
   s.http.Get("/inner", html("<p>Inner</p>"));
+  const auto failing = [&s](int status, const std::string& body) {
+    return [&s, status, body](const httplib::Request& request, httplib::Response& response) {
+      s.count(request);
+      response.status = status;
+      if (!body.empty()) response.set_content(body, "text/html; charset=utf-8");
+    };
+  };
+  const std::string errorPage =
+      "<!DOCTYPE html><html><head><title>Error</title></head><body><h1>Something went "
+      "wrong</h1></body></html>";
+  s.http.Get("/missing", failing(404, errorPage));
+  s.http.Get("/broken", failing(500, errorPage));
+  s.http.Get("/broken-empty", failing(500, ""));
+  s.http.Get("/silent", [&s](const httplib::Request& request, httplib::Response&) {
+    s.count(request);
+    s.waitForStop();
+  });
+  s.http.Get("/stalls", [&s](const httplib::Request& request, httplib::Response& response) {
+    s.count(request);
+    response.set_content_provider(kStalledPageSent * 2, "text/html; charset=utf-8",
+                                  [&s](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    if (offset == 0) {
+                                      const std::string start = stalledPageStart();
+                                      return sink.write(start.data(), start.size());
+                                    }
+                                    s.waitForStop();
+                                    return false;
+                                  });
+  });
   s.port = s.http.bind_to_any_port("127.0.0.1");
   if (s.port > 0) s.thread = std::thread([&s] { s.http.listen_after_bind(); });
 }
 
 OddPages::~OddPages() {
+  {
+    std::lock_guard lock(server_->mutex);
+    server_->stopped = true;
+  }
+  server_->stopping.notify_all();
   server_->http.stop();
   if (server_->thread.joinable()) server_->thread.join();
 }

@@ -38,6 +38,12 @@ int alphaAt(const platform::web::WebSnapshot& picture, int x, int y);
 //   /landing      a plain page
 //   /framed       a page whose frame loads /inner?qyxsdk=close
 //   /inner        the frame's page
+//   /missing      404 with a page
+//   /broken       500 with a page
+//   /broken-empty 500 with an empty body
+//   /silent       never answers (until the server stops)
+//   /stalls       sends a page's first 27 KB, then nothing more (until the
+//                 server stops)
 class OddPages {
  public:
   OddPages();

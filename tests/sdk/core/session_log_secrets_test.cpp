@@ -42,6 +42,21 @@ TEST(SessionLogSecrets, RedactedSecretTable) {
   for (const RedactCase& c : cases) EXPECT_EQ(sdk::redactedSecret(c.secret), c.expected);
 }
 
+TEST(SessionLogSecrets, AddressWithoutQueryTable) {
+  const struct {
+    const char* address;
+    const char* expected;
+  } cases[] = {
+      {"https://gw.example.com/account/redirect?userID=7&token=abc",
+       "https://gw.example.com/account/redirect"},
+      {"https://gw.example.com/page#token=abc", "https://gw.example.com/page"},
+      {"https://gw.example.com/page#part?token=abc", "https://gw.example.com/page"},
+      {"http://127.0.0.1:8080/pages/notice", "http://127.0.0.1:8080/pages/notice"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sdk::addressWithoutQuery(c.address), c.expected);
+}
+
 class SessionLogSecretsScenario : public sdk::testing::ServiceTest {
  protected:
   SessionLogSecretsScenario() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "notice_fixture.h"
+#include "platform/foundation/log.h"
 #include "platform/ui/navigation/alert_controller.h"
 #include "platform/ui/scene/application.h"
 
@@ -98,6 +99,141 @@ TEST_F(NoticeScreenTest, AFailedLoadShowsTheCloseButtonAndOnlyACommittedOneTheAl
     EXPECT_FALSE(OrvelProduct::sharedInstance().hasShowLogin());
     sim.runUntilIdle();
   }
+}
+
+// A page the service answers with an error status is refused: the load
+// fails before its commit, so the player gets the close button (no alert),
+// and the failure is logged without the address's query.
+TEST_F(NoticeScreenTest, APopUpRefusesAnErrorStatusAndShowsTheCloseButton) {
+  const std::string page = "https://api.velmora.com/pages/status-invisible-background";
+  const std::string address = page + "?userID=7&token=T0K3N";
+  const struct {
+    const char* name;
+    int status;
+    bool refused;
+  } cases[] = {
+      {"404", 404, true},  {"500", 500, true},  {"400", 400, true},
+      {"399", 399, false}, {"200", 200, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    web::WebPage answered;
+    answered.title = "Answered";
+    answered.statusCode = c.status;
+    web::WebEngine::shared().definePage(page, answered);
+    platform::LogCapture log;
+    ViewTools::sharedInstance().showGameNotice(address, {});
+    sim.runUntilIdle();
+    auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+    ASSERT_NE(screen, nullptr);
+    sim.advance(1);
+    EXPECT_EQ(screen->closeBtn->isHidden(), !c.refused);
+    EXPECT_FALSE(waitBoxShown(*screen));
+    EXPECT_FALSE(alertShown());
+    EXPECT_EQ(screen->webView->URL(), c.refused ? "" : address) << "a refused page is not shown";
+    EXPECT_EQ(log.contains("PopUpViewController: the page failed to load: " + page +
+                           " (WebKitErrorDomain 102: "),
+              c.refused)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(log.contains("HTTP status " + std::to_string(c.status)), c.refused);
+    EXPECT_FALSE(log.contains("T0K3N")) << "the query is not logged";
+    screen->action("actionOnCloseBtn:")(nullptr);
+    sim.runUntilIdle();
+    sim.advance(1);
+  }
+}
+
+TEST_F(NoticeScreenTest, TheNoticePanelStillShowsTheServicesErrorPage) {
+  web::WebPage errorPage;
+  errorPage.title = "Service error";
+  errorPage.statusCode = 500;
+  web::WebEngine::shared().definePage(kNotice, errorPage);
+  auto screen = openNotice(kNotice);
+  ASSERT_NE(screen, nullptr);
+  sim.advance(1);
+  EXPECT_EQ(screen->webView->URL(), kNotice);
+  EXPECT_EQ(screen->webView->title(), "Service error");
+  EXPECT_FALSE(screen->closeBtn->isHidden());
+  EXPECT_FALSE(alertShown());
+}
+
+TEST_F(NoticeScreenTest, APopUpFailureIsLoggedWithItsReasonWithoutTheQuery) {
+  platform::LogCapture log;
+  auto screen = openPopUp(kUnreachable + "?invisible-background&token=T0K3N");
+  ASSERT_NE(screen, nullptr);
+  sim.advance(1);
+  EXPECT_FALSE(screen->closeBtn->isHidden());
+  EXPECT_TRUE(log.contains("PopUpViewController: the page failed to load: " + kUnreachable +
+                           " (NSURLErrorDomain -1004: "))
+      << ::testing::PrintToString(log.lines());
+  EXPECT_FALSE(log.contains("T0K3N"));
+}
+
+// A load that neither finishes nor fails within the back-stop's time shows
+// the close button and loses the wait box; the page may still finish and is
+// shown, and the button stays until the next navigation decision.
+TEST_F(NoticeScreenTest, ASlowPageShowsTheCloseButtonAfterFifteenSeconds) {
+  const std::string page = "https://api.velmora.com/pages/slow-invisible-background";
+  const struct {
+    const char* name;
+    double loadSeconds;  // the page commits half-way
+    bool wayOut;         // the close button once 20 s have passed
+  } cases[] = {
+      {"not committed at 15 s", 40, true},
+      {"committed, not finished at 15 s", 20, true},
+      {"finished at 14 s", 14, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    web::WebPage slow;
+    slow.title = "Slow";
+    slow.loadSeconds = c.loadSeconds;
+    web::WebEngine::shared().definePage(page, slow);
+    platform::LogCapture log;
+    ViewTools::sharedInstance().showGameNotice(page + "?token=T0K3N", {});
+    sim.runUntilIdle();
+    auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+    ASSERT_NE(screen, nullptr);
+    sim.advance(P::kBackStopSeconds - 1);
+    EXPECT_TRUE(screen->closeBtn->isHidden()) << "at 14 s";
+    EXPECT_EQ(waitBoxShown(*screen), c.loadSeconds > 14);
+    sim.advance(1);
+    EXPECT_EQ(screen->closeBtn->isHidden(), !c.wayOut) << "at 15 s";
+    EXPECT_FALSE(waitBoxShown(*screen));
+    EXPECT_EQ(log.contains("PopUpViewController: the page has not finished loading after 15 s; "
+                           "the close button is shown: " +
+                           page),
+              c.wayOut)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.contains("T0K3N"));
+    sim.advance(30);
+    EXPECT_EQ(screen->webView->title(), "Slow") << "the page still finishes and is shown";
+    EXPECT_FALSE(screen->webView->isLoading());
+    EXPECT_EQ(screen->closeBtn->isHidden(), !c.wayOut) << "it stays";
+    EXPECT_FALSE(alertShown());
+    click(*screen->webView, kPopUp);
+    EXPECT_TRUE(screen->closeBtn->isHidden()) << "until the next navigation decision";
+    screen->action("actionOnCloseBtn:")(nullptr);
+    sim.runUntilIdle();
+    sim.advance(1);
+  }
+}
+
+TEST_F(NoticeScreenTest, EachLaterLoadOfThePopUpHasItsOwnBackStop) {
+  const std::string slowPage = "https://api.velmora.com/pages/slow-next";
+  web::WebPage slow;
+  slow.loadSeconds = 60;
+  web::WebEngine::shared().definePage(slowPage, slow);
+  auto screen = openPopUp(kPopUp);
+  ASSERT_NE(screen, nullptr);
+  sim.advance(20);
+  EXPECT_TRUE(screen->closeBtn->isHidden()) << "the first page finished at once";
+  web::WebEngine::shared().clickLink(*screen->webView, slowPage);
+  sim.runUntilIdle();
+  sim.advance(P::kBackStopSeconds - 1);
+  EXPECT_TRUE(screen->closeBtn->isHidden());
+  sim.advance(1);
+  EXPECT_FALSE(screen->closeBtn->isHidden()) << "15 s after the link's load began";
 }
 
 TEST_F(NoticeScreenTest, TheCloseLinkDismissesWithoutLoadingTheLink) {
