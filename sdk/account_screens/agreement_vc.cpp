@@ -46,7 +46,7 @@ ui::Ref<ui::View> buildAgreement(ui::ScreenBuilder& b) {
   root->addSubview(bar);
 
   auto title = b.outlet(&C::topTitleLabel, ui::Label::make());
-  title->setFont(ui::Font::boldSystemFontOfSize(17));
+  title->setFont(ui::Font::boldSystemFontOfSize(C::kTitleSize));
   title->setTextColor(kTitleColor);
   title->setTextAlignment(ui::TextAlignment::Center);
   root->addSubview(title);
@@ -121,6 +121,12 @@ void AgreementVC::viewDidLoad() {
         this, ui::kApplicationDidChangeStatusBarFrameNotification,
         [this](const platform::Notification&) { configMainView(); });
   }
+}
+
+void AgreementVC::viewDidLayoutSubviews() {
+  if (!topTitleLabel || topTitleLabel->bounds().width() <= 0) return;
+  setBoldTextFittingWidth(*topTitleLabel, topTitleLabel->text(), topTitleLabel->bounds().width(),
+                          kTitleSize, kSmallestTitleSize);
 }
 
 void AgreementVC::configMainView() {

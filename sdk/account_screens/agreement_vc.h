@@ -41,6 +41,10 @@ class AgreementVC : public platform::ui::ViewController,
   // The bar fades out this long after a load completes, over this long.
   static constexpr double kProgressFadeDelay = 0.3;
   static constexpr double kProgressFadeDuration = 0.3;
+  // The title's bold size, and the least it shrinks to for a long
+  // translation.
+  static constexpr double kTitleSize = 17;
+  static constexpr double kSmallestTitleSize = 14;
 
   explicit AgreementVC(long long type = 0);
   ~AgreementVC() override;
@@ -63,6 +67,8 @@ class AgreementVC : public platform::ui::ViewController,
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
+  // The title shrinks (bold 17 down to 14) to stay on one line of its width.
+  void viewDidLayoutSubviews() override;
   unsigned supportedInterfaceOrientations() const override;
   bool prefersStatusBarHidden() const override { return true; }
 

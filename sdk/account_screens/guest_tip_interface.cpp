@@ -94,7 +94,8 @@ ui::Ref<ui::View> buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
   ui::constrain(*logo, A::Width, 36);
   ui::constrain(*logo, A::Height, 36);
 
-  auto title = b.outlet(&C::titleLabel, centredLabel(18, account::kFieldTextColor, 1, true));
+  auto title =
+      b.outlet(&C::titleLabel, centredLabel(C::kTitleSize, account::kFieldTextColor, 1, true));
   card->addSubview(title);
   ui::constrain(*title, A::Top, logo.get(), A::Bottom, 10);
   pinSides(*title, *card, 16);
@@ -132,8 +133,8 @@ ui::Ref<ui::View> buildPortrait(ui::ScreenBuilder& b, ui::View& root) {
 }
 
 void buildLeftColumn(ui::ScreenBuilder& b, ui::View& card, double width) {
-  auto title =
-      b.outlet(&C::landscapeTitleLabel, centredLabel(18, account::kFieldTextColor, 1, true));
+  auto title = b.outlet(&C::landscapeTitleLabel,
+                        centredLabel(C::kTitleSize, account::kFieldTextColor, 1, true));
   card.addSubview(title);
   ui::constrain(*title, A::Top, &card, A::Top, 8);
   ui::constrain(*title, A::Leading, &card, A::Leading, 12);
@@ -218,7 +219,7 @@ void buildRightColumn(ui::ScreenBuilder& b, ui::View& card, double left) {
   ui::constrain(*more, A::Top, rule.get(), A::Bottom, 8);
   ui::constrain(*more, A::Leading, &card, A::Leading, left);
   ui::constrain(*more, A::Width, kRightColumnWidth);
-  ui::constrain(*more, A::Height, 44);  // two lines of 14-point Chinese
+  ui::constrain(*more, A::Height, 52);  // two lines of 14-point Thai
   auto moreLabel = b.outlet(&C::landscapeMoreLabel, centredLabel(14, account::kGreyColor, 2));
   more->addSubview(moreLabel);
   pinSides(*moreLabel, *more, 0);

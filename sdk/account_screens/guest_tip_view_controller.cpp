@@ -320,7 +320,17 @@ void GuestTipViewController::fitCarousels() {
   }
 }
 
+// A title too long for one line shrinks, down to kSmallestTitleSize.
+void GuestTipViewController::fitTitles() {
+  for (auto* title : {&titleLabel, &landscapeTitleLabel}) {
+    if (!*title || (*title)->bounds().width() <= 0) continue;
+    setBoldTextFittingWidth(**title, (*title)->text(), (*title)->bounds().width(), kTitleSize,
+                            kSmallestTitleSize);
+  }
+}
+
 void GuestTipViewController::viewDidLayoutSubviews() {
+  fitTitles();
   placePortraitPageControl();
   makeRoomForLandscapeTip();
   fitCarousels();

@@ -39,6 +39,10 @@ class GuestTipViewController : public platform::ui::ViewController {
  public:
   static constexpr const char* kInterfaceName = screen_name::kGuestTip;
   static constexpr double kCycleViewHeight = 160;
+  // The titles' bold size, and the least they shrink to so that a long
+  // translation stays on one line.
+  static constexpr double kTitleSize = 18;
+  static constexpr double kSmallestTitleSize = 14;
 
   explicit GuestTipViewController(long long type = 0);
   ~GuestTipViewController() override;
@@ -128,6 +132,7 @@ class GuestTipViewController : public platform::ui::ViewController {
   void placePageControls(int pages, double landscapeWidth);
   void placePortraitPageControl();
   void makeRoomForLandscapeTip();
+  void fitTitles();
   double landscapeDotsY() const;
   void fitCarousels();
   void finish();

@@ -50,8 +50,10 @@ ui::Ref<ui::View> addSendCodeView(ui::ScreenBuilder& b, ui::View& parent, ui::Vi
   ui::constrain(*send, A::Width, kSendCodeWidth);
   ui::constrain(codeBox, A::Trailing, send.get(), A::Leading, -8);
 
+  // Two lines: a long translation of "Send Code" breaks in two inside the
+  // box's height rather than being cut.
   auto label = b.outlet(t.pick(&C::codeLabel, &C::portraitCodeLabel),
-                        makeLabel(13, account::kGreyColor, 1, true));
+                        makeLabel(13, account::kGreyColor, 2, true));
   label->setTextAlignment(ui::TextAlignment::Center);
   send->addSubview(label);
   ui::constrain(*label, A::CenterY, send.get(), A::CenterY);

@@ -7,6 +7,7 @@
 #include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/scene/screen.h"
 #include "platform/ui/text/font.h"
+#include "platform/ui/text/text_measurer.h"
 #include "sdk/core/config/sdk_resources.h"
 #include "sdk/ui/localized_language.h"
 
@@ -32,6 +33,21 @@ ui::Ref<ui::Label> makeLabel(double size, ui::Color color, int lines, bool bold)
   label->setTextColor(color);
   label->setNumberOfLines(lines);
   return label;
+}
+
+void setBoldTextFittingWidth(ui::Label& label, const std::string& text, double width,
+                             double largest, double smallest) {
+  double size = largest;
+  for (; size > smallest; size -= 1) {
+    ui::TextAttributes attributes;
+    attributes.font = ui::Font::boldSystemFontOfSize(size);
+    const ui::Rect measured =
+        ui::boundingRectWithSize(text, {ui::kUnboundedWidth, ui::kUnboundedWidth},
+                                 ui::TextDrawingOptions::UsesLineFragmentOrigin, attributes);
+    if (measured.width() <= width) break;
+  }
+  label.setFont(ui::Font::boldSystemFontOfSize(size));
+  label.setText(text);
 }
 
 void pinSides(ui::View& item, ui::View& to, double inset) {

@@ -20,6 +20,12 @@ std::string tr(std::string_view key);
 // A label in the system font (bold when asked) of `size`, `color`, `lines`.
 platform::ui::Ref<platform::ui::Label> makeLabel(double size, platform::ui::Color color,
                                                  int lines = 1, bool bold = false);
+// Sets `text` on `label` in the largest bold system font, in whole sizes from
+// `largest` down to `smallest`, that keeps it on one line of `width` (the
+// smallest when none does): a title or line that must stay on one line
+// shrinks for a long translation instead of being cut.
+void setBoldTextFittingWidth(platform::ui::Label& label, const std::string& text, double width,
+                             double largest, double smallest);
 // item.leading = to.leading + inset, item.trailing = to.trailing - inset.
 void pinSides(platform::ui::View& item, platform::ui::View& to, double inset);
 

@@ -44,6 +44,8 @@ const ui::Color& kLink = user_center::kCenterLink;
 constexpr double kSide = 16;
 constexpr double kBindHeight = 44;
 constexpr double kBindBelowTipTop = 28;
+constexpr double kTipLineHeight = 20;
+constexpr double kTipLabelHeight = 28;
 constexpr double kRightColumnWidth = 240;
 constexpr double kColumnGap = 24;
 constexpr double kLandscapeCardHeight = 280;
@@ -105,16 +107,24 @@ void buildPortraitMain(ui::ScreenBuilder& b, ui::View& main,
   pinSides(*banners, main, -kSide);
   b.outlet(&C::guestCycleViewHeight, ui::constrain(*banners, A::Height, carousel));
 
+  // The tip's line is 20 high; the label is centred on it, taller, so that
+  // Chinese, Japanese, Korean and Thai glyphs (up to 27 high) fit in it.
+  auto tipLine = ui::View::make();
+  main.addSubview(tipLine);
+  b.outlet(&C::guestTipLabelTop,
+           ui::constrain(*tipLine, A::Top, banners.get(), A::Top, carousel + 26));
+  pinSides(*tipLine, main, 0);
+  ui::constrain(*tipLine, A::Height, kTipLineHeight);
   auto tip = b.outlet(&C::guestTipLabel, makeLabel(16, kText, 1, true));
   tip->setTextAlignment(ui::TextAlignment::Center);
   main.addSubview(tip);
-  b.outlet(&C::guestTipLabelTop, ui::constrain(*tip, A::Top, banners.get(), A::Top, carousel + 26));
+  ui::constrain(*tip, A::CenterY, tipLine.get(), A::CenterY);
   pinSides(*tip, main, 0);
-  ui::constrain(*tip, A::Height, 20);
+  ui::constrain(*tip, A::Height, kTipLabelHeight);
 
   auto bind = b.outlet(&C::bindBtn, makeBindButton(b));
   main.addSubview(bind);
-  ui::constrain(*bind, A::Top, tip.get(), A::Top, kBindBelowTipTop);
+  ui::constrain(*bind, A::Top, tipLine.get(), A::Top, kBindBelowTipTop);
   pinSides(*bind, main, 8);
   ui::constrain(*bind, A::Height, kBindHeight);
 

@@ -48,19 +48,7 @@ constexpr double kLandscapeTipInset = 8;
 // The tip line in the largest bold size from 16 down to 11 that keeps it on
 // one line of `width` (long translations shrink instead of being cut).
 void setTipText(ui::Label& label, const std::string& text, double width) {
-  constexpr double kLargest = 16;
-  constexpr double kSmallest = 11;
-  double size = kLargest;
-  for (; size > kSmallest; size -= 1) {
-    ui::TextAttributes attributes;
-    attributes.font = ui::Font::boldSystemFontOfSize(size);
-    const ui::Rect measured =
-        ui::boundingRectWithSize(text, {ui::kUnboundedWidth, ui::kUnboundedWidth},
-                                 ui::TextDrawingOptions::UsesLineFragmentOrigin, attributes);
-    if (measured.width() <= width) break;
-  }
-  label.setFont(ui::Font::boldSystemFontOfSize(size));
-  label.setText(text);
+  setBoldTextFittingWidth(label, text, width, 16, 11);
 }
 
 std::size_t titleIndex(long long page, std::size_t count) {

@@ -1,8 +1,10 @@
 // One test entry per registered screen: loads it on two phones in both
 // orientations, checks its bindings and what lies off screen, compares its
 // tree with the golden dump, draws it in three languages and dismisses it
-// through its own action (see tests/support/screen_harness.h). One more
-// entry checks that every screen the SDK registers has its case.
+// through its own action (see tests/support/screen_harness.h). A second
+// entry per screen lays it out with the real fonts in every shipped language
+// and checks that every text shows whole (tests/support/screen_text_check.h).
+// One more entry checks that every screen the SDK registers has its case.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "sdk/ui/sdk_screens.h"
 #include "sdk/user_center/user_center_screens.h"
 #include "tests/support/screen_harness.h"
+#include "tests/support/screen_text_check.h"
 
 namespace test_support {
 namespace {
@@ -35,6 +38,18 @@ TEST_P(ScreenHarnessTest, LoadsChecksDumpsDrawsAndDismisses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenHarnessTest, ::testing::ValuesIn(screenNames()),
+                         [](const auto& info) { return info.param; });
+
+class ScreenTextsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScreenTextsTest, EveryTextShowsWholeInEveryShippedLanguage) {
+  registerAllScreenCases();
+  const ScreenCase* screenCase = findScreenCase(GetParam());
+  ASSERT_NE(screenCase, nullptr);
+  runScreenTextsCheck(*screenCase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenTextsTest, ::testing::ValuesIn(screenNames()),
                          [](const auto& info) { return info.param; });
 
 // Every screen of the SDK's registration (its maker and its interface) and

@@ -40,14 +40,7 @@ std::filesystem::path goldenDir() {
   return source / "tests/fixtures/screens";
 }
 
-std::filesystem::path artifactDir() {
-  return std::filesystem::path(SDK_ARTIFACTS_DIR) / "screens";
-}
-
-struct Showing {
-  ui::SimulatedDevice device;
-  ui::InterfaceOrientation orientation;
-};
+}  // namespace
 
 std::vector<Showing> showings() {
   using O = ui::InterfaceOrientation;
@@ -70,6 +63,8 @@ bool isAllowed(const ui::View& view, const std::vector<std::string>& allowed) {
 std::string describe(const ui::View& view) {
   return view.outletName().empty() ? view.className() : view.outletName();
 }
+
+namespace {
 
 // Walks the visible views with the part of them that their clipping
 // ancestors leave showing (in window coordinates).
@@ -99,9 +94,9 @@ std::string readFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Makes and shows the screen on a stage; null (and a failure) when it could
-// not be made.
-std::shared_ptr<ui::ViewController> show(const ScreenCase& c, ScreenStage& stage) {
+}  // namespace
+
+std::shared_ptr<ui::ViewController> showScreenCase(const ScreenCase& c, ScreenStage& stage) {
   if (c.prepare) c.prepare(stage);
   if (c.useLanguage) c.useLanguage(stage.language());
   auto controller = c.make(stage);
@@ -120,6 +115,8 @@ std::shared_ptr<ui::ViewController> show(const ScreenCase& c, ScreenStage& stage
   }
   return controller;
 }
+
+namespace {
 
 // The screen's own action takes it away; the screen is released after.
 void dismissThroughOwnAction(const ScreenCase& c, ScreenStage& stage,
@@ -157,6 +154,10 @@ void checkLayout(const ScreenCase& c, ScreenStage& stage, const ui::ViewControll
 }
 
 }  // namespace
+
+std::filesystem::path screenArtifactDir() {
+  return std::filesystem::path(SDK_ARTIFACTS_DIR) / "screens";
+}
 
 ScreenStage::ScreenStage(ui::SimulatedDevice device, ui::InterfaceOrientation orientation,
                          std::string language)
@@ -218,13 +219,13 @@ std::vector<std::string> viewsOffScreen(const std::vector<std::string>& allowed)
 
 void runScreenHarness(const ScreenCase& c) {
   ASSERT_TRUE(c.make) << c.controllerClass << ": the case cannot make its screen";
-  std::filesystem::create_directories(artifactDir());
+  std::filesystem::create_directories(screenArtifactDir());
   for (const Showing& showing : showings()) {
     // The tree with the fixed measurer: checks and the golden dump.
     ui::TextMeasurer::install(nullptr);
     {
       ScreenStage stage(showing.device, showing.orientation, "en");
-      auto controller = show(c, stage);
+      auto controller = showScreenCase(c, stage);
       if (!controller) return;
       checkLayout(c, stage, *controller);
       dismissThroughOwnAction(c, stage, std::move(controller));
@@ -238,11 +239,11 @@ void runScreenHarness(const ScreenCase& c) {
     }
     for (const std::string& language : languages) {
       ScreenStage stage(showing.device, showing.orientation, language);
-      auto controller = show(c, stage);
+      auto controller = showScreenCase(c, stage);
       if (!controller) return;
       platform::render::Renderer renderer;
-      const auto png = artifactDir() / (c.controllerClass + "-" + languageTag(language) + "-" +
-                                        stage.sizeName() + ".png");
+      const auto png = screenArtifactDir() / (c.controllerClass + "-" + languageTag(language) +
+                                              "-" + stage.sizeName() + ".png");
       EXPECT_TRUE(renderer.writeScreenPNG(png)) << png;
     }
     ui::TextMeasurer::install(nullptr);

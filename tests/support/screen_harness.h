@@ -20,6 +20,7 @@
 //     is released (AddressSanitizer watches the handler run to its end).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,9 +78,31 @@ struct ScreenCase {
   std::vector<std::string> offScreenAllowed;
 };
 
+// The phones and orientations every screen is shown in: a 4.7-inch phone
+// and a notch phone, each in portrait and in landscape.
+struct Showing {
+  platform::ui::SimulatedDevice device;
+  platform::ui::InterfaceOrientation orientation;
+};
+std::vector<Showing> showings();
+
+// <build>/artifacts/screens: where the harness draws its PNGs.
+std::filesystem::path screenArtifactDir();
+
 void registerScreenCase(ScreenCase screenCase);
 const std::vector<ScreenCase>& registeredScreenCases();
 const ScreenCase* findScreenCase(const std::string& controllerClass);
+
+// Prepares, makes and shows the case's screen on a stage in the stage's
+// language; null (and a failure) when it could not be made.
+std::shared_ptr<platform::ui::ViewController> showScreenCase(const ScreenCase& screenCase,
+                                                             ScreenStage& stage);
+
+// Whether `view` or one of its ancestors has one of the `allowed` outlet
+// names.
+bool isAllowed(const platform::ui::View& view, const std::vector<std::string>& allowed);
+// A view's outlet name, else its class name.
+std::string describe(const platform::ui::View& view);
 
 // Every check above for one case (GoogleTest failures on the way).
 void runScreenHarness(const ScreenCase& screenCase);

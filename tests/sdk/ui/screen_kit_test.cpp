@@ -113,6 +113,26 @@ TEST(ScreenKit, LabelsAndSidePins) {
   EXPECT_DOUBLE_EQ(item->frame().width(), 300 - 32);
 }
 
+// The fixed measurer: ten characters are 0.55 x 10 x the size wide.
+TEST(ScreenKit, ABoldLineShrinksToTheLargestSizeThatKeepsItOnOneLineDownToTheFloor) {
+  struct Row {
+    double width, size;
+  };
+  const Row rows[] = {
+      {100, 18},  // 99 wide at 18
+      {90, 16},   // 88 at 16
+      {80, 14},   // 77 at 14
+      {50, 14},   // too narrow at every size: the floor
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.width << " points");
+    auto label = makeLabel(18, platform::ui::Color::whiteColor());
+    setBoldTextFittingWidth(*label, "abcdefghij", r.width, 18, 14);
+    EXPECT_EQ(label->text(), "abcdefghij");
+    EXPECT_EQ(label->font(), platform::ui::Font::boldSystemFontOfSize(r.size));
+  }
+}
+
 TEST(ServiceErrorIds, ARefusalMatchesAnIdByItsTextForm) {
   struct Row {
     const char* idText;
