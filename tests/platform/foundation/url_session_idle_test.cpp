@@ -70,8 +70,18 @@ class DrippingServer {
   }
 
   int port() const { return port_; }
+  // When the last byte of the reply was written.
+  Clock::time_point lastByteTime() {
+    std::lock_guard lock(mutex_);
+    return lastByte_;
+  }
 
  private:
+  void wrote() {
+    std::lock_guard lock(mutex_);
+    lastByte_ = Clock::now();
+  }
+
   // Waits `time` unless the server is being destroyed; false then.
   bool pause(std::chrono::milliseconds time) {
     std::unique_lock lock(mutex_);
@@ -97,10 +107,12 @@ class DrippingServer {
       if (piece.gap == 0ms) {
         going = going && ::send(connection, piece.bytes.data(), piece.bytes.size(), MSG_NOSIGNAL) ==
                              static_cast<ssize_t>(piece.bytes.size());
+        wrote();
         continue;
       }
       for (const char byte : piece.bytes) {
         going = going && pause(piece.gap) && ::send(connection, &byte, 1, MSG_NOSIGNAL) == 1;
+        wrote();
       }
     }
     if (going && !closeAfter_) pause(30s);
@@ -115,6 +127,7 @@ class DrippingServer {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  Clock::time_point lastByte_;
 };
 
 struct Row {
@@ -123,8 +136,11 @@ struct Row {
   bool closeAfter;
   long errorCode;  // 0: a response
   std::string body;
-  std::chrono::milliseconds atLeast;
-  std::chrono::milliseconds below;
+  // The reply takes at least `dripping` to write; the transfer ends between
+  // `settles` and `settlesBelow` after its last byte.
+  std::chrono::milliseconds dripping;
+  std::chrono::milliseconds settles;
+  std::chrono::milliseconds settlesBelow;
 };
 
 // Idle limit 0.5 s; a byte every 0.2 s is never idle for that long.
@@ -137,25 +153,28 @@ TEST(URLSessionIdleTest, EveryByteReceivedIsActivity) {
        0,
        "ok",
        3600ms,
-       10s},
+       0ms,
+       2s},
       {"chunk framing a byte every 0.2 s",
        {{chunkedHead}, {"2\r\n", 200ms}, {"ok"}, {"\r\n0\r\n\r\n", 200ms}},
        true,
        0,
        "ok",
        1800ms,
-       10s},
+       0ms,
+       2s},
       {"silence after 10 bytes of the status line",
        {{"HTTP/1.1 2"}},
        false,
        kURLErrorTimedOut,
        "",
+       0ms,
        450ms,
-       950ms},
+       900ms},
   };
   std::vector<std::unique_ptr<DrippingServer>> servers;
   std::vector<std::shared_ptr<Recorder>> recorders;
-  std::vector<std::optional<Clock::duration>> elapsed(rows.size());
+  std::vector<std::optional<Clock::time_point>> done(rows.size());
   const auto start = Clock::now();
   for (const Row& row : rows) {
     servers.push_back(std::make_unique<DrippingServer>(row.reply, row.closeAfter));
@@ -170,8 +189,8 @@ TEST(URLSessionIdleTest, EveryByteReceivedIsActivity) {
       [&] {
         bool all = true;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-          if (recorders[i]->delivered > 0 && !elapsed[i]) elapsed[i] = Clock::now() - start;
-          all = all && elapsed[i].has_value();
+          if (recorders[i]->delivered > 0 && !done[i]) done[i] = Clock::now();
+          all = all && done[i].has_value();
         }
         return all;
       },
@@ -179,15 +198,17 @@ TEST(URLSessionIdleTest, EveryByteReceivedIsActivity) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     SCOPED_TRACE(row.name);
-    ASSERT_TRUE(elapsed[i]);
+    ASSERT_TRUE(done[i]);
     const auto& outcome = recorders[i]->outcome;
     EXPECT_EQ(outcome.errorCode(), row.errorCode);
     if (row.errorCode == 0) {
       EXPECT_EQ(outcome.response ? outcome.response->statusCode : 0, 200);
       EXPECT_EQ(outcome.body(), row.body);
     }
-    EXPECT_GE(*elapsed[i], row.atLeast);
-    EXPECT_LT(*elapsed[i], row.below);
+    EXPECT_GE(*done[i] - start, row.dripping);
+    const auto settled = *done[i] - servers[i]->lastByteTime();
+    EXPECT_GE(settled, row.settles);
+    EXPECT_LT(settled, row.settlesBelow);
   }
 }
 
