@@ -29,8 +29,14 @@ void classify(const platform::Dictionary& reply) {
   const auto server = OrvelsNetErrorInterface::errorFromServer(body);
   const auto receipt =
       OrvelsNetErrorInterface::errorInstanceOfPostAppstoreTicketFromServerDataDic(body);
-  fuzz::check(!server.errorCode.empty() && !receipt.errorCode.empty(),
-              "an error code has no text (absent is \"(null)\")");
+  // The code is the text of "error"."id" ("(null)" when absent): empty only
+  // when the id is itself the empty string.
+  const platform::Value* id = body ? body->path({"error", "id"}) : nullptr;
+  const std::string* idText = id ? id->asString() : nullptr;
+  const bool emptyId = idText && idText->empty();
+  fuzz::check(server.errorCode.empty() == emptyId && receipt.errorCode.empty() == emptyId,
+              "an error code has no text though the id is not the empty string, or has text "
+              "though it is (absent is \"(null)\")");
 
   // The reply as if it were the whole result: codes and messages of any type.
   (void)OrvelsNetErrorInterface::errorFromNetDictionary(reply);

@@ -4,7 +4,8 @@
 Every image is a few simple shapes in the theme's colours, drawn with signed
 distance functions and one pixel of anti-aliasing, and written as an RGBA PNG
 at 1x ("name.png") and 2x ("name@2x.png"). The banners are named with "@2x"
-by the screens and are written at 2x only.
+by the screens and are written at 2x only; the large logo is written at 2x
+and 3x ("name@3x.png").
 
     python3 scripts/make_images.py
 
@@ -337,6 +338,13 @@ def logo_head(c):
 @image("velmora_logo", 40, 40)
 def velmora_logo(c):
     emblem(c, 40)
+
+
+# The landscape guest tip shows the logo 80 points high: drawn at that size,
+# for 2x and 3x screens (a 1x screen takes the 2x file).
+@image("velmora_logo_80", 80, 80, scales=(2, 3))
+def velmora_logo_80(c):
+    emblem(c, 80)
 
 
 @image("defaultImageHead", 60, 60)

@@ -434,7 +434,7 @@ e("Guest Account",
   ko="게스트 계정", ja="ゲストアカウント")
 e("secure",
   zh="保护", hant="保護", th="ปกป้อง", id="mengamankan", vi="bảo vệ", ru="защитить",
-  de="sichern", fr="sécuriser", tr="güvence altına almak", ar="حماية", ko="안전하게",
+  de="sichern", fr="sécuriser", tr="güvence altına almak", ar="لحماية", ko="안전하게",
   ja="守りましょう")
 e("purchases",
   zh="购买", hant="購買", th="ไอเทมที่คุณซื้อ", id="pembelian", vi="vật phẩm đã mua",
@@ -445,7 +445,7 @@ e("Notification",
   de="Benachrichtigung", fr="Notification", tr="Bildirim", ar="إشعار", ko="알림", ja="お知らせ")
 e("GUEST",
   zh="游客", hant="訪客", th="ผู้เยี่ยมชม", id="TAMU", vi="KHÁCH", ru="ГОСТЬ", de="GAST",
-  fr="INVITÉ", tr="MİSAFİR", ar="ضيف", ko="게스트", ja="ゲスト")
+  fr="INVITÉ", tr="MİSAFİR", ar="ضيفًا", ko="게스트", ja="ゲスト")
 e("⚠️ You are playing as GUEST. Let’s bind your account!",
   zh="⚠️ 您正在以游客身份游戏。快来绑定您的账号吧！",
   hant="⚠️ 您正在以訪客身分遊戲。快來綁定您的帳號吧！",

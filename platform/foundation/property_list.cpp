@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/foundation/binary_plist_check.h"
 #include "platform/foundation/file_manager.h"
@@ -146,6 +148,71 @@ Date dateOfNode(plist_t node) {
   // the nearest double.
   const std::int64_t micros = kReferenceMicros1970 + microsSince2001(seconds);
   return Date{static_cast<double>(micros) / 1e6};
+}
+
+// The library builds an XML list's whole tree before it can be checked and
+// frees it recursively, so a list nested a few hundred thousand levels deep
+// overflows the stack. The text's element nesting is measured first, the way
+// the library reads it: comments, CDATA sections, processing instructions and
+// the document type are skipped, a tag runs to the first '>' outside double
+// quotes and one ending in "/>" is empty. The <plist> element and a leaf's
+// own element come on top of the containers, hence the two extra levels;
+// fromNode holds the exact limit on the tree that is built.
+constexpr std::size_t kMaxXmlElementDepth = kMaxDepth + 2;
+
+// The position just past `marker` found from `from`, or npos.
+std::size_t pastMarker(std::string_view text, std::size_t from, std::string_view marker) {
+  const std::size_t at = text.find(marker, from);
+  return at == std::string_view::npos ? at : at + marker.size();
+}
+
+// The position just past the tag starting at `open` (its '<'), or npos.
+std::size_t pastTag(std::string_view text, std::size_t open) {
+  bool quoted = false;
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == '>' && !quoted) return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+// The position just past the document type declaration at `open`: its first
+// '>', or the "]>" ending an internal subset opened before that.
+std::size_t pastDocumentType(std::string_view text, std::size_t open) {
+  const std::size_t end = text.find_first_of("[>", open);
+  if (end == std::string_view::npos) return end;
+  return text[end] == '>' ? end + 1 : pastMarker(text, end, "]>");
+}
+
+// True when the XML text opens more than kMaxXmlElementDepth elements at
+// once. A construct left open ends the scan; the library refuses it.
+bool xmlNestedTooDeep(std::string_view text) {
+  std::size_t depth = 0;
+  std::size_t at = text.find('<');
+  while (at != std::string_view::npos) {
+    const std::string_view rest = text.substr(at);
+    std::size_t next = 0;
+    if (rest.starts_with("<!--")) {
+      next = pastMarker(text, at + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      next = pastMarker(text, at + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      next = pastMarker(text, at + 1, "?>");
+    } else if (rest.starts_with("<!")) {
+      next = pastDocumentType(text, at);
+    } else {
+      next = pastTag(text, at);
+      if (next == std::string_view::npos) break;
+      if (rest.starts_with("</")) {
+        if (depth > 0) --depth;
+      } else if (text[next - 2] != '/' && ++depth > kMaxXmlElementDepth) {
+        return true;
+      }
+    }
+    if (next == std::string_view::npos) break;
+    at = text.find('<', next);
+  }
+  return false;
 }
 
 plist_t toNode(const Value& value, std::size_t depth, Form form) {
@@ -290,7 +357,8 @@ std::optional<Value> read(const Bytes& data, std::string& error) {
     return std::nullopt;
   }
   // The library trusts binary lists too far (a NUL in a UTF-16 key aborts
-  // it): only lists that pass the structural check reach it.
+  // it): only lists that pass the structural check reach it. XML lists
+  // nested too deeply are refused before the library builds their tree.
   if (looksBinary(data)) {
     BinaryCheckLimits limits;
     limits.maxDepth = kMaxDepth;
@@ -298,6 +366,10 @@ std::optional<Value> read(const Bytes& data, std::string& error) {
       error = "binary property list: " + *problem;
       return std::nullopt;
     }
+  } else if (xmlNestedTooDeep(
+                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
+    error = "XML property list nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return std::nullopt;
   }
   // A terminating zero beyond the given length, for the text parser.
   std::string buffer(reinterpret_cast<const char*>(data.data()), data.size());

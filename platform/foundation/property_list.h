@@ -21,7 +21,8 @@ namespace platform::plist {
 
 // Reads an XML or a binary property list. Empty for malformed input.
 // Binary lists are checked (structure, references, depth, dictionary keys)
-// before the library parses them, so hostile bytes give an empty result.
+// before the library parses them, and XML lists have their element nesting
+// measured first, so hostile bytes give an empty result.
 std::optional<Value> read(const Bytes& data);
 // As read(); on failure `error` says why ("binary property list: object 1:
 // dictionary key contains U+0000").

@@ -2,14 +2,20 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <linux/tcp.h>  // tcp_info with tcpi_bytes_received
+#include <netinet/in.h>
 #include <pthread.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -56,6 +62,40 @@ std::string_view trimmed(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
+}
+
+// Every byte a connection's socket has received so far, read or not: the
+// bytes of a status or header line still arriving and chunk framing, which
+// no callback shows, included (0 when unknown).
+std::uint64_t bytesReceivedOn(curl_socket_t socket) {
+  if (socket == CURL_SOCKET_BAD) return 0;
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+    return 0;
+  }
+  return info.tcpi_bytes_received;
+}
+
+// The port of a socket address (0 for another family).
+int portOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  }
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  }
+  return 0;
+}
+
+// Whether `socket` is connected from `localPort` to `remotePort`.
+bool connectsPorts(curl_socket_t socket, int localPort, int remotePort) {
+  sockaddr_storage local{}, remote{};
+  socklen_t localLength = sizeof local, remoteLength = sizeof remote;
+  return ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+         ::getpeername(socket, reinterpret_cast<sockaddr*>(&remote), &remoteLength) == 0 &&
+         portOf(local) == localPort && portOf(remote) == remotePort;
 }
 
 bool hasLineBreakOrNul(std::string_view text) {
@@ -243,6 +283,7 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   // One task's transfer on the session thread: one curl handle per hop
   // (the request, then each redirect the session follows).
   struct Transfer {
+    Impl* session = nullptr;
     StatePtr task;
     // This hop's request: the task's own on the first hop, then each
     // redirect's (held in `redirected`); `url` is its address as checked.
@@ -258,9 +299,16 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
     bool cleartext = false;  // this hop speaks http (to a loopback host)
     Stop stop = Stop::None;
     std::size_t maximumBodySize = 0;
-    // Idle time-out bookkeeping: any byte moved counts as activity.
+    // Idle time-out bookkeeping: any byte received counts as activity, as
+    // does each byte of the request body sent. Besides the body and each
+    // whole header line, the connection's count of received bytes is
+    // watched, which also moves with a line still arriving and with chunk
+    // framing; `bytesReceived` is the count last seen on `socket`, the
+    // connection this hop's request went out on.
     Clock::duration idleLimit{};
     Clock::time_point lastActivity;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    std::uint64_t bytesReceived = 0;
     // The whole transfer, redirects included, ends by then.
     Clock::time_point resourceDeadline;
     curl_off_t downloaded = 0;
@@ -340,6 +388,13 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
   static int onBeforeRequest(void* user, char* peerAddress, char*, int, int);
   static int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
                         curl_off_t uploaded);
+  // Whether the connection has received bytes since its count was last
+  // seen; keeps the new count.
+  static bool receivedMore(Transfer& transfer);
+  // Keep `sockets` up to date: curl calls these for each socket it opens for
+  // a connection and instead of closing one.
+  static int onSocketOpened(void* user, curl_socket_t socket, curlsocktype purpose);
+  static int onSocketClosing(void* user, curl_socket_t socket);
 
   const URLSessionConfiguration configuration;
 
@@ -384,6 +439,9 @@ struct URLSession::Impl : std::enable_shared_from_this<URLSession::Impl> {
     return taken;
   }
   std::vector<IdleEasy> idleEasy;
+  // The sockets of the session's connections, open or kept for reuse: a
+  // transfer finds its own among them once connected (onBeforeRequest).
+  std::vector<curl_socket_t> sockets;
   // What one turn of the loop takes from the queues above, swapped with them
   // so that both keep their room from one turn to the next.
   std::vector<Task> blocksTaken;
@@ -617,6 +675,7 @@ void URLSession::Impl::begin(const StatePtr& task) {
     return;
   }
   auto transfer = std::make_unique<Transfer>();
+  transfer->session = this;
   transfer->task = task;
   transfer->request = &task->request;  // the task, and so its request, outlives the transfer
   transfer->url = std::move(address.absolute);
@@ -785,6 +844,10 @@ bool URLSession::Impl::setSharedOptions(CURL* easy) {
   options.set(CURLOPT_WRITEFUNCTION, &Impl::onBody);
   options.set(CURLOPT_HEADERFUNCTION, &Impl::onHeader);
   options.set(CURLOPT_PREREQFUNCTION, &Impl::onBeforeRequest);
+  options.set(CURLOPT_SOCKOPTFUNCTION, &Impl::onSocketOpened);
+  options.set(CURLOPT_SOCKOPTDATA, static_cast<void*>(this));
+  options.set(CURLOPT_CLOSESOCKETFUNCTION, &Impl::onSocketClosing);
+  options.set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(this));
   return options.ok();
 }
 
@@ -808,11 +871,14 @@ bool URLSession::Impl::configure(Transfer& transfer) {
   }
 
   // Idle time-out: connect within `timeout`, then no more than `timeout`
-  // without a byte moving either way, to the millisecond. Every byte moved
-  // (onBody, onHeader, onProgress) sets the transfer's last activity, and
-  // the session's loop ends a transfer idle for longer
-  // (endOverdueTransfers), as it does one past its resource deadline. curl's
-  // own limit on the hop is what is left of the resource time.
+  // without a byte received or a byte of the body sent, to the millisecond.
+  // Each body byte and header line (onBody, onHeader), each byte counted as
+  // sent or received (onProgress) and each byte the connection has received
+  // (receivedMore: bytes of a line still arriving, chunk framing) sets the
+  // transfer's last activity, and the session's loop ends a transfer idle
+  // for longer (endOverdueTransfers), as it does one past its resource
+  // deadline. curl's own limit on the hop is what is left of the resource
+  // time.
   const Seconds timeout =
       effectiveTimeout(request.timeoutInterval, configuration.timeoutIntervalForRequest);
   const long connectTimeout = static_cast<long>(std::ceil(timeout * 1000));
@@ -823,6 +889,8 @@ bool URLSession::Impl::configure(Transfer& transfer) {
   options.set(CURLOPT_TIMEOUT_MS, millisecondsUntil(transfer.resourceDeadline));
   transfer.idleLimit = durationOf(timeout);
   transfer.lastActivity = Clock::now();
+  transfer.socket = CURL_SOCKET_BAD;  // known once connected (onBeforeRequest)
+  transfer.bytesReceived = 0;
 
   options.set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
   options.set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
@@ -874,24 +942,57 @@ std::size_t URLSession::Impl::onHeader(char* data, std::size_t size, std::size_t
 
 // Runs once connected, before the request goes out: cleartext only ever goes
 // to a loopback IP address, whatever the address said.
-int URLSession::Impl::onBeforeRequest(void* user, char* peerAddress, char*, int, int) {
+int URLSession::Impl::onBeforeRequest(void* user, char* peerAddress, char*, int peerPort,
+                                      int localPort) {
   auto* transfer = static_cast<Transfer*>(user);
   if (transfer->cleartext && !isLoopbackAddress(peerAddress)) {
     transfer->stop = Stop::CleartextToNonLoopback;
     return CURL_PREREQFUNC_ABORT;
   }
+  // The connection may be a new one or one kept from an earlier transfer:
+  // its socket is the one between these ports, and this hop's bytes are
+  // those counted from here on.
+  const auto& sockets = transfer->session->sockets;
+  const auto found = std::find_if(sockets.begin(), sockets.end(), [&](curl_socket_t socket) {
+    return connectsPorts(socket, localPort, peerPort);
+  });
+  transfer->socket = found == sockets.end() ? CURL_SOCKET_BAD : *found;
+  transfer->bytesReceived = bytesReceivedOn(transfer->socket);
   return CURL_PREREQFUNC_OK;
+}
+
+int URLSession::Impl::onSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
+  static_cast<Impl*>(user)->sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+int URLSession::Impl::onSocketClosing(void* user, curl_socket_t socket) {
+  auto& impl = *static_cast<Impl*>(user);
+  std::erase(impl.sockets, socket);
+  // The number may soon name another socket.
+  for (const auto& transfer : impl.active) {
+    if (transfer->socket == socket) transfer->socket = CURL_SOCKET_BAD;
+  }
+  return ::close(socket);
 }
 
 int URLSession::Impl::onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
                                  curl_off_t uploaded) {
   auto* transfer = static_cast<Transfer*>(user);
-  if (downloaded != transfer->downloaded || uploaded != transfer->uploaded) {
+  const bool received = receivedMore(*transfer);
+  if (received || downloaded != transfer->downloaded || uploaded != transfer->uploaded) {
     transfer->downloaded = downloaded;
     transfer->uploaded = uploaded;
     transfer->lastActivity = Clock::now();
   }
   return 0;
+}
+
+bool URLSession::Impl::receivedMore(Transfer& transfer) {
+  const std::uint64_t count = bytesReceivedOn(transfer.socket);
+  if (count == transfer.bytesReceived) return false;
+  transfer.bytesReceived = count;
+  return true;
 }
 
 // Ends transfers that were idle too long or ran past their resource time.
@@ -900,6 +1001,10 @@ int URLSession::Impl::endOverdueTransfers() {
   auto next = std::chrono::milliseconds(kPollMilliseconds);
   std::vector<StatePtr> overdue;
   for (const auto& transfer : active) {
+    // Bytes may have come since curl last reported progress.
+    if (transfer->lastActivity + transfer->idleLimit <= now && receivedMore(*transfer)) {
+      transfer->lastActivity = now;
+    }
     const auto deadline =
         std::min(transfer->lastActivity + transfer->idleLimit, transfer->resourceDeadline);
     if (deadline <= now) {

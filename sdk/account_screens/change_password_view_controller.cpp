@@ -13,6 +13,7 @@
 #include "platform/ui/views/image_view.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/close_button.h"
+#include "sdk/account_screens/form_pieces.h"
 #include "sdk/account_screens/inline_error.h"
 #include "sdk/core/hand_overs/hand_overs.h"
 #include "sdk/core/manager/pelnor_manager.h"
@@ -97,29 +98,6 @@ ui::Ref<ui::View> addPasswordBox(ui::ScreenBuilder& b, ui::View& box, ui::View& 
   return frame;
 }
 
-// An error line below `above`: the icon (its top and height closed while no
-// error shows) and the label beside it; returns the icon.
-ui::Ref<ui::View> addErrorLine(ui::ScreenBuilder& b, ui::View& box, ui::View& above,
-                               ui::Outlet<ui::LayoutConstraint> C::*top,
-                               ui::Outlet<ui::LayoutConstraint> C::*height,
-                               ui::Outlet<ui::Label> C::*label) {
-  auto icon = ui::ImageView::make();
-  icon->setImage(orvelImgWithNamed("icon_error"));
-  icon->setContentMode(ui::ContentMode::ScaleAspectFit);
-  box.addSubview(icon);
-  b.outlet(top, ui::constrain(*icon, A::Top, &above, A::Bottom, 0));
-  b.outlet(height, ui::constrain(*icon, A::Height, 0));
-  ui::constrain(*icon, A::Width, 12);
-  ui::constrain(*icon, A::Leading, &box, A::Leading, kInset);
-
-  auto text = b.outlet(label, makeLabel(11, account::kErrorColor, 2));
-  box.addSubview(text);
-  ui::constrain(*text, A::Top, icon.get(), A::Top, -1);
-  ui::constrain(*text, A::Leading, icon.get(), A::Trailing, 6);
-  ui::constrain(*text, A::Trailing, &box, A::Trailing, -kInset);
-  return icon;
-}
-
 ui::Ref<ui::View> buildTitleRow(ui::ScreenBuilder& b, ui::View& box) {
   auto back = b.outlet(&C::backBtn, ui::Button::make());
   back->setImage(orvelImgWithNamed("icon_back"), ui::ControlState::Normal);
@@ -154,8 +132,8 @@ ui::Ref<ui::View> buildForm(ui::ScreenBuilder& b, ui::View& root) {
   auto old = addPasswordBox(b, *box, *titleRow, 12, &C::oldPasswordView, &C::oldPasswordTextField,
                             &C::showOldPasswordBtn,
                             "actionOnShowOldPasswordBtn:", &C::actionOnShowOldPasswordBtn);
-  auto oldIcon =
-      addErrorLine(b, *box, *old, &C::oldErrorImageTop, &C::oldErrorImageHeight, &C::oldErrorLabel);
+  auto oldIcon = account::addErrorLine<C>(
+      b, *box, *old, {&C::oldErrorLabel, &C::oldErrorImageTop, &C::oldErrorImageHeight}, kInset);
   auto fresh = addPasswordBox(b, *box, *oldIcon, 14, &C::newlyPasswordView,
                               &C::newlyPasswordTextField, &C::showNewPasswordBtn,
                               "actionOnShowNewPasswordBtn:", &C::actionOnShowNewPasswordBtn);
@@ -164,7 +142,8 @@ ui::Ref<ui::View> buildForm(ui::ScreenBuilder& b, ui::View& root) {
   box->addSubview(tip);
   ui::constrain(*tip, A::Top, fresh.get(), A::Bottom, 6);
   pinSides(*tip, *box, kInset);
-  addErrorLine(b, *box, *tip, &C::errorImageTop, &C::errorImageHeight, &C::errorLabel);
+  account::addErrorLine<C>(b, *box, *tip, {&C::errorLabel, &C::errorImageTop, &C::errorImageHeight},
+                           kInset);
 
   auto submit = b.outlet(&C::sureBtn, ui::Button::make());
   submit->titleLabel().setFont(ui::Font::boldSystemFontOfSize(16));

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/ui/graphics/color.h"
 #include "platform/ui/layout/layout_constraint.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/views/view.h"
 #include "sdk/account_screens/account_mechanics.h"
 #include "sdk/account_screens/close_button.h"
+#include "sdk/account_screens/form_pieces.h"
 #include "sdk/ui/orvel_image.h"
 #include "sdk/ui/screen_kit.h"
 
@@ -153,29 +155,18 @@ ui::Ref<ui::TextField> addField(ui::ScreenBuilder& b, ui::View& box,
   return field;
 }
 
-// The error line under `below`: the icon (its top and height bound to the
-// outlets, closed) and the label beside it. Returns the label, whose bottom
-// the next row follows.
+// The error line under `below` (addErrorRow, as many lines as its text
+// needs) with its outlets. Returns the label, whose bottom the next row
+// follows.
 template <class C>
 ui::Ref<ui::Label> addErrorLine(ui::ScreenBuilder& b, ui::View& card, ui::View& below,
                                 ui::Outlet<ui::Label> C::*label,
                                 ui::Outlet<ui::LayoutConstraint> C::*iconTop,
                                 ui::Outlet<ui::LayoutConstraint> C::*iconHeight) {
-  auto icon = ui::ImageView::make();
-  icon->setImage(orvelImgWithNamed("icon_error"));
-  icon->setContentMode(ui::ContentMode::ScaleAspectFit);
-  card.addSubview(icon);
-  b.outlet(iconTop, ui::constrain(*icon, A::Top, &below, A::Bottom, 0));
-  b.outlet(iconHeight, ui::constrain(*icon, A::Height, 0));
-  ui::constrain(*icon, A::Width, 12);
-  ui::constrain(*icon, A::Leading, &card, A::Leading, kInset);
-
-  auto text = b.outlet(label, makeLabel(11, account::kErrorColor, 0));
-  card.addSubview(text);
-  ui::constrain(*text, A::Top, icon.get(), A::Top, -1);
-  ui::constrain(*text, A::Leading, icon.get(), A::Trailing, 6);
-  ui::constrain(*text, A::Trailing, &card, A::Trailing, -kInset);
-  return text;
+  account::ErrorRow row = account::addErrorRow(card, below, kInset, 0);
+  b.outlet(iconTop, std::move(row.iconTop));
+  b.outlet(iconHeight, std::move(row.iconHeight));
+  return b.outlet(label, std::move(row.label));
 }
 
 // The submit button below `above`; the card ends 20 points under it.

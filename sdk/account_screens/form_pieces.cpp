@@ -72,17 +72,25 @@ void placeEyeButton(ui::Button& eye, ui::View& box) {
   ui::constrain(eye, A::Height, 36);
 }
 
-ui::Ref<ui::ImageView> makeErrorIcon() {
+ErrorRow addErrorRow(ui::View& parent, ui::View& below, double inset, int lines) {
   auto icon = ui::ImageView::make();
   icon->setImage(orvelImgWithNamed("icon_error"));
   icon->setContentMode(ui::ContentMode::ScaleAspectFit);
-  return icon;
-}
+  parent.addSubview(icon);
+  auto iconTop = ui::constrain(*icon, A::Top, &below, A::Bottom, 0);
+  auto iconHeight = ui::constrain(*icon, A::Height, 0);
+  ui::constrain(*icon, A::Width, 12);
+  ui::constrain(*icon, A::Leading, &parent, A::Leading, inset);
 
-void placeErrorLabel(ui::Label& label, ui::View& icon, ui::View& parent, double inset) {
-  ui::constrain(label, A::Top, &icon, A::Top, -1);
-  ui::constrain(label, A::Leading, &icon, A::Trailing, 6);
-  ui::constrain(label, A::Trailing, &parent, A::Trailing, -inset);
+  auto label = makeLabel(11, kErrorColor, lines);
+  // The icon stands at the left in every language: a right-to-left text
+  // aligned to its own start would stand at the far end of the line.
+  label->setTextAlignment(ui::TextAlignment::Left);
+  parent.addSubview(label);
+  ui::constrain(*label, A::Top, icon.get(), A::Top, -1);
+  ui::constrain(*label, A::Leading, icon.get(), A::Trailing, 6);
+  ui::constrain(*label, A::Trailing, &parent, A::Trailing, -inset);
+  return {std::move(icon), std::move(label), std::move(iconTop), std::move(iconHeight)};
 }
 
 }  // namespace sdk::account

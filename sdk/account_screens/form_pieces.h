@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "platform/ui/graphics/color.h"
 #include "platform/ui/layout/layout_constraint.h"
@@ -53,10 +54,18 @@ void placeFieldInBox(ui::TextField& field, ui::View& box, bool password);
 void styleEyeButton(ui::Button& eye);
 // The eye button at the end of its box.
 void placeEyeButton(ui::Button& eye, ui::View& box);
-// The error icon, closed until an error shows.
-ui::Ref<ui::ImageView> makeErrorIcon();
-// The error label beside `icon`, its width limited by `parent`'s inset.
-void placeErrorLabel(ui::Label& label, ui::View& icon, ui::View& parent, double inset);
+// An error row of `parent` under `below`: the red icon at `inset` from the
+// left, closed until an error shows (its top and height constraints are the
+// screens' outlets), and the label beside it up to `inset` from the right,
+// `lines` lines at most (0: any). The label's text is left-aligned in every
+// language, so that it stays beside the icon.
+struct ErrorRow {
+  ui::Ref<ui::ImageView> icon;
+  ui::Ref<ui::Label> label;
+  ui::Ref<ui::LayoutConstraint> iconTop;
+  ui::Ref<ui::LayoutConstraint> iconHeight;
+};
+ErrorRow addErrorRow(ui::View& parent, ui::View& below, double inset, int lines);
 
 // --- pieces bound to a screen's outlets and actions -----------------------------------
 
@@ -113,24 +122,16 @@ struct ErrorLineOutlets {
   ui::Outlet<ui::LayoutConstraint> C::*height;
 };
 
-// An error line under `below`: the icon, whose top and height are outlets
-// (closed while no error shows), and the label beside it. Returns the icon,
-// which the next row hangs from.
+// An error line under `below` (addErrorRow, two lines at most) with its
+// outlets. Returns the icon, which the next row hangs from.
 template <class C>
 ui::Ref<ui::View> addErrorLine(ui::ScreenBuilder& b, ui::View& parent, ui::View& below,
                                const ErrorLineOutlets<C>& line, double inset) {
-  using A = ui::LayoutAttribute;
-  auto icon = makeErrorIcon();
-  parent.addSubview(icon);
-  b.outlet(line.top, ui::constrain(*icon, A::Top, &below, A::Bottom, 0));
-  b.outlet(line.height, ui::constrain(*icon, A::Height, 0));
-  ui::constrain(*icon, A::Width, 12);
-  ui::constrain(*icon, A::Leading, &parent, A::Leading, inset);
-
-  auto error = b.outlet(line.label, makeLabel(11, kErrorColor, 2));
-  parent.addSubview(error);
-  placeErrorLabel(*error, *icon, parent, inset);
-  return icon;
+  ErrorRow row = addErrorRow(parent, below, inset, 2);
+  b.outlet(line.top, std::move(row.iconTop));
+  b.outlet(line.height, std::move(row.iconHeight));
+  b.outlet(line.label, std::move(row.label));
+  return row.icon;
 }
 
 // The landscape tree in the scroll view `mainView`, the portrait one filling

@@ -179,7 +179,7 @@ void buildRightColumn(ui::ScreenBuilder& b, ui::View& card, double left) {
   ui::constrain(*logoView, A::Width, kRightColumnWidth);
   ui::constrain(*logoView, A::Height, 80);
   auto logo = ui::ImageView::make();
-  logo->setImage(orvelImgWithNamed("velmora_logo"));
+  logo->setImage(orvelImgWithNamed("velmora_logo_80"));  // drawn at the 80 points it is shown
   logo->setContentMode(ui::ContentMode::ScaleAspectFit);
   logoView->addSubview(logo);
   pinSides(*logo, *logoView, 30);

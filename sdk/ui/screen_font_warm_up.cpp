@@ -45,10 +45,10 @@ std::vector<ui::Font> screenFonts() {
 const std::vector<std::string_view>& screenIcons() {
   static const std::vector<std::string_view> icons = {
       // Both user centres and the binding tip.
-      "velmora_logo", "logo_head", "icon_close", "icon_back", "Iconusercenterleftdire1",
-      "Iconusercenterleftdire2", "Iconusercenterrightdire1", "Iconusercenterrightdire2",
-      "IconAccountUserCenter9", "IconUserCenterGuestPlaceImg", "IconAccountUserCenter10.png",
-      "IconAccountUserCenter11.png", "defaultImageHead.png",
+      "velmora_logo", "velmora_logo_80", "logo_head", "icon_close", "icon_back",
+      "Iconusercenterleftdire1", "Iconusercenterleftdire2", "Iconusercenterrightdire1",
+      "Iconusercenterrightdire2", "IconAccountUserCenter9", "IconUserCenterGuestPlaceImg",
+      "IconAccountUserCenter10.png", "IconAccountUserCenter11.png", "defaultImageHead.png",
       // The wait and result boxes over them.
       "waitlog bg", "autolog bg", "indicatorwait.png", "indicatorsuccess.png", "icon_error"};
   return icons;

@@ -171,6 +171,72 @@ TEST(PropertyListTest, MalformedInputGivesNothing) {
   for (const auto& input : inputs) EXPECT_FALSE(plist::read(toBytes(input))) << input;
 }
 
+// `levels` arrays, one inside the other, around `leaf`, as an XML list.
+std::string nestedXml(std::size_t levels, const std::string& leaf = "<true/>") {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+  xml.reserve(xml.size() + levels * 15 + leaf.size() + 10);
+  for (std::size_t i = 0; i < levels; ++i) xml += "<array>";
+  xml += leaf;
+  for (std::size_t i = 0; i < levels; ++i) xml += "</array>";
+  return xml + "</plist>\n";
+}
+
+// The library builds an XML list's tree before it can be checked and frees
+// it recursively: a list nested far too deeply must be refused unbuilt.
+TEST(PropertyListTest, XmlNestingIsLimitedBeforeTheListIsBuilt) {
+  const std::string cdataLeaf = "<string><![CDATA[<array><array>]]></string>";
+  struct Row {
+    const char* name;
+    std::string xml;
+    bool read;
+  };
+  const Row rows[] = {
+      {"512 levels", nestedXml(512), true},
+      {"512 levels around a string", nestedXml(512, "<string>x</string>"), true},
+      {"513 levels", nestedXml(513), false},
+      {"513 levels around a string", nestedXml(513, "<string>x</string>"), false},
+      {"200,000 levels", nestedXml(200'000), false},
+      {"200,000 levels never closed", nestedXml(200'000).substr(0, 100 + 7 * 200'000), false},
+      {"200,000 levels of dictionaries",
+       [] {
+         std::string xml = "<plist>";
+         for (int i = 0; i < 200'000; ++i) xml += "<dict><key>k</key>";
+         return xml;
+       }(),
+       false},
+      {"200,000 levels with attributes holding \"/>\"",
+       [] {
+         std::string xml = "<plist>";
+         for (int i = 0; i < 200'000; ++i) xml += "<array a=\"/>\">";
+         return xml;
+       }(),
+       false},
+      {"a CDATA section holding <array>", nestedXml(511, cdataLeaf), true},
+      {"comments and instructions holding <array>",
+       "<?xml version=\"1.0\"?><!DOCTYPE plist [ <array> ]><plist><array><!-- <array> -->"
+       "<?pi <array> ?><array/><string>a<!-- <array> -->b</string></array></plist>",
+       true},
+      {"600 empty arrays side by side",
+       [] {
+         std::string xml = "<plist><array>";
+         for (int i = 0; i < 600; ++i) xml += "<array/><dict/><true/>";
+         return xml + "</array></plist>";
+       }(),
+       true},
+  };
+  for (const Row& row : rows) {
+    std::string error;
+    const auto value = plist::read(toBytes(row.xml), error);
+    EXPECT_EQ(value.has_value(), row.read) << row.name << ": " << error;
+  }
+  std::string error;
+  const auto cdata = plist::read(toBytes(nestedXml(1, cdataLeaf)), error);
+  ASSERT_TRUE(cdata) << error;
+  EXPECT_EQ(*cdata, Value(Array{Value("<array><array>")}));
+  EXPECT_FALSE(plist::read(toBytes(nestedXml(200'000)), error));
+  EXPECT_EQ(error, "XML property list nested deeper than 512 levels");
+}
+
 TEST(PropertyListTest, EveryTruncationOfAValidListIsSafe) {
   const Bytes binary = plist::writeBinary(sampleTree());
   for (std::size_t n = 0; n < binary.size(); ++n) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/bundle.h"
@@ -121,23 +123,38 @@ TEST_F(UserDefaultsTest, CorruptedFileGivesEmptyDefaultsAndOneLogLine) {
   EXPECT_EQ(log.count("damaged defaults file"), 1u);
 }
 
-// A binary list whose dictionary key is a UTF-16 string holding U+0000 used
-// to abort the process inside the property-list library at every launch.
-TEST_F(UserDefaultsTest, AHostileBinaryFileIsSetAsideLikeAnyDamagedOne) {
+// Hostile files that used to crash the process at every launch: a binary
+// list whose dictionary key is a UTF-16 string holding U+0000 (aborted inside
+// the property-list library) and an XML list nested 200,000 levels deep (its
+// tree overflowed the stack when freed). Each is set aside and the start goes on.
+TEST_F(UserDefaultsTest, HostileFilesAreSetAsideLikeAnyDamagedOne) {
   const char* root = std::getenv("SDK_SOURCE_DIR");
   const fs::path tests =
       root && *root ? fs::path(root) / "tests" : fs::path(__FILE__).parent_path() / ".." / "..";
-  const auto hostile =
+  const auto binary =
       FileManager::contentsAtPath(tests / "fixtures/plist/utf16-key-with-nul.bplist");
-  ASSERT_TRUE(hostile);
-  ASSERT_TRUE(FileManager::writeAtomically(defaultsFile(), *hostile));
-  LogCapture log;
-  EXPECT_TRUE(UserDefaults::standard().dictionaryRepresentation().empty());
-  EXPECT_EQ(log.count("damaged defaults file"), 1u);
-  EXPECT_EQ(FileManager::contentsAtPath(defaultsFile().string() + ".damaged"), hostile);
-  UserDefaults::standard().setBool("after", true);
-  UserDefaults::resetStandardForTesting();
-  EXPECT_TRUE(UserDefaults::standard().boolForKey("after"));
+  ASSERT_TRUE(binary);
+  std::string deep = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>k</key>";
+  for (int i = 0; i < 200'000; ++i) deep += "<array>";
+  for (int i = 0; i < 200'000; ++i) deep += "</array>";
+  deep += "</dict></plist>\n";
+  const std::pair<const char*, Bytes> rows[] = {
+      {"binary key holding U+0000", *binary},
+      {"XML nested 200,000 levels", toBytes(deep)},
+  };
+  for (const auto& [name, hostile] : rows) {
+    SCOPED_TRACE(name);
+    UserDefaults::resetStandardForTesting();
+    FileManager::removeItem(defaultsFile().string() + ".damaged");
+    ASSERT_TRUE(FileManager::writeAtomically(defaultsFile(), hostile));
+    LogCapture log;
+    EXPECT_TRUE(UserDefaults::standard().dictionaryRepresentation().empty());
+    EXPECT_EQ(log.count("damaged defaults file"), 1u);
+    EXPECT_EQ(FileManager::contentsAtPath(defaultsFile().string() + ".damaged"), hostile);
+    UserDefaults::standard().setBool("after", true);
+    UserDefaults::resetStandardForTesting();
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("after"));
+  }
 }
 
 TEST_F(UserDefaultsTest, AFileReadableByOthersIsNarrowedToItsOwner) {

@@ -18,7 +18,10 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/simulator/simulator.h"
+#include "platform/ui/text/text_direction.h"
+#include "platform/ui/views/label.h"
 #include "sdk/account_screens/account_screens.h"
 #include "sdk/core/config/orvel_product.h"
 #include "sdk/core/config/sdk_settings.h"
@@ -118,5 +121,22 @@ class AccountScreenTest : public ::testing::Test {
   std::shared_ptr<test_support::GameStandIn> game = std::make_shared<test_support::GameStandIn>();
   std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
 };
+
+// An inline error row shows its text beside its red icon in every language:
+// the label starts 6 points after the icon (the first item of the icon's top
+// constraint) and a right-to-left text is left-aligned in it too, not carried
+// to the far end of the line.
+inline void expectErrorBesideIcon(const ui::Label& label, const ui::LayoutConstraint& iconTop) {
+  const ui::View* icon = iconTop.firstItem();
+  ASSERT_NE(icon, nullptr);
+  const ui::Rect text = label.convertRect(label.bounds(), nullptr);
+  const ui::Rect mark = icon->convertRect(icon->bounds(), nullptr);
+  EXPECT_DOUBLE_EQ(text.minX(), mark.maxX() + 6);
+  for (const char* shown :
+       {"Please use the correct email format!", "يرجى استخدام تنسيق البريد الإلكتروني الصحيح!"}) {
+    EXPECT_EQ(ui::resolvedAlignment(label.textAlignment(), shown), ui::TextAlignment::Left)
+        << shown;
+  }
+}
 
 }  // namespace sdk::account_test

@@ -70,6 +70,11 @@ class ChangePasswordTest : public AccountScreenTest {
   test_support::HandOverScope handOverScope;
 };
 
+TEST_F(ChangePasswordTest, EachErrorSitsBesideItsIconInEveryLanguage) {
+  expectErrorBesideIcon(*screen->oldErrorLabel, *screen->oldErrorImageTop);
+  expectErrorBesideIcon(*screen->errorLabel, *screen->errorImageTop);
+}
+
 TEST_F(ChangePasswordTest, SubmitIsEnabledOnceBothPasswordsHaveSixCharacters) {
   EXPECT_FALSE(screen->sureBtn->isEnabled());
   ASSERT_TRUE(sim.tap(*screen->oldPasswordTextField));

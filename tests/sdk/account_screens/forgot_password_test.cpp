@@ -175,6 +175,11 @@ TEST_F(ForgotPasswordTest, EveryValidNextStoresTheAddressWhateverTheType) {
   EXPECT_EQ(platform::UserDefaults::standard().stringForKey("lastemail"), "other@example.com");
 }
 
+TEST_F(ForgotPasswordTest, TheErrorSitsBesideItsIconInEveryLanguage) {
+  auto step1 = openFromLogin();
+  expectErrorBesideIcon(*step1->errorLabel, *step1->errorImageTop);
+}
+
 TEST_F(ForgotPasswordTest, AnInvalidAddressIsMarkedAndNothingIsSent) {
   auto step1 = openFromLogin();
   for (const char* email : {"a@bc", "player@", "not an address"}) {

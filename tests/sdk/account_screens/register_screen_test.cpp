@@ -293,6 +293,13 @@ TEST_F(RegisterScreenTest, ALongMessageOnTheCodeLineClearsAfterTwoSeconds) {
   EXPECT_EQ(screen->codeErrorLabel->text(), "") << "only the general line lengthens the delay";
 }
 
+TEST_F(RegisterScreenTest, EachErrorSitsBesideItsIconInEveryLanguage) {
+  auto screen = showRegister();
+  expectErrorBesideIcon(*screen->portraitErrorLabel, *screen->portraitErrorImageTop);
+  expectErrorBesideIcon(*screen->portraitAccountErrorLabel, *screen->portraitAccountErrorImageTop);
+  expectErrorBesideIcon(*screen->portraitCodeErrorLabel, *screen->portraitCodeErrorImageTop);
+}
+
 TEST_F(RegisterScreenTest, ValidationShowsTheFailingFieldAndSendsNothing) {
   struct Row {
     std::string email, password, code, text;

@@ -123,6 +123,7 @@ const std::vector<std::string> kNamedImages = {
     "checkbox_normal.png",
     "checkbox_selected.png",
     "velmora_logo.png",
+    "velmora_logo_80",
 };
 
 TEST(ShippedImages, EveryNamedImageIsFound) {
@@ -136,23 +137,35 @@ TEST(ShippedImages, EveryNamedImageIsFound) {
   const auto button = orvelImgWithNamed("floatImg.png");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->size(), (platform::ui::Size{44, 44}));
+  // The large logo has no 1x file: 80 points at 2x and at 3x.
+  for (const char* file : {"velmora_logo_80@2x.png", "velmora_logo_80@3x.png"}) {
+    const auto logo = platform::ui::Image::imageWithContentsOfFile(shippedResourceBundle() / file);
+    ASSERT_NE(logo, nullptr) << file;
+    EXPECT_EQ(logo->size(), (platform::ui::Size{80, 80})) << file;
+  }
 }
 
-// Each 1x image has a 2x twin of the same size in points.
+// Each 1x or 3x image has a 2x twin of the same size in points.
 TEST(ShippedImages, DoubleResolutionTwinsMatchInPoints) {
   ui_test::useShippedMainBundle();
   std::size_t pairs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(shippedResourceBundle())) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".png" || name.find("@2x") != std::string::npos) continue;
-    const auto twin = entry.path().parent_path() / (entry.path().stem().string() + "@2x.png");
+    // A 3x image (the large logo has no 1x one) has its 2x twin too.
+    std::string stem = entry.path().stem().string();
+    const bool triple = stem.ends_with("@3x");
+    if (triple) stem.erase(stem.size() - 3);
+    const auto twin = entry.path().parent_path() / (stem + "@2x.png");
     ASSERT_TRUE(std::filesystem::exists(twin)) << name << " has no @2x twin";
     const auto single = platform::ui::Image::imageWithContentsOfFile(entry.path());
     const auto doubled = platform::ui::Image::imageWithContentsOfFile(twin);
     ASSERT_TRUE(single && doubled) << name;
+    EXPECT_EQ(single->scale(), triple ? 3 : 1) << name;
     EXPECT_EQ(doubled->scale(), 2) << name;
-    EXPECT_EQ(doubled->pixelWidth(), 2 * single->pixelWidth()) << name;
-    EXPECT_EQ(doubled->pixelHeight(), 2 * single->pixelHeight()) << name;
+    EXPECT_EQ(doubled->size(), single->size()) << name;
+    EXPECT_EQ(doubled->pixelWidth() * single->scale(), 2 * single->pixelWidth()) << name;
+    EXPECT_EQ(doubled->pixelHeight() * single->scale(), 2 * single->pixelHeight()) << name;
     ++pairs;
   }
   EXPECT_GT(pairs, 30u);

@@ -1,7 +1,8 @@
 // The text table: the choice of the language table, lookups and their
 // fall-backs, the reply check's messages, and the shipped tables (same keys in
 // every language, no empty value, the parts that screens highlight present in
-// every translation, and an English entry for every text the code looks up).
+// every translation and, for the guest tips in Arabic, whole words, and an
+// English entry for every text the code looks up).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/foundation/locale.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/value.h"
+#include "platform/ui/text/utf16.h"
 #include "resource_bundle_fixture.h"
 #include "sdk/core/net/orvels_net_error_interface.h"
 #include "sdk/ui/localized_language.h"
@@ -275,6 +277,51 @@ TEST(ShippedTables, HighlightedAndReplacedPartsOccurInEveryTranslation) {
       ASSERT_TRUE(table.count(whole) && table.count(part)) << code << ": " << whole;
       EXPECT_NE(table.at(whole).find(table.at(part)), std::string::npos)
           << code << ": \"" << table.at(part) << "\" is not in \"" << table.at(whole) << "\"";
+    }
+  }
+}
+
+// An Arabic letter, or a mark or tatweel joined to one: a part of a word.
+bool isArabicWordPart(char32_t c) {
+  return (c >= 0x0610 && c <= 0x061A) || (c >= 0x0620 && c <= 0x065F) ||
+         (c >= 0x066E && c <= 0x06D3) || (c >= 0x06D5 && c <= 0x06DC) ||
+         (c >= 0x06DF && c <= 0x06E8) || (c >= 0x06EA && c <= 0x06FF) ||
+         (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB50 && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// The guest tips highlight the first occurrence of each mark in their
+// sentence. The mark must occur there in every language, and in Arabic be a
+// whole word: a highlight ending inside a joined word splits it ("ضيف" of
+// "ضيفًا", "حماية" of "لحماية").
+TEST(ShippedTables, TheGuestTipsMarksAreWholeWordsOfTheirSentences) {
+  useShippedMainBundle();
+  const std::string purchaseTip =
+      "Oh, wait! You're using Guest Account? Let's bind it to Velmora to secure your item "
+      "purchases!";
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {purchaseTip, "Guest Account"},
+      {purchaseTip, "secure"},
+      {purchaseTip, "purchases"},
+      {"⚠️ You are playing as GUEST. Let’s bind your account!", "GUEST"},
+  };
+  for (const auto& code : kTableCodes) {
+    const auto table = shippedTable(code);
+    for (const auto& [sentenceKey, markKey] : rows) {
+      ASSERT_TRUE(table.count(sentenceKey) && table.count(markKey)) << code << ": " << markKey;
+      const std::string& sentence = table.at(sentenceKey);
+      const std::string& mark = table.at(markKey);
+      const std::size_t at = sentence.find(mark);
+      ASSERT_NE(at, std::string::npos)
+          << code << ": \"" << mark << "\" is not in \"" << sentence << "\"";
+      if (code != "ar") continue;
+      const auto before = platform::ui::decodeUtf8(std::string_view(sentence).substr(0, at));
+      const auto after =
+          platform::ui::decodeUtf8(std::string_view(sentence).substr(at + mark.size()));
+      EXPECT_FALSE(!before.empty() && isArabicWordPart(before.back()))
+          << "\"" << mark << "\" starts inside a word of \"" << sentence << "\"";
+      EXPECT_FALSE(!after.empty() && isArabicWordPart(after.front()))
+          << "\"" << mark << "\" ends inside a word of \"" << sentence << "\"";
     }
   }
 }
