@@ -295,7 +295,7 @@ e("Switch Account",
   ar="تبديل الحساب", ko="계정 전환", ja="アカウント切り替え")
 e("guest",
   zh="游客", hant="訪客", th="ผู้เยี่ยมชม", id="tamu", vi="khách", ru="гость", de="Gast",
-  fr="invité", tr="misafir", ar="ضيف", ko="게스트", ja="ゲスト")
+  fr="invité", tr="misafir", ar="ضيفًا", ko="게스트", ja="ゲスト")
 e("You are playing as guest.",
   zh="您正在以游客身份游戏。", hant="您正在以訪客身分遊戲。", th="คุณกำลังเล่นในฐานะผู้เยี่ยมชม",
   id="Anda bermain sebagai tamu.", vi="Bạn đang chơi với tư cách khách.", ru="Вы играете как гость.",

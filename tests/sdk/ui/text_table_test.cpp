@@ -290,11 +290,11 @@ bool isArabicWordPart(char32_t c) {
          (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-// The guest tips highlight the first occurrence of each mark in their
-// sentence. The mark must occur there in every language, and in Arabic be a
+// The guest tips and the login screen highlight the first occurrence of
+// each mark in their sentence. The mark must occur there in every language, and in Arabic be a
 // whole word: a highlight ending inside a joined word splits it ("ضيف" of
 // "ضيفًا", "حماية" of "لحماية").
-TEST(ShippedTables, TheGuestTipsMarksAreWholeWordsOfTheirSentences) {
+TEST(ShippedTables, TheHighlightedMarksAreWholeWordsOfTheirSentences) {
   useShippedMainBundle();
   const std::string purchaseTip =
       "Oh, wait! You're using Guest Account? Let's bind it to Velmora to secure your item "
@@ -304,6 +304,8 @@ TEST(ShippedTables, TheGuestTipsMarksAreWholeWordsOfTheirSentences) {
       {purchaseTip, "secure"},
       {purchaseTip, "purchases"},
       {"⚠️ You are playing as GUEST. Let’s bind your account!", "GUEST"},
+      {"You are playing as guest.", "guest"},
+      {"Don't have Velmora Account? Register here", "Register here"},
   };
   for (const auto& code : kTableCodes) {
     const auto table = shippedTable(code);
