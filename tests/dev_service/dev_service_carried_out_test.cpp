@@ -25,6 +25,7 @@
 namespace dev_service::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kRegisterPath = "v2/user/registerVisitor";

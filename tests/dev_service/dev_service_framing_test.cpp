@@ -15,6 +15,8 @@
 namespace dev_service::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 std::string initBody() {
   return *encodeRequestBody(deviceParams("FRAMING").dump(), std::string(kDefaultSharedKey));
 }

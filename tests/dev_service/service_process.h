@@ -19,8 +19,6 @@
 
 namespace dev_service::testing {
 
-using namespace std::chrono_literals;
-
 // A `dev_service` program on a free port of 127.0.0.1, stopped (SIGTERM) on
 // destruction.
 class ServiceProcess {
@@ -33,7 +31,7 @@ class ServiceProcess {
     argv.push_back("--quiet");
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     if (!program_.start(argv)) return false;
-    const auto url = program_.readLine(20s);
+    const auto url = program_.readLine(std::chrono::seconds(20));
     if (!url) return false;
     const auto colon = url->rfind(':');
     if (colon == std::string::npos) return false;
