@@ -57,9 +57,13 @@ void ConnectionWatch::remove(const void* id) {
   }
 }
 
-void ConnectionWatch::markReplying(const void* id) {
+bool ConnectionWatch::markReplying(const void* id) {
   std::lock_guard lock(mutex_);
-  if (auto it = entries_.find(id); it != entries_.end()) it->second.replying = true;
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return true;  // not watched
+  if (it->second.cut) return false;
+  it->second.replying = true;
+  return true;
 }
 
 void ConnectionWatch::markWaiting(const void* id) {

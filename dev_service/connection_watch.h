@@ -2,8 +2,10 @@
 // connection is registered with its socket; while the connection waits for
 // (or reads) a request its clock runs, and a connection whose request has not
 // fully arrived by the deadline has its socket shut down, which makes the
-// server close it. The clock pauses while a reply is being produced and sent,
-// and restarts when the reply is done.
+// server close it. The clock stops once the request has arrived whole, so the
+// time a request waits for the handler thread and its reply takes is never
+// counted; it restarts when the reply is done. A connection that was cut is
+// never marked replying again: its request is not carried out.
 //
 // When a new client comes while the server is at its connection limit, the
 // connection whose request has been incomplete longest can be shut down the
@@ -43,8 +45,9 @@ class ConnectionWatch {
   // address); `socket` is its descriptor.
   void add(const void* id, int socket);
   void remove(const void* id);
-  // The request has arrived: the clock stops until markWaiting.
-  void markReplying(const void* id);
+  // The request has arrived: the clock stops until markWaiting. False when
+  // the connection has already been cut (its request must not be run).
+  bool markReplying(const void* id);
   // The reply is done: the next request's clock starts now.
   void markWaiting(const void* id);
   // The next connection with this socket started `since` (it waited for its

@@ -390,6 +390,12 @@ bool DevService::start() {
   settings.maxBodyBytes = kMaxRequestBodyBytes;
   settings.requestDeadline = impl_->options.requestDeadline;
   settings.keepAlive = impl_->options.keepAlive;
+  settings.refusal = [](int status) {
+    if (status == 503) {
+      return jsonReply(status, refusalEnvelope(kErrorGeneric, "The service is busy, try again"));
+    }
+    return jsonReply(status, refusalEnvelope(kErrorUndecodable, "The request was not accepted"));
+  };
   impl_->server = std::make_unique<HttpServer>(
       settings, [impl = impl_.get()](const HttpRequest& req) { return impl->handle(req); });
   if (!impl_->server->start(error)) {

@@ -19,8 +19,19 @@
 // "X-Dev-Secret" header (see adminSecret()); what they show has session
 // tokens and passwords redacted.
 //
+// Framing: two Content-Length headers that differ are answered 400, and a
+// Content-Length over 4 MiB 413 before any of the body is read (both close
+// the connection). Request bodies held at once are bounded (64 MiB, counted
+// from each Content-Length, a chunked body as it arrives); past the bound a
+// body over 64 KiB is refused with 503.
+//
 // Every connection must deliver each request's headers and body within the
-// request deadline, or it is closed; slow clients never hold up others.
+// request deadline, or it is closed; slow clients never hold up others. The
+// deadline counts only the client's own sending: once a request has arrived
+// whole its clock stops, and the time it then waits for the handler thread
+// (requests are carried out one at a time) is not counted. A request whose
+// connection the deadline has cut is never carried out, and one that is
+// carried out always gets its reply.
 //
 // Threads: the server runs on threads of its own. Every public member is
 // thread-safe; the journal and the store may be read while requests run.

@@ -1,6 +1,7 @@
 #include "dev_service/http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <strings.h>
@@ -9,12 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "dev_service/connection_watch.h"
+#include "dev_service/handler_thread.h"
+#include "dev_service/lingering_close.h"
 #include "dev_service/request_line_gate.h"
 
 namespace dev_service {
@@ -24,6 +31,9 @@ namespace {
 // Room in the HTTP library beyond the limit for connections that it has
 // closed but not yet cleaned up.
 constexpr unsigned kSheddingHeadroom = 64;
+
+// Connections whose refused request may still be arriving, at most.
+constexpr std::size_t kLingeringLimit = 64;
 
 // Descriptors the server needs besides its connections' (the listening
 // socket, the gate's epoll and event descriptors, the library's), with a
@@ -43,13 +53,15 @@ std::size_t openDescriptors() {
 
 // The connection limit the descriptors allow: `configured`, or fewer when the
 // process may not open that many more (with the library's headroom and the
-// newcomer a full server takes in before making room).
+// newcomer a full server takes in before making room, and the refused
+// connections still being read).
 unsigned connectionLimitFor(unsigned configured) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
     return configured;
   }
-  const rlim_t needed = openDescriptors() + kOwnDescriptors + kSheddingHeadroom + 1;
+  const rlim_t needed =
+      openDescriptors() + kOwnDescriptors + kLingeringLimit + kSheddingHeadroom + 1;
   const rlim_t spare = limit.rlim_cur > needed ? limit.rlim_cur - needed : 0;
   return static_cast<unsigned>(std::clamp<rlim_t>(spare, 1, std::max(configured, 1u)));
 }
@@ -79,11 +91,38 @@ int boundPortOf(int fd) {
   return ntohs(address.sin_port);
 }
 
+// The answer to a request handed to the handler thread: written there, read
+// on the polling thread once the connection is resumed.
+struct PendingReply {
+  std::mutex mutex;
+  std::optional<HttpResponse> answer;  // none: dropped at stop
+};
+
 // What one HTTP request collects between the server's calls.
 struct RequestState {
   std::string body;
   bool tooLarge = false;
+  bool overBudget = false;   // refused 503 at its end
+  std::size_t reserved = 0;  // of the bodies-in-flight bound
+  std::shared_ptr<PendingReply> pending;
 };
+
+// The values of every Content-Length header.
+MHD_Result collectContentLength(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  if (key && strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
+    static_cast<std::vector<std::string_view>*>(cls)->emplace_back(value ? value : "");
+  }
+  return MHD_YES;
+}
+
+std::optional<std::uint64_t> lengthOf(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 std::string remoteAddressOf(MHD_Connection* connection) {
   const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -154,23 +193,37 @@ struct HttpServer::Impl {
       : settings(std::move(s)),
         handler(std::move(h)),
         watch(settings.requestDeadline),
-        gate(settings.requestDeadline, watch, [this](int socket, const sockaddr_in& peer) {
-          // The library closes the socket if it cannot take it.
-          return MHD_add_connection(daemon, socket, reinterpret_cast<const sockaddr*>(&peer),
-                                    sizeof peer) == MHD_YES;
-        }) {}
+        gate(settings.requestDeadline, watch,
+             [this](int socket, const sockaddr_in& peer) {
+               // The library closes the socket if it cannot take it.
+               return MHD_add_connection(daemon, socket, reinterpret_cast<const sockaddr*>(&peer),
+                                         sizeof peer) == MHD_YES;
+             }),
+        lingering(settings.requestDeadline, kLingeringLimit) {}
 
   HttpServerSettings settings;
   HttpHandler handler;
   ConnectionWatch watch;
   RequestLineGate gate;
+  HandlerThread handlers;
+  LingeringClose lingering;
   MHD_Daemon* daemon = nullptr;
   int boundPort = 0;
+  // Polling thread only: body bytes reserved, and the connections whose
+  // socket lingers when the library closes it.
+  std::size_t bodiesHeld = 0;
+  std::set<const MHD_Connection*> lingerOnClose;
 
   MHD_Result access(MHD_Connection* connection, const char* url, const char* method,
                     const char* uploadData, size_t* uploadSize, void** requestContext);
-  MHD_Result reply(MHD_Connection* connection, const char* url, const char* method,
-                   RequestState& state);
+  int judgeFraming(MHD_Connection* connection, RequestState& state);
+  void collect(RequestState& state, const char* data, std::size_t size);
+  void dropBody(RequestState& state);
+  MHD_Result handOff(MHD_Connection* connection, const char* url, const char* method,
+                     RequestState& state);
+  MHD_Result answer(MHD_Connection* connection, RequestState& state);
+  MHD_Result refuse(MHD_Connection* connection, int status, bool close);
+  MHD_Result queue(MHD_Connection* connection, const HttpResponse& reply, bool close);
 
   static MHD_Result onAccess(void* cls, MHD_Connection* connection, const char* url,
                              const char* method, const char*, const char* uploadData,
@@ -181,9 +234,13 @@ struct HttpServer::Impl {
 
   static void onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
                           MHD_RequestTerminationCode) {
-    delete static_cast<RequestState*>(*requestContext);
+    auto* self = static_cast<Impl*>(cls);
+    if (auto* state = static_cast<RequestState*>(*requestContext)) {
+      self->bodiesHeld -= state->reserved;
+      delete state;
+    }
     *requestContext = nullptr;
-    static_cast<Impl*>(cls)->watch.markWaiting(connection);
+    self->watch.markWaiting(connection);
   }
 
   static void onConnection(void* cls, MHD_Connection* connection, void**,
@@ -198,6 +255,10 @@ struct HttpServer::Impl {
       // Called before the server closes the socket. The gate counts the
       // connection until after the watch has let it go: for a moment it may
       // count one connection too many, never one too few.
+      if (self->lingerOnClose.erase(connection) > 0 && info) {
+        const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) self->lingering.take(copy);
+      }
       self->watch.remove(connection);
       self->gate.released(socket);
     }
@@ -211,26 +272,78 @@ MHD_Result HttpServer::Impl::access(MHD_Connection* connection, const char* url,
   if (!state) {
     // The headers are in; the body (if any) follows in later calls.
     *requestContext = state = new RequestState;
+    if (const int refusal = judgeFraming(connection, *state)) {
+      return refuse(connection, refusal, /*close=*/true);
+    }
     return MHD_YES;
   }
   if (*uploadSize > 0) {
-    if (!state->tooLarge && state->body.size() + *uploadSize <= settings.maxBodyBytes) {
-      state->body.append(uploadData, *uploadSize);
-    } else {
-      // Read to the end and drop: the client still gets its refusal.
-      state->tooLarge = true;
-      state->body.clear();
-      state->body.shrink_to_fit();
-    }
+    collect(*state, uploadData, *uploadSize);
     *uploadSize = 0;
     return MHD_YES;
   }
-  return reply(connection, url, method, *state);
+  if (state->pending) return answer(connection, *state);
+  return handOff(connection, url, method, *state);
 }
 
-MHD_Result HttpServer::Impl::reply(MHD_Connection* connection, const char* url, const char* method,
-                                   RequestState& state) {
-  watch.markReplying(connection);
+// 0 when the request may go on; else the status to refuse it with. Reserves
+// the body's announced length.
+int HttpServer::Impl::judgeFraming(MHD_Connection* connection, RequestState& state) {
+  std::vector<std::string_view> texts;
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectContentLength, &texts);
+  // A chunked body's length is not known yet: it is counted as it comes.
+  if (texts.empty() ||
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+    return 0;
+  }
+  const auto length = lengthOf(texts.front());
+  for (std::string_view text : texts) {
+    if (!length || lengthOf(text) != length) return MHD_HTTP_BAD_REQUEST;
+  }
+  if (*length > settings.maxBodyBytes) return MHD_HTTP_CONTENT_TOO_LARGE;
+  if (*length > settings.smallBodyBytes && bodiesHeld + *length > settings.bodiesInFlightBytes) {
+    return MHD_HTTP_SERVICE_UNAVAILABLE;
+  }
+  state.reserved = *length;
+  bodiesHeld += *length;
+  return 0;
+}
+
+void HttpServer::Impl::collect(RequestState& state, const char* data, std::size_t size) {
+  if (state.tooLarge || state.overBudget) return;  // read to the end and dropped
+  const std::size_t grown = state.body.size() + size;
+  if (grown > settings.maxBodyBytes) {
+    // The client still gets its refusal at the end.
+    dropBody(state);
+    state.tooLarge = true;
+    return;
+  }
+  if (grown > state.reserved) {
+    const std::size_t more = grown - state.reserved;
+    if (grown > settings.smallBodyBytes && bodiesHeld + more > settings.bodiesInFlightBytes) {
+      dropBody(state);
+      state.overBudget = true;
+      return;
+    }
+    state.reserved += more;
+    bodiesHeld += more;
+  }
+  state.body.append(data, size);
+}
+
+void HttpServer::Impl::dropBody(RequestState& state) {
+  bodiesHeld -= state.reserved;
+  state.reserved = 0;
+  state.body.clear();
+  state.body.shrink_to_fit();
+}
+
+// The request has arrived whole: to the handler thread, unless its deadline
+// has cut it (then it is not carried out).
+MHD_Result HttpServer::Impl::handOff(MHD_Connection* connection, const char* url,
+                                     const char* method, RequestState& state) {
+  if (!watch.markReplying(connection)) return MHD_NO;
+  if (state.overBudget) return refuse(connection, MHD_HTTP_SERVICE_UNAVAILABLE, /*close=*/false);
   HttpRequest request;
   request.method = method ? method : "";
   request.path = url ? url : "";
@@ -240,18 +353,56 @@ MHD_Result HttpServer::Impl::reply(MHD_Connection* connection, const char* url, 
   MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &request.headers);
   MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &collectHeader, &request.query);
 
-  HttpResponse answer;
-  try {
-    answer = handler(request);
-  } catch (...) {
-    answer.status = 500;
-    answer.body.clear();
+  auto pending = std::make_shared<PendingReply>();
+  state.pending = pending;
+  // Resumed, the connection comes back to access() for its answer.
+  MHD_suspend_connection(connection);
+  handlers.post([this, connection, pending, request = std::move(request)](bool run) {
+    if (run) {
+      HttpResponse reply;
+      try {
+        reply = handler(request);
+      } catch (...) {
+        reply.status = 500;
+        reply.body.clear();
+      }
+      std::lock_guard lock(pending->mutex);
+      pending->answer = std::move(reply);
+    }
+    MHD_resume_connection(connection);
+  });
+  return MHD_YES;
+}
+
+MHD_Result HttpServer::Impl::answer(MHD_Connection* connection, RequestState& state) {
+  std::optional<HttpResponse> reply;
+  {
+    std::lock_guard lock(state.pending->mutex);
+    reply = std::move(state.pending->answer);
   }
-  MHD_Response* response = responseFor(answer);
+  if (!reply) return MHD_NO;  // the server is stopping
+  return queue(connection, *reply, /*close=*/!settings.keepAlive);
+}
+
+// A refusal of this layer's own. When the body has not been read, the
+// connection closes after the reply and lingers (see LingeringClose).
+MHD_Result HttpServer::Impl::refuse(MHD_Connection* connection, int status, bool close) {
+  if (close) {
+    if (!watch.markReplying(connection)) return MHD_NO;
+    lingerOnClose.insert(connection);
+  }
+  HttpResponse reply = settings.refusal ? settings.refusal(status) : HttpResponse{status, "", ""};
+  reply.status = status;
+  return queue(connection, reply, close || !settings.keepAlive);
+}
+
+MHD_Result HttpServer::Impl::queue(MHD_Connection* connection, const HttpResponse& reply,
+                                   bool close) {
+  MHD_Response* response = responseFor(reply);
   if (!response) return MHD_NO;
-  if (!settings.keepAlive) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
   const MHD_Result queued =
-      MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+      MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
   MHD_destroy_response(response);
   return queued;
 }
@@ -278,19 +429,30 @@ bool HttpServer::start(std::string& error) {
   const unsigned connectionLimit = connectionLimitFor(impl_->settings.connectionLimit);
 
   impl_->watch.startWatchdog();
+  impl_->handlers.start();
+  if (!impl_->lingering.start()) {
+    ::close(listening);
+    impl_->handlers.stop();
+    impl_->watch.stopWatchdog();
+    error = "cannot start the HTTP server on 127.0.0.1:" + std::to_string(impl_->settings.port);
+    return false;
+  }
   // The library listens on nothing itself: connections come from the gate
   // once their request line has arrived, never more than the limit at once.
-  impl_->daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET, 0,
-      nullptr, nullptr, &Impl::onAccess, impl_.get(),                    //
-      MHD_OPTION_CONNECTION_LIMIT, connectionLimit + kSheddingHeadroom,  //
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,                            // every client is local
-      MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                        //
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),      //
-      MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),    //
-      MHD_OPTION_END);
+  impl_->daemon =
+      MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC |
+                           MHD_USE_NO_LISTEN_SOCKET | MHD_ALLOW_SUSPEND_RESUME,
+                       0, nullptr, nullptr, &Impl::onAccess, impl_.get(),                 //
+                       MHD_OPTION_CONNECTION_LIMIT, connectionLimit + kSheddingHeadroom,  //
+                       MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,      // every client is local
+                       MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,  //
+                       MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),    //
+                       MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),  //
+                       MHD_OPTION_END);
   if (!impl_->daemon) {
     ::close(listening);
+    impl_->lingering.stop();
+    impl_->handlers.stop();
     impl_->watch.stopWatchdog();
     error = "cannot start the HTTP server on 127.0.0.1:" + std::to_string(impl_->settings.port);
     return false;
@@ -307,8 +469,12 @@ bool HttpServer::start(std::string& error) {
 void HttpServer::stop() {
   if (!impl_->daemon) return;
   impl_->gate.stop();  // nothing more is handed on
+  // Every suspended connection is resumed (answered, or dropped unanswered)
+  // before the library stops.
+  impl_->handlers.stop();
   MHD_stop_daemon(impl_->daemon);
   impl_->daemon = nullptr;
+  impl_->lingering.stop();
   impl_->watch.stopWatchdog();
 }
 

@@ -21,11 +21,26 @@
 // client is answered 503 at once. Out of descriptors, the server stops
 // taking clients until one is free, and does not spin.
 //
-// Bodies are collected up to `maxBodyBytes`; a larger body is read to its end
-// and dropped, and the handler sees `bodyTooLarge`.
+// Framing is judged from the headers, before any body is read: two
+// Content-Length headers that differ are answered 400, a Content-Length over
+// `maxBodyBytes` 413, both with "Connection: close"; the rest of such a
+// request is read and dropped for a while after the reply (LingeringClose),
+// so a client still sending its body reads the refusal. A chunked body
+// larger than `maxBodyBytes` is read to its end and dropped, and the handler
+// sees `bodyTooLarge`.
 //
-// Threads: the handler runs on the server's polling thread, one request at a
-// time. start() and stop() are called from one owner thread.
+// The bodies held at once are bounded by `bodiesInFlightBytes`: a body's
+// Content-Length is reserved from the headers (a chunked body's bytes as
+// they come) until its request is done. A body over `smallBodyBytes` that
+// would pass the bound is refused with 503 (from the headers, or at the end
+// of a chunked body); smaller bodies are always taken.
+//
+// Threads: the handler runs on a thread of its own (HandlerThread), one
+// request at a time; the polling thread never waits for it. A request's
+// deadline stops when it has arrived whole, so the time it waits behind
+// other requests' handlers is not counted; a request its deadline has
+// already cut is never handed to the handler. start() and stop() are called
+// from one owner thread.
 #pragma once
 
 #include <chrono>
@@ -74,9 +89,15 @@ struct HttpServerSettings {
   std::chrono::milliseconds requestDeadline{10000};
   unsigned connectionLimit = 1024;  // fewer when the descriptors allow fewer
   unsigned listenBacklog = 1024;
+  // The bound of the request bodies held at once (see above).
+  std::size_t bodiesInFlightBytes = 64 * 1024 * 1024;
+  std::size_t smallBodyBytes = 64 * 1024;
   // Keep connections open between requests (each new request then has the
   // deadline again); off: every reply closes its connection.
   bool keepAlive = true;
+  // The reply to a request this layer refuses itself (400, 413 or 503, see
+  // above); called on the polling thread. Unset: the status, no body.
+  std::function<HttpResponse(int status)> refusal;
 };
 
 class HttpServer {

@@ -2,6 +2,7 @@
 //
 //   dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]
 //               [--country CC] [--key KEY] [--share-salt SALT] [--code CODE] [--quiet]
+//   dev_service --help   (each option, and the service's limits)
 //
 // Listens on 127.0.0.1 only, prints the base URL on the first line of
 // standard output and the admin secret (for the "X-Dev-Secret" header of the
@@ -19,6 +20,8 @@
 #include <string_view>
 
 #include "dev_service/dev_service.h"
+#include "dev_service/http_server.h"
+#include "dev_service/protocol_codec.h"
 
 namespace {
 
@@ -36,11 +39,39 @@ void raiseDescriptorLimit() {
   ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-void usage() {
-  std::fprintf(stderr,
+void usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: dev_service [--port N] [--db FILE] [--prefix PATH] [--title T]\n"
                "                   [--country CC] [--key KEY] [--share-salt SALT] [--code CODE]\n"
-               "                   [--quiet]\n");
+               "                   [--quiet] [--help]\n");
+}
+
+void help() {
+  const dev_service::ServiceOptions service;
+  const dev_service::HttpServerSettings server;
+  usage(stdout);
+  std::printf(
+      "\nServes the account service on 127.0.0.1 until SIGINT or SIGTERM.\n"
+      "  --port N           port to listen on (default: a free one)\n"
+      "  --db FILE          SQLite database file (default: in memory)\n"
+      "  --prefix PATH      base path of the account routes, such as api/ (default: none)\n"
+      "  --title T          title the init reply reports (default: %s)\n"
+      "  --country CC       country code the init reply reports (default: %s)\n"
+      "  --key KEY          shared key of payloads and signatures (default: the SDK's)\n"
+      "  --share-salt SALT  salt of the share page's signature (default: the SDK's)\n"
+      "  --code CODE        every verification code sent is CODE (default: six random digits)\n"
+      "  --quiet            no line per request and no codes on the console\n"
+      "  --help             this text\n"
+      "Limits:\n"
+      "  request deadline   %lld ms for each request's headers and body\n"
+      "  connections        %u open at once (fewer when descriptors are short); the longest\n"
+      "                     incomplete request goes for a newcomer, else 503\n"
+      "  body size          %zu bytes; a larger Content-Length is refused with 413\n"
+      "  bodies in flight   %zu bytes of request bodies held at once; past it a body over %zu "
+      "bytes is refused with 503\n",
+      service.title.c_str(), service.countryCode.c_str(),
+      static_cast<long long>(service.requestDeadline.count()), server.connectionLimit,
+      dev_service::kMaxRequestBodyBytes, server.bodiesInFlightBytes, server.smallBodyBytes);
 }
 
 }  // namespace
@@ -51,7 +82,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--quiet") {
+    if (arg == "--help") {
+      help();
+      return 0;
+    } else if (arg == "--quiet") {
       options.logRequests = false;
     } else if (arg == "--port" && hasValue) {
       options.port = std::atoi(argv[++i]);
@@ -70,7 +104,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--code" && hasValue) {
       options.fixedCode = argv[++i];
     } else {
-      usage();
+      usage(stderr);
       return 2;
     }
   }

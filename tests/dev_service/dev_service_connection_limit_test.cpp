@@ -339,6 +339,32 @@ TEST(DevServiceConnectionLimit, OutOfDescriptorsTheServerMakesRoomWithoutSpinnin
   HttpServer server({}, [](const HttpRequest&) { return HttpResponse{200, "{}"}; });
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
+  const std::string_view get = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  // Sends the request on `request` and reads its reply for up to 3 s.
+  const auto fetch = [&get](int request) {
+    std::string reply;
+    if (::send(request, get.data(), get.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(get.size())) {
+      return reply;
+    }
+    char buffer[512];
+    const auto start = Clock::now();
+    while (!holdsWholeReply(reply) && Clock::now() - start < 3s) {
+      pollfd entry{request, POLLIN, 0};
+      if (::poll(&entry, 1, 50) <= 0) continue;
+      const ssize_t got = ::recv(request, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      reply.append(buffer, static_cast<std::size_t>(got));
+    }
+    return reply;
+  };
+  // One request while descriptors are plenty: the sanitizers' type checks
+  // read /proc the first time they meet a type, which fails without one.
+  {
+    const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_TRUE(connectTo(first, server.port()));
+    EXPECT_TRUE(fetch(first).starts_with("HTTP/1.1 200 "));
+    ::close(first);
+  }
   std::vector<int> sockets;
   for (int i = 0; i <= kSilent; ++i) {
     sockets.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -356,18 +382,7 @@ TEST(DevServiceConnectionLimit, OutOfDescriptorsTheServerMakesRoomWithoutSpinnin
   const auto start = Clock::now();
   const int request = sockets.back();
   ASSERT_TRUE(connectTo(request, server.port()));
-  const std::string_view get = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  ASSERT_EQ(::send(request, get.data(), get.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(get.size()));
-  std::string reply;
-  char buffer[512];
-  while (!holdsWholeReply(reply) && Clock::now() - start < 3s) {
-    pollfd entry{request, POLLIN, 0};
-    if (::poll(&entry, 1, 50) <= 0) continue;
-    const ssize_t got = ::recv(request, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    reply.append(buffer, static_cast<std::size_t>(got));
-  }
+  const std::string reply = fetch(request);
   EXPECT_LT(Clock::now() - start, 1s);
   std::this_thread::sleep_until(start + 1s);
   const auto cpu = cpuTimeOfThisProcess() - cpuBefore;
@@ -377,6 +392,7 @@ TEST(DevServiceConnectionLimit, OutOfDescriptorsTheServerMakesRoomWithoutSpinnin
   // The oldest were closed to make room.
   pollfd oldest{sockets.front(), POLLIN, 0};
   EXPECT_EQ(::poll(&oldest, 1, 0), 1);
+  char buffer[16];
   EXPECT_LE(::recv(sockets.front(), buffer, sizeof buffer, MSG_DONTWAIT), 0);
   for (const int socket : sockets) ::close(socket);
   server.stop();

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "child_process.h"
 #include "platform/foundation/sandbox.h"
 #include "service_client.h"
+#include "service_process.h"
 
 namespace dev_service::testing {
 namespace {
@@ -75,32 +75,15 @@ std::optional<bool> creditedIn(const Reply& reply) {
   return (*json)["data"]["credited"].get<bool>();
 }
 
-// A `dev_service` program on a free port of 127.0.0.1.
-class ServiceProgram {
- public:
-  bool start(const std::string& databasePath) {
-    if (!program_.start({DEV_SERVICE_PROGRAM, "--quiet", "--db", databasePath})) return false;
-    const auto url = program_.readLine(20s);
-    if (!url) return false;
-    const auto colon = url->rfind(':');
-    if (colon == std::string::npos) return false;
-    port_ = std::stoi(url->substr(colon + 1));
-    return port_ > 0;
-  }
-  Reply upload(const nlohmann::json& params) {
-    auto body = encodeRequestBody(params.dump(), kDefaultSharedKey);
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(5, 0);
-    auto result = client.Post((std::string("/") + kTicketPath).c_str(), body.value_or(""),
-                              "application/x-www-form-urlencoded");
-    if (!result) return {};
-    return {result->status, result->body};
-  }
-
- private:
-  host_app_test::BackgroundProgram program_;
-  int port_ = 0;
-};
+Reply upload(const ServiceProcess& service, const nlohmann::json& params) {
+  auto body = encodeRequestBody(params.dump(), kDefaultSharedKey);
+  httplib::Client client("127.0.0.1", service.port());
+  client.set_read_timeout(5, 0);
+  auto result = client.Post((std::string("/") + kTicketPath).c_str(), body.value_or(""),
+                            "application/x-www-form-urlencoded");
+  if (!result) return {};
+  return {result->status, result->body};
+}
 
 std::string databasePath(const char* name) {
   return (platform::Sandbox::directory() / name).string();
@@ -117,8 +100,8 @@ TEST(PurchaseLedger, CreditsSurviveARestartOnTheSameDatabase) {
               true);
     first.stop();
   }
-  ServiceProgram second;
-  ASSERT_TRUE(second.start(path));
+  ServiceProcess second;
+  ASSERT_TRUE(second.start({"--db", path}));
   const struct {
     const char* name;
     nlohmann::json params;
@@ -133,7 +116,7 @@ TEST(PurchaseLedger, CreditsSurviveARestartOnTheSameDatabase) {
        false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(creditedIn(second.upload(c.params)), c.credited) << c.name;
+    EXPECT_EQ(creditedIn(upload(second, c.params)), c.credited) << c.name;
   }
 }
 
