@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/sandbox.h"
+#include "raw_client.h"
 #include "service_client.h"
 #include "service_process.h"
 
@@ -56,14 +56,6 @@ class ScratchDatabase {
   }
   std::string path_;
 };
-
-// Room for this many descriptors in this process and the service it starts.
-void allowOpenFiles(rlim_t wanted) {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = std::min(wanted, limit.rlim_max);
-  ::setrlimit(RLIMIT_NOFILE, &limit);
-}
 
 // A connection to the same database file, as another program would hold it.
 class Database {
@@ -107,9 +99,9 @@ class Database {
 std::vector<RawReply> sendAllThenRead(
     int port, const std::vector<std::string>& requests, std::chrono::seconds bound,
     const std::function<void()>& tick = [] {}) {
-  std::vector<std::unique_ptr<RawConnection>> connections;
+  std::vector<std::unique_ptr<RawClient>> connections;
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    connections.push_back(std::make_unique<RawConnection>(port));
+    connections.push_back(std::make_unique<RawClient>(port));
     EXPECT_TRUE(connections.back()->connected());
   }
   for (std::size_t i = 0; i < requests.size(); ++i) {

@@ -266,7 +266,7 @@ TEST(DevServiceConnectionLimit, ALoneCarriageReturnInTheRequestLineIsAnswered400
   ASSERT_TRUE(client.send("GET /nothing-here HTTP/1.1\r"));
   std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(client.send("\nHost: 127.0.0.1\r\n\r\n"));
-  const std::string reply = client.readReply(3s);
+  const std::string reply = client.readReplyBytes(3s);
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;
 }
 
@@ -299,7 +299,7 @@ TEST(DevServiceConnectionLimit, ANewClientIsRefused503WhenNoConnectionCanMakeRoo
   EXPECT_LT(Clock::now() - start, 1s);
 
   release = true;
-  const std::string reply = answered.readReply(3s);
+  const std::string reply = answered.readReplyBytes(3s);
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;
   server.stop();
 }
@@ -322,14 +322,6 @@ std::chrono::microseconds cpuTimeOfThisProcess() {
   return of(usage.ru_utime) + of(usage.ru_stime);
 }
 
-bool connectTo(int socket, int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
 // Out of descriptors (the process's limit lowered under a running server,
 // its clients' sockets made beforehand): the server stops watching for new
 // clients until it has freed a descriptor by closing the connection silent
@@ -340,35 +332,21 @@ TEST(DevServiceConnectionLimit, OutOfDescriptorsTheServerMakesRoomWithoutSpinnin
   std::string error;
   ASSERT_TRUE(server.start(error)) << error;
   const std::string_view get = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  // Sends the request on `request` and reads its reply for up to 3 s.
-  const auto fetch = [&get](int request) {
-    std::string reply;
-    if (::send(request, get.data(), get.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(get.size())) {
-      return reply;
-    }
-    char buffer[512];
-    const auto start = Clock::now();
-    while (!holdsWholeReply(reply) && Clock::now() - start < 3s) {
-      pollfd entry{request, POLLIN, 0};
-      if (::poll(&entry, 1, 50) <= 0) continue;
-      const ssize_t got = ::recv(request, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      reply.append(buffer, static_cast<std::size_t>(got));
-    }
-    return reply;
+  // Sends the request on `client` and reads its reply for up to 3 s.
+  const auto fetch = [&get](RawClient& client) {
+    return client.send(get) ? client.readReplyBytes(3s) : std::string();
   };
   // One request while descriptors are plenty: the sanitizers' type checks
   // read /proc the first time they meet a type, which fails without one.
   {
-    const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_TRUE(connectTo(first, server.port()));
+    RawClient first(server.port());
+    ASSERT_TRUE(first.connected());
     EXPECT_TRUE(fetch(first).starts_with("HTTP/1.1 200 "));
-    ::close(first);
   }
-  std::vector<int> sockets;
+  Clients sockets;
   for (int i = 0; i <= kSilent; ++i) {
-    sockets.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_GE(sockets.back(), 0);
+    sockets.push_back(std::make_unique<RawClient>());
+    ASSERT_GE(sockets.back()->fd(), 0);
   }
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -376,12 +354,12 @@ TEST(DevServiceConnectionLimit, OutOfDescriptorsTheServerMakesRoomWithoutSpinnin
   lowered.rlim_cur = static_cast<rlim_t>(highestDescriptor()) + 1 + 16;  // 16 more, and any gaps
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
 
-  for (int i = 0; i < kSilent; ++i) ASSERT_TRUE(connectTo(sockets[i], server.port())) << i;
+  for (int i = 0; i < kSilent; ++i) ASSERT_TRUE(sockets[i]->connect(server.port())) << i;
   std::this_thread::sleep_for(200ms);  // the server takes what it can
   const auto cpuBefore = cpuTimeOfThisProcess();
   const auto start = Clock::now();
-  const int request = sockets.back();
-  ASSERT_TRUE(connectTo(request, server.port()));
+  RawClient& request = *sockets.back();
+  ASSERT_TRUE(request.connect(server.port()));
   const std::string reply = fetch(request);
   EXPECT_LT(Clock::now() - start, 1s);
   std::this_thread::sleep_until(start + 1s);
@@ -390,11 +368,11 @@ TEST(DevServiceConnectionLimit, OutOfDescriptorsTheServerMakesRoomWithoutSpinnin
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;
   EXPECT_LT(cpu, 200ms) << "over one second";
   // The oldest were closed to make room.
-  pollfd oldest{sockets.front(), POLLIN, 0};
+  pollfd oldest{sockets.front()->fd(), POLLIN, 0};
   EXPECT_EQ(::poll(&oldest, 1, 0), 1);
   char buffer[16];
-  EXPECT_LE(::recv(sockets.front(), buffer, sizeof buffer, MSG_DONTWAIT), 0);
-  for (const int socket : sockets) ::close(socket);
+  EXPECT_LE(::recv(sockets.front()->fd(), buffer, sizeof buffer, MSG_DONTWAIT), 0);
+  sockets.clear();
   server.stop();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dev_service/http_server.h"
+#include "raw_client.h"
 #include "service_client.h"
 #include "service_process.h"
 
@@ -55,7 +56,7 @@ TEST_F(DevServiceFraming, ContentLengthIsJudgedFromTheHeaders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RawConnection client(service.port());
+    RawClient client(service.port());
     ASSERT_TRUE(client.send(c.request));
     const auto start = std::chrono::steady_clock::now();
     const RawReply reply = client.readReply(5s);
@@ -73,7 +74,7 @@ TEST_F(DevServiceFraming, ContentLengthIsJudgedFromTheHeaders) {
 // before it reads: the refusal sent from the headers is still there.
 TEST_F(DevServiceFraming, AClientStillSendingItsBodyReadsItsRefusal) {
   const std::size_t size = 5 * 1024 * 1024;
-  RawConnection client(service.port());
+  RawClient client(service.port());
   ASSERT_TRUE(client.send(headOf("Content-Length: " + std::to_string(size) + "\r\n\r\n")));
   ASSERT_TRUE(client.send(std::string(size, 'x')));
   const RawReply reply = client.readReply(5s);
@@ -89,9 +90,9 @@ TEST_F(DevServiceFraming, UnfinishedBodiesHeldAtOnceAreBounded) {
   const HttpServerSettings limits;
   const std::size_t large = kMaxRequestBodyBytes;
   const std::string largeHead = headOf("Content-Length: " + std::to_string(large) + "\r\n\r\n");
-  std::vector<std::unique_ptr<RawConnection>> holders;
+  std::vector<std::unique_ptr<RawClient>> holders;
   for (std::size_t held = 0; held + large <= limits.bodiesInFlightBytes; held += large) {
-    holders.push_back(std::make_unique<RawConnection>(service.port()));
+    holders.push_back(std::make_unique<RawClient>(service.port()));
     ASSERT_TRUE(holders.back()->send(largeHead + "data="));
   }
   // Bounded poll until the service has taken every holder's headers: a
@@ -99,7 +100,7 @@ TEST_F(DevServiceFraming, UnfinishedBodiesHeldAtOnceAreBounded) {
   RawReply refused;
   const auto end = std::chrono::steady_clock::now() + 10s;
   while (refused.status != 503 && std::chrono::steady_clock::now() < end) {
-    RawConnection newcomer(service.port());
+    RawClient newcomer(service.port());
     ASSERT_TRUE(newcomer.send(largeHead));
     refused = newcomer.readReply(100ms);
   }
@@ -108,7 +109,7 @@ TEST_F(DevServiceFraming, UnfinishedBodiesHeldAtOnceAreBounded) {
   EXPECT_TRUE(isRefusal({refused.status, refused.body})) << refused.body;
 
   // A chunked body is counted as it comes: past the small size it is refused.
-  RawConnection chunked(service.port());
+  RawClient chunked(service.port());
   const std::string chunk(limits.smallBodyBytes, 'c');
   char size[32];
   std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
@@ -118,7 +119,7 @@ TEST_F(DevServiceFraming, UnfinishedBodiesHeldAtOnceAreBounded) {
 
   // A small request is served.
   const std::string body = initBody();
-  RawConnection small(service.port());
+  RawClient small(service.port());
   ASSERT_TRUE(small.send(postRequest("v2/system/init", body)));
   EXPECT_EQ(small.readReply(5s).status, 200);
 
@@ -127,7 +128,7 @@ TEST_F(DevServiceFraming, UnfinishedBodiesHeldAtOnceAreBounded) {
   RawReply served;
   const auto again = std::chrono::steady_clock::now() + 10s;
   while (served.status != 200 && std::chrono::steady_clock::now() < again) {
-    RawConnection next(service.port());
+    RawClient next(service.port());
     std::string padded = body + "&pad=" + std::string(large - body.size() - 5, 'p');
     ASSERT_TRUE(next.send(postRequest("v2/system/init", padded)));
     served = next.readReply(10s);

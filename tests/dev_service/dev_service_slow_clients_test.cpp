@@ -150,7 +150,7 @@ TEST(DevServiceSlowClients, AMalformedRequestLineIsAnswered400AtOnce) {
   // Well-formed lines, after empty lines too, are still served.
   RawClient client(service.port());
   ASSERT_TRUE(client.send("\r\nGET /nothing-here HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-  const std::string reply = client.readReply(3s);
+  const std::string reply = client.readReplyBytes(3s);
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;  // the service's own answer
 }
 
@@ -234,7 +234,7 @@ TEST(DevServiceSlowClients, ConnectionsAreKeptOpenAndStopStillReturnsPromptly) {
   for (int i = 0; i < 32; ++i) {
     idle.push_back(std::make_unique<RawClient>(service.port()));
     ASSERT_TRUE(idle.back()->send(request));
-    const std::string reply = idle.back()->readReply(5s);
+    const std::string reply = idle.back()->readReplyBytes(5s);
     ASSERT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
     EXPECT_EQ(reply.find("Connection: close"), std::string::npos);
   }

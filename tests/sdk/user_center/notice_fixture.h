@@ -98,13 +98,21 @@ class NoticeScreenTest : public user_center_test::OverlayPageTestBase {
     engine.definePage(kUnreachable, unreachable);
   }
 
-  // Asks the coordinator for the notice at `address` and lets it load;
-  // returns the screen it showed (null when none).
+  // Asks the coordinator for the notice at `address` and runs what is due,
+  // letting no time pass; returns the screen it showed (null when none).
   template <class Screen>
-  std::shared_ptr<Screen> open(const std::string& address,
+  std::shared_ptr<Screen> show(const std::string& address,
                                const platform::Dictionary& noticeDict = {}) {
     ViewTools::sharedInstance().showGameNotice(address, noticeDict);
     sim.runUntilIdle();
+    return std::dynamic_pointer_cast<Screen>(shownRoot());
+  }
+  // Asks for the notice at `address` and lets it load; returns the screen it
+  // showed (null when none).
+  template <class Screen>
+  std::shared_ptr<Screen> open(const std::string& address,
+                               const platform::Dictionary& noticeDict = {}) {
+    show<Screen>(address, noticeDict);
     sim.advance(OrvelsWindow::kFadeInDuration);
     settle();
     return std::dynamic_pointer_cast<Screen>(shownRoot());

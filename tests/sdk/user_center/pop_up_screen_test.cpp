@@ -44,9 +44,7 @@ TEST_F(NoticeScreenTest, APopUpWaitsForItsPageOnTheShippedDimmedBackground) {
   web::WebPage slow;
   slow.loadSeconds = 4;
   web::WebEngine::shared().definePage(kPopUp, slow);
-  ViewTools::sharedInstance().showGameNotice(kPopUp, {{"gameId", "7"}});
-  sim.runUntilIdle();
-  auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+  auto screen = show<P>(kPopUp, {{"gameId", "7"}});
   ASSERT_NE(screen, nullptr) << "hiding notices for today does not hide pop-ups";
   EXPECT_EQ(screen->extraParams(), (platform::Dictionary{{"gameId", "7"}}));
   const ui::Color back = screen->view().backgroundColor();
@@ -87,9 +85,7 @@ TEST_F(NoticeScreenTest, AFailedLoadShowsTheCloseButtonAndOnlyACommittedOneTheAl
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ViewTools::sharedInstance().showGameNotice(c.address, {});
-    sim.runUntilIdle();
-    auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+    auto screen = show<P>(c.address);
     ASSERT_NE(screen, nullptr);
     sim.advance(121);
     EXPECT_FALSE(screen->closeBtn->isHidden());
@@ -122,9 +118,7 @@ TEST_F(NoticeScreenTest, APopUpRefusesAnErrorStatusAndShowsTheCloseButton) {
     answered.statusCode = c.status;
     web::WebEngine::shared().definePage(page, answered);
     platform::LogCapture log;
-    ViewTools::sharedInstance().showGameNotice(address, {});
-    sim.runUntilIdle();
-    auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+    auto screen = show<P>(address);
     ASSERT_NE(screen, nullptr);
     sim.advance(1);
     EXPECT_EQ(screen->closeBtn->isHidden(), !c.refused);
@@ -190,9 +184,7 @@ TEST_F(NoticeScreenTest, ASlowPageShowsTheCloseButtonAfterFifteenSeconds) {
     slow.loadSeconds = c.loadSeconds;
     web::WebEngine::shared().definePage(page, slow);
     platform::LogCapture log;
-    ViewTools::sharedInstance().showGameNotice(page + "?token=T0K3N", {});
-    sim.runUntilIdle();
-    auto screen = std::dynamic_pointer_cast<P>(shownRoot());
+    auto screen = show<P>(page + "?token=T0K3N");
     ASSERT_NE(screen, nullptr);
     sim.advance(P::kBackStopSeconds - 1);
     EXPECT_TRUE(screen->closeBtn->isHidden()) << "at 14 s";
@@ -304,9 +296,7 @@ TEST_F(NoticeScreenTest, BeforeTheFirstCommitTheOpenedAddressIsJudged) {
   web::WebEngine::shared().definePage(kPopUp, slow);
   web::WebEngine::shared().definePage(kNotice, slow);
   const std::size_t before = application.openedURLs().size();
-  ViewTools::sharedInstance().showGameNotice(kPopUp, {});
-  sim.runUntilIdle();
-  auto popUp = std::dynamic_pointer_cast<P>(shownRoot());
+  auto popUp = show<P>(kPopUp);
   ASSERT_NE(popUp, nullptr);
   sim.advance(1);
   ASSERT_TRUE(popUp->webView->URL().empty()) << "not committed yet";
