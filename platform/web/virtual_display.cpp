@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace platform::web {
 namespace {
@@ -15,6 +17,12 @@ namespace {
 // started together (a test run) rarely try the same one.
 constexpr int kFirstDisplay = 100;
 constexpr int kDisplayRange = 800;
+
+// How long the end waits for Xvfb to leave on SIGTERM. Xvfb still starting
+// (compiling its keymap) only handles the signal once it is up, seconds
+// later on a busy machine; a program that ends must not wait that long.
+constexpr auto kTermGrace = std::chrono::milliseconds(300);
+constexpr auto kTermPoll = std::chrono::milliseconds(5);
 
 bool looksFree(int number) {
   std::error_code error;
@@ -93,7 +101,23 @@ VirtualDisplay::~VirtualDisplay() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
   int status = 0;
-  ::waitpid(pid_, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + kTermGrace;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Killed, it leaves its lock file and socket behind: removed here, so
+      // that the number looks free again.
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      if (display_.size() > 1) {
+        const std::string n = display_.substr(1);
+        std::error_code ignored;
+        std::filesystem::remove("/tmp/.X" + n + "-lock", ignored);
+        std::filesystem::remove("/tmp/.X11-unix/X" + n, ignored);
+      }
+      return;
+    }
+    std::this_thread::sleep_for(kTermPoll);
+  }
 }
 
 }  // namespace platform::web
