@@ -13,8 +13,9 @@
 //
 // The points named "Held..." run one kind of the SDK's background work from
 // a global-queue block that waits until static destruction has run (the
-// hold is the first static made, so it is destroyed last) and then until the
-// work has run: the work certainly runs with everything exit destroys gone.
+// hold is the program's first static object, so it is destroyed last) and
+// then until the work has run: the work certainly runs with everything exit
+// destroys gone.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -110,9 +111,10 @@ class Hold {
     released_ = true;
     changed_.notify_all();
     if (holding_) changed_.wait_for(lock, kHeldWorkLimit, [this] { return done_; });
-    // Every static object made after this one is gone, and every exit
-    // handler registered after it has run: the program's own part of the
-    // exit is over (what follows is the C library's and the sanitizers').
+    // Every other static object of the program is gone, and every exit
+    // handler registered after this one was made has run: the program's own
+    // part of the exit is over (what follows is the C library's and the
+    // sanitizers').
     mark("statics-gone");
   }
 
@@ -124,7 +126,9 @@ class Hold {
   bool done_ = false;
 };
 
-Hold* hold = nullptr;
+// Made before every other object of the program with a static lifetime
+// (namespace-scope ones included), so destroyed after all of them.
+Hold hold __attribute__((init_priority(101)));
 
 // Background work, by the name of its held point.
 const std::map<std::string, std::function<void()>>& heldWork() {
@@ -233,7 +237,7 @@ class Game : public sdk::VirnelInitCallback,
     if (point.rfind("Held", 0) == 0) {
       const auto work = heldWork().find(point);
       if (work == heldWork().end()) std::exit(2);
-      hold->run(work->second);
+      hold.run(work->second);
       return stopOnNextTurn();
     }
     if (point == "NextStart") return waitForReceipts();
@@ -290,9 +294,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   point = argv[3];
-  // The first static object: destroyed after every one the SDK makes.
-  static Hold firstHold;
-  hold = &firstHold;
   platform::Sandbox::setDirectory(argv[1]);
   platform::Bundle::setMainBundlePath(argv[2]);
   sdk::VirnelLoginKit::prepareForLaunch();
