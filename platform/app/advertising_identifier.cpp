@@ -13,14 +13,16 @@
 namespace platform {
 namespace {
 
+// The identifier and its lock live for the whole process: request
+// parameters may still be built on another thread while the process exits.
 std::mutex& identifierMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 std::optional<std::string>& authorizedValue() {
-  static std::optional<std::string> value;
-  return value;
+  static auto* const value = new std::optional<std::string>();
+  return *value;
 }
 
 std::atomic<bool> vendorAvailable{true};
@@ -53,12 +55,13 @@ std::string sandboxUUID(const char* name) {
 }  // namespace
 
 std::string randomUUIDString() {
-  static std::mutex mutex;
-  static std::mt19937_64 engine{std::random_device{}()};
+  // Live for the whole process, as the identifiers do.
+  static auto* const mutex = new std::mutex();
+  static auto* const engine = new std::mt19937_64{std::random_device{}()};
   unsigned char bytes[16];
   {
-    std::lock_guard lock(mutex);
-    for (auto& byte : bytes) byte = static_cast<unsigned char>(engine() & 0xff);
+    std::lock_guard lock(*mutex);
+    for (auto& byte : bytes) byte = static_cast<unsigned char>((*engine)() & 0xff);
   }
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);

@@ -8,14 +8,16 @@
 namespace platform {
 namespace {
 
+// The profile and its lock live for the whole process: request parameters
+// may still be built from them on another thread while the process exits.
 std::mutex& profileMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 DeviceProfile& profileStorage() {
-  static DeviceProfile profile;
-  return profile;
+  static DeviceProfile* const profile = new DeviceProfile();
+  return *profile;
 }
 
 }  // namespace
@@ -80,12 +82,12 @@ void DeviceProfile::resetCurrent() {
 }
 
 std::string DeviceProfile::hostMachineIdentifier() {
-  static const std::string machine = [] {
+  static const std::string* const machine = new std::string([] {  // lives for the process
     struct utsname info {};
     if (uname(&info) == 0 && info.machine[0] != '\0') return std::string(info.machine);
     return std::string("x86_64");
-  }();
-  return machine;
+  }());
+  return *machine;
 }
 
 double systemVersionNumber() {

@@ -42,4 +42,13 @@ std::size_t base64EscapingPlusRoom(std::size_t bytes);
 // Empty on any character outside the alphabet or a bad length/padding.
 std::optional<Bytes> base64Decode(std::string_view text);
 
+// Initialises OpenSSL for the whole process, without the clean-up it would
+// otherwise run at exit: work may still hash or encrypt while the process
+// exits (the I/O queue's last keychain writes, a request body), and
+// OpenSSL's own exit handler would have freed its state by then. Only the
+// first initialisation of OpenSSL in the process decides, libcurl's
+// included: call it before anything else uses OpenSSL (the SDK's launch
+// wiring does). Any thread; later calls change nothing.
+void initialiseForWholeProcess();
+
 }  // namespace platform::crypto

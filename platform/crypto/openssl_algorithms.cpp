@@ -11,10 +11,12 @@ namespace platform::crypto {
 
 // A private library context keeps the process-wide default context (and the
 // TLS code that shares it) free of the legacy provider: only our DES sees it.
+void initialiseForWholeProcess() {
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+}
+
 OpenSslAlgorithms::OpenSslAlgorithms() {
-  // Initialise OpenSSL first, so that its exit handler is registered before
-  // this object's destructor and runs after it.
-  OPENSSL_init_crypto(0, nullptr);
+  initialiseForWholeProcess();
   context_ = OSSL_LIB_CTX_new();
   if (context_) {
     defaultProvider_ = OSSL_PROVIDER_load(context_, "default");
@@ -39,8 +41,10 @@ OpenSslAlgorithms::~OpenSslAlgorithms() {
 }
 
 const OpenSslAlgorithms& OpenSslAlgorithms::shared() {
-  static const OpenSslAlgorithms algorithms;
-  return algorithms;
+  // Lives for the whole process: a request body may still be signed or
+  // encrypted on another thread while the process exits.
+  static const OpenSslAlgorithms* const algorithms = new OpenSslAlgorithms();
+  return *algorithms;
 }
 
 namespace {

@@ -46,14 +46,16 @@ fs::path defaultMainBundlePath() {
   return Bundle::mainBundlePathFor(program);
 }
 
+// The main bundle and its lock live for the whole process (never
+// destroyed): work still running while the process exits may read them.
 std::mutex& mainMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 Bundle& mainSlot() {
-  static Bundle bundle(defaultMainBundlePath());
-  return bundle;
+  static Bundle* const bundle = new Bundle(defaultMainBundlePath());
+  return *bundle;
 }
 
 bool pathExists(const fs::path& path) {

@@ -22,8 +22,9 @@ namespace platform {
 
 class Bundle {
  public:
-  // The main bundle. The reference stays valid for the whole process;
-  // setMainBundlePath() changes what it answers.
+  // The main bundle. The reference stays valid for the whole process, its
+  // exit included (the object is never destroyed); setMainBundlePath()
+  // changes what it answers.
   static Bundle& main();
   // Sets the main bundle's directory (tests: a temporary directory). Drops
   // the cached Info.plist. Call it before other threads use the main bundle.

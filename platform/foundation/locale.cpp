@@ -23,9 +23,11 @@ struct Settings {
   std::vector<std::string> environmentInputs;
   std::vector<std::string> environmentAnswer;
 
+  // Lives for the whole process: texts may still be formatted on another
+  // thread while the process exits.
   static Settings& shared() {
-    static Settings settings;
-    return settings;
+    static Settings* const settings = new Settings();
+    return *settings;
   }
 };
 

@@ -28,9 +28,11 @@ struct SandboxState {
 // Directories in the sandbox hold private state: owner only.
 constexpr unsigned kPrivateDirectoryMode = 0700;
 
+// Lives for the whole process: work still running while the process exits
+// may ask for the sandbox's folders.
 SandboxState& state() {
-  static SandboxState s;
-  return s;
+  static SandboxState* const s = new SandboxState();
+  return *s;
 }
 
 fs::path defaultDirectory() {

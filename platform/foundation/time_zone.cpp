@@ -15,9 +15,11 @@ struct Settings {
   std::mutex mutex;
   std::optional<std::string> identifier;
 
+  // Lives for the whole process: texts may still be formatted on another
+  // thread while the process exits.
   static Settings& shared() {
-    static Settings settings;
-    return settings;
+    static Settings* const settings = new Settings();
+    return *settings;
   }
 };
 

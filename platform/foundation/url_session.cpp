@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -1168,9 +1169,17 @@ void URLSessionDataTask::cancel() {
   }
 }
 
+// The shared session lives for the whole process, so a fetch or a cancel
+// timer that runs late never holds a destroyed session. At process exit it
+// shuts down (what it has in flight is cancelled, its thread joined) ahead
+// of the static objects made before it.
 URLSession& URLSession::shared() {
-  static URLSession session;
-  return session;
+  static URLSession* const session = [] {
+    auto* made = new URLSession();
+    std::atexit([] { shared().invalidateAndCancel(); });
+    return made;
+  }();
+  return *session;
 }
 
 URLSession::URLSession() : URLSession(URLSessionConfiguration::defaultSessionConfiguration()) {}

@@ -15,14 +15,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The standard defaults and their lock live for the whole process: work
+// still running while the process exits may read or change them, and the
+// I/O queue's exit flush writes what they queued.
 std::mutex& standardMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 std::unique_ptr<UserDefaults>& standardSlot() {
-  static std::unique_ptr<UserDefaults> slot;
-  return slot;
+  static auto* const slot = new std::unique_ptr<UserDefaults>();
+  return *slot;
 }
 
 fs::path standardFile() {

@@ -59,8 +59,10 @@ KeychainSettings KeychainSettings::fromEnvironment() {
 }
 
 Keychain& Keychain::shared() {
-  static Keychain keychain;
-  return keychain;
+  // Lives for the whole process: queued writes and work still running while
+  // the process exits use it; the I/O queue's exit flush lands its writes.
+  static Keychain* const keychain = new Keychain();
+  return *keychain;
 }
 
 Keychain::Keychain() = default;

@@ -1,5 +1,6 @@
 #include "platform/security/keychain_item_file.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -50,6 +51,9 @@ std::string itemFileName(const GenericPassword& item) {
   putText(key, item.account);
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   std::size_t length = 0;
+  // Without OpenSSL's exit-time clean-up (see crypto::initialiseForWholeProcess):
+  // the I/O queue's exit flush may still name items.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   if (EVP_Q_digest(nullptr, "SHA256", nullptr, key.data(), key.size(), digest.data(), &length) !=
       1) {
     return {};

@@ -6,10 +6,12 @@
 namespace platform::security {
 
 KeychainWriteBehind& KeychainWriteBehind::shared() {
-  // Created after the keychain and the queue, so destroyed before them: the
-  // last writes run while both still exist.
-  static KeychainWriteBehind writes(Keychain::shared(), IoQueue::shared());
-  return writes;
+  // Lives for the whole process, as the keychain and the queue do: a write
+  // may still be asked for while the process exits, and the queue's exit
+  // flush runs the last ones.
+  static KeychainWriteBehind* const writes =
+      new KeychainWriteBehind(Keychain::shared(), IoQueue::shared());
+  return *writes;
 }
 
 KeychainWriteBehind::KeychainWriteBehind(Keychain& keychain, IoQueue& queue)

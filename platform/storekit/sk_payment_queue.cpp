@@ -16,8 +16,16 @@ using State = SKPaymentTransactionState;
 
 constexpr const char* kArchiveFile = "transactions.plist";
 
-std::mutex defaultMutex;
-std::shared_ptr<SKPaymentQueue> defaultInstance;
+// The default queue and its lock live for the whole process: the store's
+// threads may still answer while the process exits.
+std::mutex& defaultMutex() {
+  static auto* const mutex = new std::mutex();
+  return *mutex;
+}
+std::shared_ptr<SKPaymentQueue>& defaultInstance() {
+  static auto* const slot = new std::shared_ptr<SKPaymentQueue>();
+  return *slot;
+}
 
 PurchaseRecord purchaseRecord(const SKPaymentTransaction& transaction,
                               const std::string& identifier, Date date) {
@@ -49,9 +57,9 @@ SKMutablePayment paymentOf(const PurchaseRecord& record) {
 // --- creation ----------------------------------------------------------------------
 
 std::shared_ptr<SKPaymentQueue> SKPaymentQueue::defaultQueue() {
-  std::lock_guard lock(defaultMutex);
-  if (!defaultInstance) defaultInstance = make(StoreSimulator::shared());
-  return defaultInstance;
+  std::lock_guard lock(defaultMutex());
+  if (!defaultInstance()) defaultInstance() = make(StoreSimulator::shared());
+  return defaultInstance();
 }
 
 bool SKPaymentQueue::canMakePayments() {
@@ -59,8 +67,8 @@ bool SKPaymentQueue::canMakePayments() {
 }
 
 void SKPaymentQueue::resetDefaultQueueForTesting() {
-  std::lock_guard lock(defaultMutex);
-  defaultInstance.reset();
+  std::lock_guard lock(defaultMutex());
+  defaultInstance().reset();
   StoreSimulator::resetSharedForTesting();
 }
 

@@ -27,10 +27,11 @@ void removeFile(const std::filesystem::path& path) {
 }  // namespace
 
 StoreFileWriter& StoreFileWriter::shared() {
-  // Created after the queue, so destroyed before it: the last changes run
-  // while the queue still exists.
-  static StoreFileWriter writer(IoQueue::shared());
-  return writer;
+  // Lives for the whole process, as the queue does: the store may still
+  // change a file while the process exits, and the queue's exit flush runs
+  // the last changes.
+  static StoreFileWriter* const writer = new StoreFileWriter(IoQueue::shared());
+  return *writer;
 }
 
 StoreFileWriter::StoreFileWriter(IoQueue& queue) : queue_(queue) {}

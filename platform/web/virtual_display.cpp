@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/foundation/log.h"
 
@@ -27,6 +29,35 @@ constexpr std::size_t kOutputChunk = 4096;
 void logOutputLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (!line.empty()) logLine("Xvfb: " + std::string(line));
+}
+
+// How long the end waits for Xvfb to leave on SIGTERM. Xvfb still starting
+// (compiling its keymap) only handles the signal once it is up, seconds
+// later on a busy machine; a program that ends must not wait that long.
+constexpr auto kTermGrace = std::chrono::milliseconds(300);
+constexpr auto kTermPoll = std::chrono::milliseconds(5);
+
+// Ends the server: SIGTERM, and SIGKILL when it has not left within the
+// grace. Killed, it leaves its lock file and socket behind: removed here, so
+// that the number looks free again.
+void endServer(pid_t pid, const std::string& display) {
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kTermGrace;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      if (display.size() > 1) {
+        const std::string n = display.substr(1);
+        std::error_code ignored;
+        std::filesystem::remove("/tmp/.X" + n + "-lock", ignored);
+        std::filesystem::remove("/tmp/.X11-unix/X" + n, ignored);
+      }
+      return;
+    }
+    std::this_thread::sleep_for(kTermPoll);
+  }
 }
 
 bool looksFree(int number) {
@@ -147,11 +178,7 @@ int VirtualDisplay::begin() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
+  if (pid_ > 0) endServer(pid_, display_);
   // What the server wrote last (a helper it started may still hold the pipe:
   // what is there now).
   relayOutput();

@@ -92,8 +92,10 @@ void requestForTarget(T& target, unsigned state, const std::string& url,
 WebImageManager::WebImageManager() : fetcher_(fetchWithURLSession) {}
 
 WebImageManager& WebImageManager::shared() {
-  static WebImageManager manager;
-  return manager;
+  // Lives for the whole process: a fetch's answer may still come while the
+  // process exits.
+  static WebImageManager* const manager = new WebImageManager();
+  return *manager;
 }
 
 void WebImageManager::setFetcher(Fetcher fetcher) {

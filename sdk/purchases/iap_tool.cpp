@@ -24,13 +24,15 @@ namespace sk = platform::storekit;
 
 namespace {
 
+// The slot and its lock live for the whole process: the store's threads
+// may still answer while the process exits.
 std::mutex& sharedMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 std::shared_ptr<IAPTool>& sharedSlot() {
-  static std::shared_ptr<IAPTool> tool;
-  return tool;
+  static auto* const tool = new std::shared_ptr<IAPTool>();
+  return *tool;
 }
 
 std::string text(std::string_view key) {

@@ -43,7 +43,9 @@ std::vector<ui::Font> screenFonts() {
 }
 
 const std::vector<std::string_view>& screenIcons() {
-  static const std::vector<std::string_view> icons = {
+  // Lives for the whole process: the icons' warm-up may still run while the
+  // process exits.
+  static const auto* const icons = new std::vector<std::string_view>{
       // Both user centres and the binding tip.
       "velmora_logo", "velmora_logo_80", "logo_head", "icon_close", "icon_back",
       "Iconusercenterleftdire1", "Iconusercenterleftdire2", "Iconusercenterrightdire1",
@@ -51,7 +53,7 @@ const std::vector<std::string_view>& screenIcons() {
       "IconAccountUserCenter10.png", "IconAccountUserCenter11.png", "defaultImageHead.png",
       // The wait and result boxes over them.
       "waitlog bg", "autolog bg", "indicatorwait.png", "indicatorsuccess.png", "icon_error"};
-  return icons;
+  return *icons;
 }
 
 void decodeScreenIcons() {

@@ -1,5 +1,6 @@
 #include "sdk/wiring/sdk_launch_wiring.h"
 
+#include "platform/crypto/crypto.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/web/web_view.h"
@@ -51,6 +52,9 @@ void startWebEngine() {
 }
 
 void VirnelLoginKit::prepareForLaunch() {
+  // Before anything uses OpenSSL: its state stays for work that runs while
+  // the process exits.
+  platform::crypto::initialiseForWholeProcess();
   // First: the engine's start sets the environment, before anything of the
   // SDK starts a thread.
   startWebEngine();

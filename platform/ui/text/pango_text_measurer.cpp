@@ -3,10 +3,14 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -42,6 +46,34 @@ constexpr const char* kWarmUpPieces[] = {
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?@'\"-_()/+&%#*\u2026",
     "\u8d26\u53f7\u767b\u5f55",
 };
+
+// Warm-ups run on the global queue while the process may be exiting.
+// HarfBuzz (under Pango) frees its tables in exit handlers of its own, which
+// it registers at its first use: a warm-up still shaping then would read
+// freed memory. After the first sample (HarfBuzz's handlers are registered by
+// then) an exit handler of ours is registered, so it runs before them: it
+// stops the warm-ups between samples and waits, within a bound, for the
+// samples being measured.
+constexpr auto kWarmUpExitWait = std::chrono::milliseconds(500);
+
+struct WarmUpsAtExit {
+  std::mutex mutex;
+  std::condition_variable idle;
+  int measuring = 0;
+  bool exiting = false;
+};
+
+WarmUpsAtExit& warmUpsAtExit() {
+  static auto* const state = new WarmUpsAtExit();  // lives for the process
+  return *state;
+}
+
+void stopWarmUpsAtExit() {
+  WarmUpsAtExit& state = warmUpsAtExit();
+  std::unique_lock lock(state.mutex);
+  state.exiting = true;
+  state.idle.wait_for(lock, kWarmUpExitWait, [&] { return state.measuring == 0; });
+}
 
 PangoWeight pangoWeight(FontWeight weight) {
   switch (weight) {
@@ -205,6 +237,26 @@ struct PangoTextMeasurer::Impl {
     }
   };
 
+  // One sample of a warm-up, unless the process is exiting; false once it is.
+  static bool warmUpSample(PangoContext* context, const PangoFontDescription* desc,
+                           std::string_view piece) {
+    WarmUpsAtExit& state = warmUpsAtExit();
+    {
+      std::lock_guard lock(state.mutex);
+      if (state.exiting) return false;
+      ++state.measuring;
+    }
+    measureSample(context, desc, piece);
+    {
+      std::lock_guard lock(state.mutex);
+      --state.measuring;
+      state.idle.notify_all();
+    }
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(stopWarmUpsAtExit); });
+    return true;
+  }
+
   static void measureSample(PangoContext* context, const PangoFontDescription* desc,
                             std::string_view piece) {
     PangoLayout* sample = pango_layout_new(context);
@@ -222,9 +274,11 @@ struct PangoTextMeasurer::Impl {
       pango_font_description_set_family(desc, font.families.c_str());
       pango_font_description_set_weight(desc, font.weight);
       pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
-      for (const char* piece : kWarmUpPieces) measureSample(context, desc, piece);
-      if (!characters.empty()) measureSample(context, desc, characters);
+      bool going = true;
+      for (const char* piece : kWarmUpPieces) going = going && warmUpSample(context, desc, piece);
+      if (going && !characters.empty()) going = warmUpSample(context, desc, characters);
       pango_font_description_free(desc);
+      if (!going) return;
     }
   }
 

@@ -6,8 +6,11 @@ namespace platform::ui {
 namespace {
 
 std::shared_ptr<TextMeasurer>& installed() {
-  static std::shared_ptr<TextMeasurer> measurer = std::make_shared<FixedTextMeasurer>();
-  return measurer;
+  // Lives for the whole process: a warm-up may still ask for it while the
+  // process exits.
+  static auto* const measurer =
+      new std::shared_ptr<TextMeasurer>(std::make_shared<FixedTextMeasurer>());
+  return *measurer;
 }
 
 }  // namespace

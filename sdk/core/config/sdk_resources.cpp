@@ -40,8 +40,10 @@ class ParsedStyleList {
 
  private:
   static std::shared_ptr<const platform::Dictionary> empty() {
-    static const auto none = std::make_shared<const platform::Dictionary>();
-    return none;
+    // Lives for the process, as the list does.
+    static const auto* const none =
+        new std::shared_ptr<const platform::Dictionary>(std::make_shared<platform::Dictionary>());
+    return *none;
   }
 
   std::mutex mutex_;

@@ -6,14 +6,16 @@ namespace sdk {
 
 namespace {
 
+// The table and its lock live for the whole process: a text may still be
+// asked for on another thread while the process exits.
 std::mutex& tableMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 OrvelsNetErrorInterface::TextTable& textTable() {
-  static OrvelsNetErrorInterface::TextTable table;
-  return table;
+  static auto* const table = new OrvelsNetErrorInterface::TextTable();
+  return *table;
 }
 
 const platform::Value* lookup(const platform::Value* body, std::string_view outer,

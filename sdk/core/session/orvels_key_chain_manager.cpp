@@ -31,8 +31,9 @@ bool mayOverwrite(KeychainStatus status) {
 }  // namespace
 
 OrvelsKeyChainManager& OrvelsKeyChainManager::sharedInstance() {
-  static OrvelsKeyChainManager instance;
-  return instance;
+  // Lives for the whole process, as the keychain does.
+  static OrvelsKeyChainManager* const instance = new OrvelsKeyChainManager();
+  return *instance;
 }
 
 std::optional<platform::Value> OrvelsKeyChainManager::getKeyChainDataWithKey(

@@ -167,8 +167,8 @@ void setPresent(platform::Dictionary& values, const char* key,
 }  // namespace
 
 UserModelHandle& UserModelHandle::sharedInstance() {
-  static UserModelHandle instance;
-  return instance;
+  static UserModelHandle* const instance = new UserModelHandle();  // lives for the process
+  return *instance;
 }
 
 bool UserModelHandle::setPropertiesWithUser(CurUserModel& user,
