@@ -84,6 +84,7 @@ ProgramRun runProgram(const std::vector<std::string>& argv, std::chrono::millise
     waitpid(pid, &status, 0);
     run.finished = true;
     run.exitCode = exitCodeOf(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   }
   run.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   return run;

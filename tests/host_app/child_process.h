@@ -15,6 +15,7 @@ namespace host_app_test {
 struct ProgramRun {
   bool finished = false;  // ended within the limit (else it was killed)
   int exitCode = -1;      // when finished normally
+  int signal = 0;         // when finished by a signal, that signal
   std::string output;
   std::chrono::milliseconds took{0};
 };

@@ -5,26 +5,20 @@
 // service credits each store transaction once, and the game hears each
 // purchase at most once (a kill between finishing the transaction and
 // posting the success loses only the game's callback).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "platform/crypto/crypto.h"
 #include "platform/storekit/app_store_receipt.h"
 #include "purchase_flow_fixture.h"
 #include "purchase_steps.h"
 #include "sdk/purchases/receipt_history_store.h"
-
-extern char** environ;
+#include "tests/host_app/child_process.h"
 
 namespace purchase_flow_test {
 namespace {
@@ -64,42 +58,14 @@ class PurchaseKillTest : public PurchaseFlowTest, public ::testing::WithParamInt
  protected:
   // Runs the killed launch to its end.
   LaunchEnd runKilledLaunch(const std::string& step) {
-    const fs::path dir = platform::Sandbox::directory();
-    const std::string sandbox = dir.string();
-    const std::string heardFile = (dir / "killed-launch-heard.txt").string();
-    const std::string logFile = (dir / "killed-launch.log").string();
-    const std::string url = service.baseUrl();
-    const char* program = KILLED_LAUNCH_PROGRAM;
-    std::vector<char*> argv{
-        const_cast<char*>(program),           const_cast<char*>(sandbox.c_str()),
-        const_cast<char*>(url.c_str()),       const_cast<char*>(step.c_str()),
-        const_cast<char*>(heardFile.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const fs::path heardFile = platform::Sandbox::directory() / "killed-launch-heard.txt";
+    const host_app_test::ProgramRun run =
+        host_app_test::runProgram({KILLED_LAUNCH_PROGRAM, platform::Sandbox::directory().string(),
+                                   service.baseUrl(), step, heardFile.string()},
+                                  kLaunchLimit);
     LaunchEnd end;
-    if (spawned != 0) {
-      end.log = "could not start " + std::string(program);
-      return end;
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kLaunchLimit;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        end.log = "timed out; ";
-        break;
-      }
-      std::this_thread::sleep_for(20ms);  // a real process: real time
-    }
-    end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    end.log += readFile(logFile);
+    end.killed = run.finished && run.signal == SIGKILL;
+    end.log = run.finished ? run.output : "timed out; " + run.output;
     end.heard = readFile(heardFile);
     return end;
   }

@@ -9,27 +9,18 @@
 // The "Held" rows run one kind of the SDK's background work from a
 // global-queue block held until the process's static objects are destroyed,
 // so that the work certainly runs after everything exit destroys is gone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "dev_service/dev_service.h"
 #include "platform/storekit/store_configuration.h"
+#include "tests/host_app/child_process.h"
 #include "tests/support/test_bundle.h"
-
-extern char** environ;
 
 namespace {
 
@@ -58,8 +49,9 @@ void PrintTo(const ExitPoint& point, std::ostream* out) {
 }
 
 struct GameRun {
-  bool ended = false;
-  int status = 0;
+  bool ended = false;  // it exited (not by a signal, nor at the time limit)
+  int exitCode = -1;
+  int signal = 0;  // when a signal ended it
   std::string log;
   std::optional<std::chrono::milliseconds> exitTook;  // from "leaving" to "statics-gone"
   std::optional<std::chrono::milliseconds> endTook;   // from "leaving" to the process's end
@@ -82,43 +74,18 @@ class ExitPointsTest : public ::testing::TestWithParam<ExitPoint> {
   void TearDown() override { service.stop(); }
 
   GameRun runGame(const std::string& point) {
-    const std::string sandbox = platform::Sandbox::directory().string();
-    const std::string bundle = bundleRoot.string();
-    const std::string logFile = (platform::Sandbox::directory() / (point + ".log")).string();
-    const char* program = EXIT_POINT_GAME;
-    std::vector<char*> argv{const_cast<char*>(program), const_cast<char*>(sandbox.c_str()),
-                            const_cast<char*>(bundle.c_str()), const_cast<char*>(point.c_str()),
-                            nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const auto started = Clock::now();
+    const host_app_test::ProgramRun program = host_app_test::runProgram(
+        {EXIT_POINT_GAME, platform::Sandbox::directory().string(), bundleRoot.string(), point},
+        kRunLimit);
+    // The clock is the system's monotonic one, the game's marks' clock.
+    const auto end = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (started + program.took).time_since_epoch());
     GameRun run;
-    if (spawned != 0) {
-      run.log = "could not start " + std::string(program);
-      return run;
-    }
-    const auto deadline = Clock::now() + kRunLimit;
-    while (waitpid(pid, &run.status, WNOHANG) == 0) {
-      if (Clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &run.status, 0);
-        run.log = "killed at the time limit\n";
-        break;
-      }
-      std::this_thread::sleep_for(10ms);  // a real process: real time
-    }
-    const auto end =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
-    run.ended = WIFEXITED(run.status);
-    std::ifstream in(logFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.log += text.str();
+    run.ended = program.finished && program.signal == 0;
+    run.exitCode = program.exitCode;
+    run.signal = program.signal;
+    run.log = program.finished ? program.output : "killed at the time limit\n" + program.output;
     const auto left = markTime(run.log, "leaving");
     const auto gone = markTime(run.log, "statics-gone");
     if (left && gone) run.exitTook = *gone - *left;
@@ -140,8 +107,8 @@ class ExitPointsTest : public ::testing::TestWithParam<ExitPoint> {
   }
 
   static void expectCleanEnd(const GameRun& run) {
-    ASSERT_TRUE(run.ended) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.log;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
+    ASSERT_TRUE(run.ended) << "ended by signal " << run.signal << "\n" << run.log;
+    EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(run.log.find("Sanitizer"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("runtime error"), std::string::npos) << run.log;
     ASSERT_TRUE(run.endTook.has_value()) << "it never left main\n" << run.log;
