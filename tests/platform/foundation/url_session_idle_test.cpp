@@ -70,14 +70,14 @@ class DrippingServer {
   }
 
   int port() const { return port_; }
-  // When the last byte of the reply was written.
+  // When the last byte of the reply was sent (taken just before the send).
   Clock::time_point lastByteTime() {
     std::lock_guard lock(mutex_);
     return lastByte_;
   }
 
  private:
-  void wrote() {
+  void aboutToSend() {
     std::lock_guard lock(mutex_);
     lastByte_ = Clock::now();
   }
@@ -104,15 +104,19 @@ class DrippingServer {
     }
     bool going = true;
     for (const Piece& piece : reply_) {
+      // Each send is stamped before it is made: the client may read the
+      // bytes, and end the transfer, before this thread runs again.
       if (piece.gap == 0ms) {
+        aboutToSend();
         going = going && ::send(connection, piece.bytes.data(), piece.bytes.size(), MSG_NOSIGNAL) ==
                              static_cast<ssize_t>(piece.bytes.size());
-        wrote();
         continue;
       }
       for (const char byte : piece.bytes) {
-        going = going && pause(piece.gap) && ::send(connection, &byte, 1, MSG_NOSIGNAL) == 1;
-        wrote();
+        going = going && pause(piece.gap);
+        if (!going) break;
+        aboutToSend();
+        going = ::send(connection, &byte, 1, MSG_NOSIGNAL) == 1;
       }
     }
     if (going && !closeAfter_) pause(30s);
